@@ -1,0 +1,41 @@
+#include "console/memory_console.h"
+
+namespace {
+bool inBatch(const MemoryConsole& m) {
+  return m.batchIndex >= 0 && size_t(m.batchIndex) < m.batches.size() &&
+         m.bytePos < m.batches[size_t(m.batchIndex)].size();
+}
+}  // namespace
+
+int MemoryConsole::readKeyByte() {
+  if (typedAhead && batchIndex < 0) batchIndex = 0;
+  if (!inBatch(*this)) {
+    // The program waits with nothing typed: the moment a terminal is drawn.
+    ++waits;
+    if (onWait) onWait(*this);
+    do {
+      ++batchIndex;
+      bytePos = 0;
+    } while (size_t(batchIndex) < batches.size() && batches[size_t(batchIndex)].empty());
+    if (size_t(batchIndex) >= batches.size()) {
+      batchIndex = long(batches.size());
+      throw KeysExhausted{};
+    }
+  }
+  return uint8_t(batches[size_t(batchIndex)][bytePos++]);
+}
+
+bool MemoryConsole::keyWaiting() {
+  if (typedAhead && batchIndex < 0) batchIndex = 0;
+  return inBatch(*this);
+}
+
+void MemoryConsole::flushKeys() {
+  if (inBatch(*this)) bytePos = batches[size_t(batchIndex)].size();
+}
+
+void MemoryConsole::exitProcess(int code) {
+  exited = true;
+  exitCode = code;
+  throw ProgramExit{code};
+}

@@ -1,0 +1,62 @@
+// The memory back end: keys from a script of raw bytes, standard output caught
+// in a string, and the process exit turned into an exception the test catches.
+// Tests read the screen itself through vio.h.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+
+// Thrown by exitProcess: the program ended with this code.
+struct ProgramExit {
+  int code;
+};
+// Thrown when the program asks for a key after the script has run out.
+struct KeysExhausted {};
+
+struct MemoryConsole : ConsoleBackend {
+  // Key batches: the bytes of one batch count as typed ahead together. A batch
+  // becomes active only when the program waits with nothing waiting; onWait
+  // runs just before (the moment the terminal would be drawn). With
+  // typedAhead the first batch is active from the start.
+  std::vector<std::string> batches;
+  bool typedAhead = false;
+  long batchIndex = -1;
+  size_t bytePos = 0;
+  std::function<void(MemoryConsole&)> onWait;
+  int waits = 0;  // times the program waited for a key with none waiting
+
+  bool stdoutScreen = true;  // false: help lines go to stdoutText
+  std::string stdoutText;
+
+  bool exited = false;
+  int exitCode = -1;
+
+  MemoryConsole() = default;
+  explicit MemoryConsole(std::string keys) { batches.push_back(std::move(keys)); }
+  // Adds one batch of raw key bytes.
+  MemoryConsole& keys(std::string bytes) {
+    batches.push_back(std::move(bytes));
+    return *this;
+  }
+
+  int readKeyByte() override;
+  bool keyWaiting() override;
+  void flushKeys() override;
+  bool stdoutIsScreen() override { return stdoutScreen; }
+  void writeStdout(const char* text, size_t length) override { stdoutText.append(text, length); }
+  [[noreturn]] void exitProcess(int code) override;
+};
+
+// Raw key bytes for the common extended keys, for building scripts.
+namespace rawkey {
+inline std::string ext(int scan, int prefix = 224) { return std::string{char(prefix), char(scan)}; }
+inline const std::string kUp = ext(72), kDown = ext(80), kLeft = ext(75), kRight = ext(77);
+inline const std::string kHome = ext(71), kEnd = ext(79), kPgUp = ext(73), kPgDn = ext(81);
+inline const std::string kCtrlHome = ext(119), kCtrlEnd = ext(117), kCtrlPgUp = ext(132), kCtrlPgDn = ext(118);
+inline const std::string kCtrlLeft = ext(115), kCtrlRight = ext(116);
+inline const std::string kF1 = ext(59, 0), kF2 = ext(60, 0), kF3 = ext(61, 0), kF5 = ext(63, 0), kF10 = ext(68, 0);
+inline const std::string kShiftTab = ext(15, 0);
+inline const std::string kEsc = "\x1b", kEnter = "\r", kTab = "\t", kBackspace = "\b";
+}  // namespace rawkey

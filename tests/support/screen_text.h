@@ -1,0 +1,52 @@
+// Reading the video buffer in tests: rows as text, attributes, whole dumps.
+#pragma once
+#include <string>
+
+#include "console/vio.h"
+
+// Characters of row `row` from `col`, `count` cells (to the row's end by default).
+inline std::string rowText(int row, int col = 0, int count = -1) {
+  if (count < 0) count = kScreenCols - col;
+  std::string s;
+  for (int c = col; c < col + count && c < kScreenCols; ++c) s += char(cellChar(row, c));
+  return s;
+}
+
+// Attributes of a run of cells, one byte each.
+inline std::string rowAttrs(int row, int col = 0, int count = -1) {
+  if (count < 0) count = kScreenCols - col;
+  std::string s;
+  for (int c = col; c < col + count && c < kScreenCols; ++c) s += char(cellAttr(row, c));
+  return s;
+}
+
+// True when every cell of the run has attribute `attr`.
+inline bool allAttr(int row, int col, int count, uint8_t attr) {
+  for (int c = col; c < col + count; ++c)
+    if (cellAttr(row, c) != attr) return false;
+  return true;
+}
+
+// Row text with trailing blanks dropped.
+inline std::string rowTrimmed(int row) {
+  std::string s = rowText(row);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The whole screen as 25 lines of text, blanks at the ends dropped.
+inline std::string screenDump() {
+  std::string s;
+  for (int r = 0; r < kScreenRows; ++r) s += rowTrimmed(r) + "\n";
+  return s;
+}
+
+// Fills the screen with a recognisable pattern: the "earlier screen" that a
+// program must give back.
+inline void fillPattern() {
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenCols; ++c) {
+      uint8_t cell[2] = {uint8_t('A' + (r + c) % 26), uint8_t(0x10 + r % 7)};
+      VioWrtCellStr(cell, 2, r, c);
+    }
+}
