@@ -1,0 +1,50 @@
+// Directory and path services in the console's terms (drives, backslash paths,
+// wild cards), mapped onto the host file system: drive C: is "/", its current
+// directory is the process's working directory, and names are matched exactly
+// first, then ignoring case.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr uint16_t kAttrDirectory = 16;
+constexpr uint16_t kSystemSearchHandle = 1;
+
+// The file-find record (the console's is 280 bytes); only the attribute and
+// the name are used. Host names can be longer than 8.3: the whole name is kept.
+struct FileFindBuf {
+  uint8_t attrFile;  // 16 for a directory, 0 for a file
+  uint8_t nameLength;  // the name's length, at most 255
+  char name[256];    // NUL-terminated, the host's bytes
+  uint32_t fileSize;
+};
+
+constexpr int kNoMoreFiles = 18;
+constexpr int kPathNotFound = 3;
+constexpr int kInvalidDrive = 15;
+
+// Starts a search on `handle` (replacing any earlier search on it) and fills
+// buf with the first match; 0 when one exists. Attribute 16 reports
+// directories and regular files; names beginning with "." are never reported,
+// and at a root neither are "." nor "..".
+int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, FileFindBuf* buf,
+                 size_t bufLength, uint16_t* count);
+// The next match; non-zero at the end.
+int DosFindNext(uint16_t handle, FileFindBuf* buf, size_t bufLength, uint16_t* count);
+// Current drive (1 = A) and the drive map (bit n for drive A + n).
+int DosQCurDisk(uint16_t* drive, uint32_t* driveMap);
+// Makes drive (1 = A) current; non-zero for a drive that does not exist.
+int DosSelectDisk(uint16_t drive);
+// The current directory of drive (0 = current, 1 = A) without the drive and
+// the leading "\" (empty at the root), as "home\ann\work".
+int DosQCurDir(uint16_t drive, char* buffer, size_t bufferSize);
+
+// The run-time's full-path service: path made absolute in the "C:\..." form,
+// "." and ".." removed (the parent of a root is the root). False when the
+// result would not fit in outSize bytes with its terminator.
+bool fullPath(const char* path, char* out, size_t outSize);
+
+// The host path that a console path or a host path names, each component
+// matched exactly first, then ignoring case ("C:\ETC\HOSTS" and "/etc/hosts"
+// both give "/etc/hosts"). Components that do not exist are kept as given.
+std::string hostPath(const char* path);
