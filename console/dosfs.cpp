@@ -1,0 +1,325 @@
+// Directory and path services on the host file system. The drive table is
+// the one place that says which drive letters exist and where they live.
+#include "console/dosfs.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Drive {
+  char letter;
+  const char* hostRoot;  // ends without "/" except the host root itself
+};
+
+// Drive C: is the host's root; more drives can be mapped here later.
+constexpr Drive kDrives[] = {{'C', "/"}};
+
+uint16_t g_currentDrive = 3;  // C:
+
+const Drive* findDrive(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+  for (const Drive& d : kDrives)
+    if (d.letter == letter) return &d;
+  return nullptr;
+}
+
+const Drive* currentDrive() { return findDrive(char('A' + g_currentDrive - 1)); }
+
+bool isSep(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> splitComponents(const std::string& s) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : s) {
+    if (isSep(c)) {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+std::string workingDirectory() {
+  std::vector<char> buf(4096);
+  while (!getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE || buf.size() > (1u << 20)) return "/";
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+// The host directory that is the current directory of a drive.
+std::string driveCurrentHostDir(const Drive& d) {
+  if (&d == &kDrives[0]) return workingDirectory();
+  return d.hostRoot;
+}
+
+std::string joinHost(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The name in `dir` that matches `name`: itself when it exists, else the
+// first entry equal to it ignoring case, else empty.
+std::string matchComponent(const std::string& dir, const std::string& name) {
+  std::string direct = joinHost(dir.empty() ? "." : dir, name);
+  struct stat st;
+  if (lstat(direct.c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+// Console-form pattern matching: '*' any run, '?' one character, ignoring
+// case; "X.*" also matches "X" with no extension, and a trailing "." matches
+// a name without one, so "*.*" takes every name.
+char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool globMatch(const char* p, const char* n) {
+  while (*p) {
+    if (*p == '*') {
+      while (*p == '*') ++p;
+      if (!*p) return true;
+      for (const char* s = n; *s; ++s)
+        if (globMatch(p, s)) return true;
+      return globMatch(p, n + std::strlen(n));
+    }
+    if (!*n) return false;
+    if (*p != '?' && fold(*p) != fold(*n)) return false;
+    ++p;
+    ++n;
+  }
+  return *n == 0;
+}
+
+bool wildMatch(const std::string& pattern, const std::string& name) {
+  if (globMatch(pattern.c_str(), name.c_str())) return true;
+  size_t len = pattern.size();
+  if (len >= 2 && pattern.compare(len - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+    return globMatch(pattern.substr(0, len - 2).c_str(), name.c_str());
+  if (len >= 1 && pattern.back() == '.' && name.find('.') == std::string::npos)
+    return globMatch(pattern.substr(0, len - 1).c_str(), name.c_str());
+  return false;
+}
+
+struct Found {
+  std::string name;
+  uint8_t attr;
+};
+
+struct Search {
+  uint16_t handle = 0;
+  std::vector<Found> results;
+  size_t next = 0;
+};
+
+std::vector<Search> g_searches;
+
+Search& searchFor(uint16_t handle) {
+  for (Search& s : g_searches)
+    if (s.handle == handle) return s;
+  g_searches.push_back(Search{handle, {}, 0});
+  return g_searches.back();
+}
+
+void fill(FileFindBuf* buf, const Found& f) {
+  std::memset(buf, 0, sizeof *buf);
+  buf->attrFile = f.attr;
+  size_t n = std::min(f.name.size(), sizeof buf->name - 1);
+  std::memcpy(buf->name, f.name.data(), n);
+  buf->nameLength = uint8_t(n);
+}
+
+// Splits a console path into its drive (or null for a host path or one on
+// the current drive), and the rest.
+struct Parsed {
+  const Drive* drive;   // null when the drive letter names no drive
+  bool knownDrive;      // false: a drive letter was given that does not exist
+  std::string rest;
+};
+
+Parsed parsePath(const char* path) {
+  Parsed p{currentDrive(), true, path};
+  if (path[0] && path[1] == ':') {
+    p.drive = findDrive(path[0]);
+    p.knownDrive = p.drive != nullptr;
+    p.rest = path + 2;
+  }
+  return p;
+}
+
+}  // namespace
+
+std::string hostPath(const char* path) {
+  Parsed p = parsePath(path);
+  if (!p.knownDrive) return {};
+  std::string base;
+  if (!p.rest.empty() && isSep(p.rest[0]))
+    base = p.drive->hostRoot;
+  else if (path[0] && path[1] == ':')
+    base = driveCurrentHostDir(*p.drive);
+  // else: relative to the working directory, kept relative
+  std::string out = base;
+  bool lost = false;  // once a component is missing, the rest is kept as given
+  for (const std::string& comp : splitComponents(p.rest)) {
+    std::string name = comp;
+    if (!lost && comp != "." && comp != "..") {
+      std::string m = matchComponent(out, comp);
+      if (m.empty())
+        lost = true;
+      else
+        name = m;
+    }
+    out = joinHost(out, name);
+  }
+  if (out.empty()) out = ".";
+  return out;
+}
+
+int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, FileFindBuf* buf,
+                 size_t bufLength, uint16_t* count) {
+  if (count) *count = 0;
+  uint16_t h = handle ? *handle : kSystemSearchHandle;
+  if (h == 0xFFFF) h = uint16_t(2 + g_searches.size());
+  if (handle) *handle = h;
+  Search& s = searchFor(h);
+  s.results.clear();
+  s.next = 0;
+  if (bufLength < sizeof(FileFindBuf)) return kNoMoreFiles;
+
+  Parsed p = parsePath(pattern);
+  if (!p.knownDrive) return kInvalidDrive;
+  std::string rest = p.rest;
+  size_t cut = rest.find_last_of("\\/");
+  std::string dirPart = cut == std::string::npos ? std::string() : rest.substr(0, cut + 1);
+  std::string namePattern = cut == std::string::npos ? rest : rest.substr(cut + 1);
+  if (namePattern.empty()) return kNoMoreFiles;
+
+  std::string consoleDir = (pattern[0] && pattern[1] == ':') ? std::string(pattern, 2) + dirPart : dirPart;
+  std::string dir = hostPath(consoleDir.c_str());
+  bool atRoot = false;
+  {
+    char full[4096];
+    std::string probe = consoleDir.empty() ? "." : consoleDir;
+    if (fullPath(probe.c_str(), full, sizeof full)) atRoot = std::strlen(full) == 3;
+  }
+
+  DIR* d = opendir(dir.c_str());
+  if (!d) return kPathNotFound;
+  bool wild = namePattern.find_first_of("*?") != std::string::npos;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    bool dotName = name == "." || name == "..";
+    if (name[0] == '.' && (!dotName || atRoot)) continue;
+    if (!wildMatch(namePattern, name)) continue;
+    struct stat st;
+    if (stat(joinHost(dir, name).c_str(), &st) != 0) continue;  // dangling link
+    uint8_t attr;
+    if (S_ISDIR(st.st_mode))
+      attr = uint8_t(kAttrDirectory);
+    else if (S_ISREG(st.st_mode))
+      attr = 0;
+    else
+      continue;
+    if (attr == kAttrDirectory && !(attribute & kAttrDirectory)) continue;
+    s.results.push_back(Found{name, attr});
+    if (!wild) break;
+  }
+  closedir(d);
+  if (s.results.empty()) return kNoMoreFiles;
+  fill(buf, s.results[0]);
+  s.next = 1;
+  if (count) *count = 1;
+  return 0;
+}
+
+int DosFindNext(uint16_t handle, FileFindBuf* buf, size_t bufLength, uint16_t* count) {
+  if (count) *count = 0;
+  if (bufLength < sizeof(FileFindBuf)) return kNoMoreFiles;
+  for (Search& s : g_searches) {
+    if (s.handle != handle) continue;
+    if (s.next >= s.results.size()) return kNoMoreFiles;
+    fill(buf, s.results[s.next++]);
+    if (count) *count = 1;
+    return 0;
+  }
+  return kNoMoreFiles;
+}
+
+int DosQCurDisk(uint16_t* drive, uint32_t* driveMap) {
+  *drive = g_currentDrive;
+  uint32_t map = 0;
+  for (const Drive& d : kDrives) map |= 1u << (d.letter - 'A');
+  *driveMap = map;
+  return 0;
+}
+
+int DosSelectDisk(uint16_t drive) {
+  if (drive < 1 || drive > 26 || !findDrive(char('A' + drive - 1))) return kInvalidDrive;
+  g_currentDrive = drive;
+  return 0;
+}
+
+int DosQCurDir(uint16_t drive, char* buffer, size_t bufferSize) {
+  if (drive == 0) drive = g_currentDrive;
+  const Drive* d = drive >= 1 && drive <= 26 ? findDrive(char('A' + drive - 1)) : nullptr;
+  if (!d) return kInvalidDrive;
+  std::string host = driveCurrentHostDir(*d);
+  std::string root = d->hostRoot;
+  std::string rel = host.size() > root.size() ? host.substr(root.size()) : std::string();
+  while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+  std::replace(rel.begin(), rel.end(), '/', '\\');
+  if (rel.size() + 1 > bufferSize) return 111;  // buffer overflow
+  std::memcpy(buffer, rel.c_str(), rel.size() + 1);
+  return 0;
+}
+
+bool fullPath(const char* path, char* out, size_t outSize) {
+  char letter = char('A' + g_currentDrive - 1);
+  std::string rest = path;
+  if (path[0] && path[1] == ':') {
+    letter = fold(path[0]);
+    rest = path + 2;
+  }
+  std::vector<std::string> parts;
+  if (rest.empty() || !isSep(rest[0])) {
+    char cur[4096];
+    if (DosQCurDir(uint16_t(letter - 'A' + 1), cur, sizeof cur) == 0) parts = splitComponents(cur);
+  }
+  for (const std::string& comp : splitComponents(rest)) {
+    if (comp == ".") continue;
+    if (comp == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(comp);
+  }
+  std::string result{letter, ':', '\\'};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) result += '\\';
+    result += parts[i];
+  }
+  if (result.size() + 1 > outSize) return false;
+  std::memcpy(out, result.c_str(), result.size() + 1);
+  return true;
+}
