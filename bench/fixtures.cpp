@@ -141,4 +141,31 @@ std::size_t medianLineLength(const std::string& text) {
   return len[len.size() / 2];
 }
 
+namespace {
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool ensureDirectory(const std::string& path, std::size_t files) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  return makeDirectory(path, files, 16);
+}
+
+}  // namespace
+
+bool writeFixtures(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  std::string text = mixedText();
+  std::size_t screenEnd = 0;
+  for (int n = 0; n < 24 && screenEnd < text.size(); ++n) screenEnd = text.find('\n', screenEnd) + 1;
+  return writeFile(dir + "/text.txt", text) && writeFile(dir + "/screen.txt", text.substr(0, screenEnd)) &&
+         writeFile(dir + "/short8.txt", shortLines()) && writeFile(dir + "/rec80.txt", text.substr(0, 80000)) &&
+         ensureDirectory(dir + "/dir2000", 2000) && ensureDirectory(dir + "/dir5000", 5000);
+}
+
 }  // namespace fixtures

@@ -20,6 +20,13 @@ std::string shortLines(std::size_t bytes = 160000, std::size_t width = 8);
 // is created and must not exist yet. Returns false with errno set on failure.
 bool makeDirectory(const std::string& path, std::size_t files, std::size_t dirs);
 
+// Writes every input into `dir` (created when missing): text.txt (the mixed
+// text), screen.txt (its first 24 lines), short8.txt (160,000 bytes of 8-byte
+// lines), rec80.txt (the text's first 80,000 bytes), and the folders dir2000 and
+// dir5000 (2,000 and 5,000 files and 16 subdirectories each; kept when present).
+// Returns false with errno set on failure.
+bool writeFixtures(const std::string& dir);
+
 // Median line length in bytes, line feed included (for the generator's report).
 std::size_t medianLineLength(const std::string& text);
 
