@@ -63,6 +63,11 @@ struct Subject {
   bool available = false;
 };
 
+// Where the bytes go: each byte of the output falls in one class.
+enum ByteClass { kText, kCursor, kColour, kScroll, kErase, kModes, kOther, kClasses };
+const char* const kClassNames[kClasses] = {"glyphs", "cursor moves", "colours (SGR)", "scrolls and regions",
+                                           "erases", "modes", "other"};
+
 // One run of one subject. NaN marks what was not measured.
 struct Sample {
   double firstMs = NAN, firstBytes = NAN;
@@ -70,7 +75,53 @@ struct Sample {
   double downPerKey = NAN, downLatencyMs = NAN;
   double pgdnPerKey = NAN, pgdnLatencyMs = NAN;
   double rssMb = NAN;
+  double downParts[kClasses] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN};  // per paced Down key
 };
+
+// Sorts terminal output into classes: printable bytes (UTF-8 glyphs included),
+// cursor motion (CUP, VPA, CHA, relative moves, CR, BS, LF, save/restore),
+// SGR, scroll regions and scrolls (DECSTBM, SU/SD, IL/DL, RI, IND), erases
+// (EL, ED, ECH, DCH, ICH), private modes, and the rest (charset selection, ...).
+void classify(const std::string& out, double parts[kClasses]) {
+  for (int c = 0; c < kClasses; ++c) parts[c] = 0;
+  std::size_t i = 0, n = out.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c != 0x1b) {
+      parts[c >= 0x20 && c != 0x7f ? kText : (c == '\r' || c == '\b' || c == '\n' || c == '\t') ? kCursor : kOther] += 1;
+      ++i;
+      continue;
+    }
+    std::size_t start = i++;
+    int cls = kOther;
+    if (i < n && out[i] == '[') {
+      ++i;
+      bool priv = i < n && out[i] == '?';
+      while (i < n && (static_cast<unsigned char>(out[i]) < 0x40 || static_cast<unsigned char>(out[i]) > 0x7e)) ++i;
+      char f = i < n ? out[i++] : 0;
+      if (priv)
+        cls = kModes;
+      else if (std::strchr("HfdGABCDEF`asu", f))
+        cls = kCursor;
+      else if (f == 'm')
+        cls = kColour;
+      else if (std::strchr("rSTLM", f))
+        cls = kScroll;
+      else if (std::strchr("KJXP@", f))
+        cls = kErase;
+    } else if (i < n) {
+      char f = out[i++];
+      if (f == '(' || f == ')') {
+        if (i < n) ++i;
+      } else if (f == 'M' || f == 'D') {
+        cls = kScroll;
+      } else if (f == '7' || f == '8') {
+        cls = kCursor;
+      }
+    }
+    parts[cls] += double(i - start);
+  }
+}
 
 // The pseudo-terminal's master side and what has come out of it.
 struct Session {
@@ -347,7 +398,14 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
     if (s.capturing) dump(opt, subj, "burst", escaped(s.capture.substr(mark)));
   }
   std::string trace;
-  pacedKeys(s, opt, "Down", out.downPerKey, out.downLatencyMs, s.capturing ? &trace : nullptr);
+  bool wasCapturing = s.capturing;
+  s.capturing = true;  // the paced Down keys are sorted into classes
+  std::size_t downMark = s.capture.size();
+  pacedKeys(s, opt, "Down", out.downPerKey, out.downLatencyMs, wasCapturing ? &trace : nullptr);
+  classify(s.capture.substr(downMark), out.downParts);
+  for (double& part : out.downParts) part /= opt.pacedKeys;
+  s.capturing = wasCapturing;
+  if (!wasCapturing) s.capture.clear();
   if (s.capturing) dump(opt, subj, "down", trace);
   if (subj.kind == "viewer") {
     trace.clear();
@@ -454,6 +512,21 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
                 fmt(med(i, &Sample::pgdnPerKey), 1).c_str(), fmt(med(i, &Sample::pgdnLatencyMs), 2).c_str(),
                 fmt(med(i, &Sample::rssMb), 2).c_str());
   }
+  std::printf("\nWhere the bytes of one Down key (10 ms apart) go, in bytes per key:\n\n| program |");
+  for (const char* name : kClassNames) std::printf(" %s |", name);
+  std::printf("\n|---|");
+  for (int c = 0; c < kClasses; ++c) std::printf("--:|");
+  std::printf("\n");
+  for (std::size_t i = 0; i < subjects.size(); ++i) {
+    if (subjects[i].kind == "once") continue;
+    std::printf("| %s |", subjects[i].name.c_str());
+    for (int c = 0; c < kClasses; ++c) {
+      std::vector<double> v;
+      for (const auto& smp : samples[i]) v.push_back(smp.downParts[c]);
+      std::printf(" %s |", fmt(median(v), 1).c_str());
+    }
+    std::printf("\n");
+  }
   bool anyPeer = false;
   for (const auto& s : subjects) anyPeer = anyPeer || (!s.peer.empty() && index.count(s.peer));
   if (!anyPeer) return;
@@ -500,6 +573,11 @@ int main(int argc, char** argv) {
       return usage();
   }
   if (opt.scenarios.empty()) return usage();
+  // HOME is set to it too, and must not depend on where the child stands.
+  if (char* abs = realpath(opt.cwd.c_str(), nullptr)) {
+    opt.cwd = abs;
+    std::free(abs);
+  }
   std::vector<Subject> subjects;
   if (!readScenarios(opt.scenarios, subjects)) {
     std::fprintf(stderr, "term_bench: cannot read %s\n", opt.scenarios.c_str());
