@@ -512,6 +512,13 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
                 fmt(med(i, &Sample::pgdnPerKey), 1).c_str(), fmt(med(i, &Sample::pgdnLatencyMs), 2).c_str(),
                 fmt(med(i, &Sample::rssMb), 2).c_str());
   }
+  for (const auto& subj : subjects)
+    if (subj.kind == "once") {
+      std::printf("\nPeak RSS of a program that ends by itself (%s) is wait4's figure, which also counts the forked "
+                  "copy of the benchmark before exec: a ceiling.\n",
+                  subj.name.c_str());
+      break;
+    }
   std::printf("\nWhere the bytes of one Down key (10 ms apart) go, in bytes per key:\n\n| program |");
   for (const char* name : kClassNames) std::printf(" %s |", name);
   std::printf("\n|---|");
