@@ -38,12 +38,15 @@ rm -rf "$scratch" && mkdir -p "$scratch"
 kavo=$out/kavo
 quorvane=$out/quorvane
 cat >"$out/scenarios.txt" <<EOF
-# name | kind | peer | setup keys | frame text | command
+# name | kind | peer | setup keys | frame text | command | screen checks
+# kavo's status line shows the first line's number: 2000 Down, 100 Down, then
+# 100 pages, each one line less than the window holds (22 lines, 4 in hex, 15 in
+# the framed window).
 cat (one screenful) | once | - | - | - | cat $fx/screen.txt
 less | viewer | - | - | - | less $fx/text.txt
-kavo text | viewer | less | - | - | $kavo $fx/text.txt
-kavo hex (F3) | viewer | less | F3 | - | $kavo $fx/text.txt
-kavo -W2,5,18,60 | viewer | less | - | - | $kavo -W2,5,18,60 $fx/text.txt
+kavo text | viewer | less | - | - | $kavo $fx/text.txt | burst=R2001 down=R2101 pgdn=R4301
+kavo hex (F3) | viewer | less | F3 | - | $kavo $fx/text.txt | burst=R2001 down=R2101 pgdn=R2501
+kavo -W2,5,18,60 | viewer | less | - | - | $kavo -W2,5,18,60 $fx/text.txt | burst=R2001 down=R2101 pgdn=R3601
 nnn -p - | selector | - | - | - | nnn -p - $fx/dir2000
 dialog --fselect | selector | - | \t \t \t \t | - | dialog --fselect $fx/dir2000/ 20 70
 quorvane | selector | nnn -p - | - | - | $quorvane $fx/dir2000/*.*

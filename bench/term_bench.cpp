@@ -15,7 +15,10 @@
 // after the first frame, each followed by a wait for quiet (Down, PgDn, F3,
 // Esc, or a literal character), or "-". frame text: bytes that must have
 // appeared before the first frame counts as done (waited for 3 s at most),
-// or "-". A subject whose program does not exist is listed as n/a.
+// or "-". A subject whose program does not exist is listed as n/a. An optional
+// seventh field holds screen checks, phase=text separated by blanks (phases:
+// first, setup, burst, down, pgdn): the emulated screen (libvterm) must show
+// the text after that phase, or the table says the phase failed its check.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -24,6 +27,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vterm.h>
 
 #include <algorithm>
 #include <cctype>
@@ -60,6 +65,7 @@ struct Options {
 struct Subject {
   std::string name, kind, peer, frameText;
   std::vector<std::string> setup, argv;
+  std::map<std::string, std::string> checks;  // phase -> text the screen must show after it
   bool available = false;
 };
 
@@ -76,6 +82,7 @@ struct Sample {
   double pgdnPerKey = NAN, pgdnLatencyMs = NAN;
   double rssMb = NAN;
   double downParts[kClasses] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN};  // per paced Down key
+  std::vector<std::string> failed;  // phases whose screen check failed
 };
 
 // Sorts terminal output into classes: printable bytes (UTF-8 glyphs included),
@@ -135,6 +142,7 @@ struct Session {
   std::string tail;     // last bytes seen, for sequences split across reads
   std::string capture;  // everything, when capturing
   bool capturing = false;
+  VTerm* vt = nullptr;  // with --dump: the screen as a terminal would show it
   struct rusage usage {};
 };
 
@@ -164,6 +172,7 @@ std::string keyBytes(const std::string& key, bool appCursor) {
 void absorb(Session& s, const char* data, std::size_t n, TimePoint now) {
   s.bytes += n;
   s.lastByte = now;
+  if (s.vt) vterm_input_write(s.vt, data, n);
   if (s.capturing) s.capture.append(data, n);
   s.tail.append(data, n);
   // The last mode change in the stream wins.
@@ -330,6 +339,29 @@ void dump(const Options& opt, const Subject& subj, const std::string& phase, con
   std::ofstream(opt.dumpDir + "/" + name + "." + phase + ".txt") << text;
 }
 
+// The emulated screen's 25 rows, for checking that a phase ended where it should.
+std::string screenText(Session& s) {
+  std::string out;
+  if (!s.vt) return out;
+  VTermScreen* scr = vterm_obtain_screen(s.vt);
+  char row[80 * 4 + 1];
+  for (int r = 0; r < 25; ++r) {
+    VTermRect rect{r, r + 1, 0, 80};
+    std::size_t n = vterm_screen_get_text(scr, row, sizeof row - 1, rect);
+    out.append(row, n);
+    out += '\n';
+  }
+  return out;
+}
+
+// After a phase, the screen must show the subject's text for it, if it has one:
+// a program that drops keys must not pass for a fast one.
+void check(Session& s, const Subject& subj, const std::string& phase, Sample& out) {
+  auto it = subj.checks.find(phase);
+  if (it == subj.checks.end()) return;
+  if (screenText(s).find(it->second) == std::string::npos) out.failed.push_back(phase + " (no \"" + it->second + "\")");
+}
+
 // 100 keys `pace` apart; bytes per key and the median time from a key to the
 // last byte written before the next key.
 void pacedKeys(Session& s, const Options& opt, const std::string& key, double& perKey, double& latency,
@@ -357,6 +389,11 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
   Sample out;
   Session s;
   s.capturing = first && !opt.dumpDir.empty();
+  if (s.capturing || !subj.checks.empty()) {
+    s.vt = vterm_new(25, 80);
+    vterm_set_utf8(s.vt, 1);
+    vterm_screen_reset(vterm_obtain_screen(s.vt), 1);
+  }
   auto quiet = std::chrono::milliseconds(opt.quietMs);
   TimePoint t0 = Clock::now();
   if (!startSession(s, subj, opt)) return out;
@@ -373,11 +410,13 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
     s.capturing = wasCapturing;
   }
   TimePoint frameEnd = waitQuiet(s, t0, quiet, t0 + std::chrono::seconds(10));
+  check(s, subj, "first", out);
   out.firstMs = msBetween(t0, frameEnd);
   out.firstBytes = double(s.bytes);
-  if (s.capturing) dump(opt, subj, "first", escaped(s.capture));
+  if (s.capturing) dump(opt, subj, "first", escaped(s.capture) + "\n\n" + screenText(s));
   if (subj.kind == "once") {
     endSession(s);
+    if (s.vt) vterm_free(s.vt);
     out.rssMb = s.usage.ru_maxrss / 1024.0;  // includes this process's forked copy; a ceiling
     return out;
   }
@@ -385,6 +424,7 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
     TimePoint sent = writeAll(s, keyBytes(key, s.appCursor));
     waitQuiet(s, sent, quiet, sent + std::chrono::seconds(5));
   }
+  if (!subj.setup.empty()) check(s, subj, "setup", out);
   if (subj.kind == "viewer") {
     std::string keys;
     for (int i = 0; i < opt.burstKeys; ++i) keys += keyBytes("Down", s.appCursor);
@@ -395,7 +435,8 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
     TimePoint end = waitQuiet(s, lastKey, quiet, lastKey + std::chrono::seconds(10));
     out.burstMs = msBetween(start, end);
     out.burstPerKey = double(s.bytes - before) / opt.burstKeys;
-    if (s.capturing) dump(opt, subj, "burst", escaped(s.capture.substr(mark)));
+    if (s.capturing) dump(opt, subj, "burst", escaped(s.capture.substr(mark)) + "\n\n" + screenText(s));
+    check(s, subj, "burst", out);
   }
   std::string trace;
   bool wasCapturing = s.capturing;
@@ -406,14 +447,17 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
   for (double& part : out.downParts) part /= opt.pacedKeys;
   s.capturing = wasCapturing;
   if (!wasCapturing) s.capture.clear();
-  if (s.capturing) dump(opt, subj, "down", trace);
+  if (s.capturing) dump(opt, subj, "down", trace + "\n" + screenText(s));
+  check(s, subj, "down", out);
   if (subj.kind == "viewer") {
     trace.clear();
     pacedKeys(s, opt, "PgDn", out.pgdnPerKey, out.pgdnLatencyMs, s.capturing ? &trace : nullptr);
-    if (s.capturing) dump(opt, subj, "pgdn", trace);
+    if (s.capturing) dump(opt, subj, "pgdn", trace + "\n" + screenText(s));
+    check(s, subj, "pgdn", out);
   }
   if (!s.eof) out.rssMb = peakRssMb(s.pid);
   endSession(s);
+  if (s.vt) vterm_free(s.vt);
   return out;
 }
 
@@ -450,7 +494,7 @@ bool readScenarios(const std::string& path, std::vector<Subject>& out) {
   while (std::getline(in, line)) {
     if (trim(line).empty() || trim(line)[0] == '#') continue;
     auto f = split(line, '|');
-    if (f.size() != 6) {
+    if (f.size() != 6 && f.size() != 7) {
       std::fprintf(stderr, "term_bench: bad scenario line: %s\n", line.c_str());
       return false;
     }
@@ -464,6 +508,11 @@ bool readScenarios(const std::string& path, std::vector<Subject>& out) {
     s.frameText = trim(f[4]) == "-" ? "" : unescape(trim(f[4]));
     for (const auto& a : split(trim(f[5]), ' '))
       if (!a.empty()) s.argv.push_back(a);
+    if (f.size() == 7)
+      for (const auto& c : split(trim(f[6]), ' ')) {
+        std::size_t eq = c.find('=');
+        if (eq != std::string::npos) s.checks[c.substr(0, eq)] = unescape(c.substr(eq + 1));
+      }
     s.available = !s.argv.empty() && executable(s.argv[0]);
     if (s.kind != "viewer" && s.kind != "selector" && s.kind != "once") {
       std::fprintf(stderr, "term_bench: unknown kind %s\n", s.kind.c_str());
@@ -511,6 +560,17 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
                 fmt(med(i, &Sample::downPerKey), 1).c_str(), fmt(med(i, &Sample::downLatencyMs), 2).c_str(),
                 fmt(med(i, &Sample::pgdnPerKey), 1).c_str(), fmt(med(i, &Sample::pgdnLatencyMs), 2).c_str(),
                 fmt(med(i, &Sample::rssMb), 2).c_str());
+  }
+  bool anyFailed = false;
+  for (std::size_t i = 0; i < subjects.size(); ++i) {
+    std::map<std::string, int> count;
+    for (const auto& smp : samples[i])
+      for (const auto& f : smp.failed) ++count[f];
+    for (const auto& [what, n] : count) {
+      if (!anyFailed) std::printf("\nScreen checks that failed (the figures of these phases do not measure the work asked for):\n\n");
+      anyFailed = true;
+      std::printf("- %s: after %s, in %d of %zu rounds\n", subjects[i].name.c_str(), what.c_str(), n, samples[i].size());
+    }
   }
   for (const auto& subj : subjects)
     if (subj.kind == "once") {
