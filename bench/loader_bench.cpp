@@ -3,6 +3,7 @@
 // summary gives MB/s and loader/floor, repetition by repetition. Both read the
 // same bytes: where the loader stops at a full table, the floor stops there too.
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,7 +57,9 @@ void measureInput(Input& in) {
   in.bytes = readAndCount(in, buf, lines);
 }
 
-void loaderRun(benchmark::State& state, const Input& in) {
+// With `coldHeap` the memory of the last load goes back to the system between
+// loads, so every load pays for its page faults as the program's single load does.
+void loaderRun(benchmark::State& state, const Input& in, bool coldHeap) {
   if (in.bytes < 0) {
     state.SkipWithError(("cannot read " + in.file).c_str());
     return;
@@ -71,6 +74,12 @@ void loaderRun(benchmark::State& state, const Input& in) {
     console.typedAhead = true;
     console.batchIndex = -1;
     console.bytePos = 0;
+    if (coldHeap) {
+      state.PauseTiming();
+      resetViewerState();
+      malloc_trim(0);
+      state.ResumeTiming();
+    }
     resetViewerState();
     ViewerState& s = viewerState();
     s.recordLength = in.recordLength;
@@ -112,7 +121,10 @@ int main(int argc, char** argv) {
   };
   for (auto& in : inputs) {
     measureInput(in);
-    benchmark::RegisterBenchmark(("loader: " + std::string(in.label)).c_str(), loaderRun, in)
+    benchmark::RegisterBenchmark(("loader: " + std::string(in.label)).c_str(), loaderRun, in, false)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("loader, cold heap: " + std::string(in.label)).c_str(), loaderRun, in, true)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("floor: " + std::string(in.label)).c_str(), floorRun, in)
@@ -125,15 +137,20 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&log);
   benchmark::Shutdown();
 
-  std::printf("| input | bytes read | loader MB/s | floor MB/s (read + memchr) | loader/floor | loader µs per load |\n");
-  std::printf("|---|--:|--:|--:|--:|--:|\n");
+  std::printf(
+      "| input | bytes read | loader MB/s | floor MB/s (read + memchr) | loader/floor | loader µs | cold heap: MB/s | "
+      "cold/floor |\n");
+  std::printf("|---|--:|--:|--:|--:|--:|--:|--:|\n");
   for (const auto& in : inputs) {
     std::string a = "loader: " + std::string(in.label), b = "floor: " + std::string(in.label);
+    std::string c = "loader, cold heap: " + std::string(in.label);
     const char* rate = "bytes_per_second";
-    std::printf("| %s | %lld | %s | %s | %s | %s |\n", in.label, in.bytes, benchreport::fmt(log.medianCounter(a, rate) / 1e6, 0).c_str(),
+    std::printf("| %s | %lld | %s | %s | %s | %s | %s | %s |\n", in.label, in.bytes,
+                benchreport::fmt(log.medianCounter(a, rate) / 1e6, 0).c_str(),
                 benchreport::fmt(log.medianCounter(b, rate) / 1e6, 0).c_str(),
-                benchreport::fmt(log.medianRatio(a, b, rate), 2).c_str(),
-                benchreport::fmt(log.medianTime(a), 0).c_str());
+                benchreport::fmt(log.medianRatio(a, b, rate), 2).c_str(), benchreport::fmt(log.medianTime(a), 0).c_str(),
+                benchreport::fmt(log.medianCounter(c, rate) / 1e6, 0).c_str(),
+                benchreport::fmt(log.medianRatio(c, b, rate), 2).c_str());
   }
   return 0;
 }

@@ -550,8 +550,9 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
   std::printf("Medians of %d rounds; 80x25, TERM=xterm-256color, LANG=C.UTF-8; frame done after %d ms quiet.\n\n",
               opt.runs, opt.quietMs);
   std::printf(
-      "| program | first frame ms | first frame bytes | 2000 Down ms | bytes/key | Down 10 ms apart: bytes/key | "
-      "ms/key | PgDn 10 ms apart: bytes/key | ms/key | peak RSS MB |\n");
+      "| program | first frame ms | first frame bytes | %d Down ms | bytes/key | Down 10 ms apart: bytes/key | "
+      "ms/key | PgDn 10 ms apart: bytes/key | ms/key | peak RSS MB |\n",
+      opt.burstKeys);
   std::printf("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
   for (std::size_t i = 0; i < subjects.size(); ++i) {
     std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", subjects[i].name.c_str(),
@@ -599,8 +600,9 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
   if (!anyPeer) return;
   std::printf("\nRatios to the peer, each the median of the per-round ratios:\n\n");
   std::printf(
-      "| program / peer | first frame time | first frame bytes | 2000 Down time | Down bytes/key | PgDn bytes/key | "
-      "peak RSS |\n");
+      "| program / peer | first frame time | first frame bytes | %d Down time | Down bytes/key | PgDn bytes/key | "
+      "peak RSS |\n",
+      opt.burstKeys);
   std::printf("|---|--:|--:|--:|--:|--:|--:|\n");
   for (std::size_t i = 0; i < subjects.size(); ++i) {
     if (subjects[i].peer.empty() || !index.count(subjects[i].peer)) continue;
@@ -614,7 +616,7 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
 
 int usage() {
   std::fprintf(stderr,
-               "usage: term_bench --scenarios FILE [--runs N] [--quiet MS] [--cwd DIR] [--dump DIR]\n"
+               "usage: term_bench --scenarios FILE [--runs N] [--quiet MS] [--burst KEYS] [--cwd DIR] [--dump DIR]\n"
                "  FILE lines: name | kind | peer | setup keys | frame text | command args\n");
   return 2;
 }
@@ -634,6 +636,8 @@ int main(int argc, char** argv) {
       opt.quietMs = std::max(1, std::atoi(value().c_str()));
     else if (a == "--cwd")
       opt.cwd = value();
+    else if (a == "--burst")
+      opt.burstKeys = std::max(1, std::atoi(value().c_str()));
     else if (a == "--dump")
       opt.dumpDir = value();
     else
