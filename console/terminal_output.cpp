@@ -112,6 +112,12 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
   if (top >= bottom || n <= 0 || n > bottom - top) return;
   int shift = op.up ? n : -n;
   if (rowsRight(r, v, top, bottom, shift, visCols) <= rowsRight(r, v, top, bottom, 0, visCols) + 1) return;
+  // The scroll clears the terminal's whole row width in the current
+  // background: right of the screen that must stay the terminal's own.
+  if (r.termCols > kScreenCols && r.pen != -1) {
+    out += "\x1b[0m";
+    r.pen = -1;
+  }
   out += "\x1b[";
   appendNumber(out, top + 1);
   out += ';';

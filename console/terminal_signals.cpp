@@ -56,6 +56,12 @@ void onStop(int) {
   int saved = errno;
   handBackTerminal();
   restoreDefaultAndRaise(SIGTSTP);  // stops here until SIGCONT
+  // An orphaned process group (a session leader started without a job
+  // control shell) is not stopped: then we simply go on.
+  if (g_given) {
+    retakeTerminal();
+    g_terminalResumed = 1;
+  }
   struct sigaction sa{};
   sa.sa_handler = onStop;
   sigfillset(&sa.sa_mask);
