@@ -60,6 +60,7 @@ struct TerminalConsole : ConsoleBackend {
   void takeSignals();
   void draw();
   bool readAvailable(int timeoutMs);
+  void readWaiting();
   void expireEscape();
 };
 
@@ -129,11 +130,17 @@ void TerminalConsole::expireEscape() {
   if (keyDecoderHolding(decoder) && nowMs() - lastByteMs >= kEscapeDelayMs) keyDecoderTimeout(decoder);
 }
 
+// Takes in what has arrived without waiting; a bounded number of reads, so
+// a flood of input cannot hold the program here.
+void TerminalConsole::readWaiting() {
+  for (int i = 0; i < 16 && readAvailable(0); ++i) {
+  }
+}
+
 int TerminalConsole::readKeyByte() {
   for (;;) {
     if (keyDecoderHasKey(decoder)) return keyDecoderPop(decoder);
-    while (readAvailable(0)) {
-    }
+    readWaiting();
     expireEscape();
     if (keyDecoderHasKey(decoder)) continue;
     draw();
@@ -148,15 +155,13 @@ int TerminalConsole::readKeyByte() {
 
 bool TerminalConsole::keyWaiting() {
   if (keyDecoderHasKey(decoder)) return true;
-  while (readAvailable(0)) {
-  }
+  readWaiting();
   expireEscape();
   return keyDecoderHasKey(decoder);
 }
 
 void TerminalConsole::flushKeys() {
-  while (readAvailable(0)) {
-  }
+  readWaiting();
   keyDecoderClear(decoder);
 }
 
@@ -165,8 +170,15 @@ void TerminalConsole::progress() {
 }
 
 void TerminalConsole::exitProcess(int code) {
-  // On the normal screen what was drawn last stays: show it all.
-  if (!options.alternateScreen) draw();
+  // On the normal screen what was drawn last stays: show it all, with the
+  // cursor where the program left it, for the shell to carry on from.
+  if (!options.alternateScreen) {
+    draw();
+    frame.clear();
+    placeCursor(renderer, video(), frame);
+    ssize_t w = write(handback.fd, frame.data(), frame.size());
+    (void)w;
+  }
   sigset_t old;
   blockTerminalSignals(&old);
   handBackTerminal();

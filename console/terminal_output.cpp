@@ -231,6 +231,12 @@ char asciiLookalike(uint8_t b) {
   return '?';
 }
 
+void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out) {
+  int row = std::min<int>(v.cursorRow, std::min(kScreenRows, r.termRows) - 1);
+  int col = std::min<int>(v.cursorCol, std::min(kScreenCols, r.termCols) - 1);
+  moveCursor(r, out, row, col);
+}
+
 void rendererReset(ScreenRenderer& r, int termRows, int termCols) {
   r.termRows = termRows > 0 ? termRows : kScreenRows;
   r.termCols = termCols > 0 ? termCols : kScreenCols;

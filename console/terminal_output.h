@@ -39,6 +39,8 @@ struct ScreenRenderer {
 void rendererReset(ScreenRenderer& r, int termRows, int termCols);
 // Brings the terminal in line with the video buffer and consumes its scroll log.
 void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out);
+// Moves the terminal's cursor to the video buffer's cursor, shown or not.
+void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out);
 // The pen of an attribute, as the renderer compares them (for tests).
 int penForAttr(const TerminalCaps& caps, uint8_t attr);
 // PC colour c as an ANSI colour number.

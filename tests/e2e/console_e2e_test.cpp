@@ -108,6 +108,23 @@ TEST_F(Probe, TypedAheadKeysKeepTheirOrder) {
   EXPECT_TRUE(keyShown(" 97 98 224 80 99 0 68 100")) << run.rowText(3);
 }
 
+TEST_F(Probe, KeyWaitingLooksWithoutWaiting) {
+  start();
+  run.send("w");
+  ASSERT_TRUE(run.waitForText("WAITING 0"));
+  run.send("w" + e2e::keys::kDown);
+  ASSERT_TRUE(run.waitForText("WAITING 1"));
+  EXPECT_TRUE(keyShown(" 224 80"));
+}
+
+TEST_F(Probe, FlushDropsKeysTypedAhead) {
+  start();
+  run.send("fab" + e2e::keys::kUp);
+  ASSERT_TRUE(run.waitForText("FLUSHED"));
+  run.send("z");
+  EXPECT_TRUE(keyShown("KEYS: 122")) << run.rowText(3);
+}
+
 TEST_F(Probe, SmallerTerminalShowsTheRowsThatFit) {
   RunOptions o;
   o.rows = 24;
@@ -234,7 +251,54 @@ TEST_F(Probe, NormalScreenKeepsTheLastScreenAfterTheEnd) {
   EXPECT_EQ(run.rowText(0), "PROBE READY");
   EXPECT_EQ(run.stty(), run.sttyAtStart());
   EXPECT_TRUE(run.screen().cursorVisible());
+  EXPECT_EQ(run.screen().cursorRow(), 2);
+  EXPECT_EQ(run.screen().cursorCol(), 0);
 }
+
+TEST_F(Probe, LongOperationShowsProgress) {
+  start();
+  run.record = true;
+  run.send("p");
+  ASSERT_TRUE(run.waitForText("DONE"));
+  // A frame went out while the program was busy, before its end.
+  size_t working = run.recorded.find("WORKING"), done = run.recorded.find("DONE");
+  ASSERT_NE(working, std::string::npos);
+  EXPECT_LT(working, done);
+}
+
+struct EnvCase {
+  const char* name;
+  std::string env;
+  std::string row1;    // the glyphs as shown
+  int foreground;      // of the first glyph
+  bool bold;
+};
+
+class ProbeEnvironment : public Probe, public ::testing::WithParamInterface<EnvCase> {};
+
+TEST_P(ProbeEnvironment, DrawsWhatTheTerminalCanShow) {
+  const EnvCase& c = GetParam();
+  RunOptions o;
+  o.env = {c.env};
+  start(o);
+  EXPECT_EQ(run.rowText(1).substr(0, c.row1.size()), c.row1);
+  EXPECT_EQ(run.screen().foreground(1, 0), c.foreground);
+  EXPECT_EQ(run.screen().bold(1, 0), c.bold);
+  run.send(e2e::keys::kF1);
+  EXPECT_TRUE(keyShown(" 0 59"));
+  run.send("q");
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  expectHandedBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, ProbeEnvironment,
+    ::testing::Values(EnvCase{"AsciiLocale", "LANG=C", "??+##", 14, false},
+                      EnvCase{"NoColour", "NO_COLOR=1", "☺◙╔░█", -1, true},
+                      EnvCase{"EightColours", "TERM=xterm", "☺◙╔░█", 6, true},
+                      EnvCase{"UnknownTerminal", "TERM=no-such-terminal", "☺◙╔░█", 6, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProbeDetached, NoControllingTerminalIsReported) {
   e2e::DetachedResult r = e2e::runWithoutTerminal({kProbe});

@@ -4,9 +4,13 @@
 //   s: scrolls rows 2-23 up one line and writes a new bottom line
 //   S: the same plus two re-attributed rows and a status line change
 //   n: a new screen of text (a whole repaint)
+//   w: after 100 ms busy, shows whether a key is waiting ("WAITING 0/1")
+//   f: after 100 ms busy, drops the keys typed meanwhile
+//   p: a 300 ms long operation that reports progress, then "DONE"
 // Options: --normal (normal screen instead of the alternate one),
 //          --hook FILE (the termination hook writes "hook" into FILE).
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,10 +75,15 @@ int main(int argc, char** argv) {
 
   std::string keys = "KEYS:";
   int status = 0;
+  bool afterPrefix = false;
   for (;;) {
     text(3, 0, std::string(80, ' '), 0x07);
     text(3, 0, keys, 0x07);
     int k = readRawKey();
+    // A scan code after a prefix is shown, never taken as a command.
+    bool scan = afterPrefix;
+    afterPrefix = !scan && (k == 0 || k == 224);
+    if (scan) k += 1000;
     if (k == 'q') exitProgram(0);
     if (k == 's' || k == 'S') {
       uint8_t fill[2] = {' ', 0x07};
@@ -100,11 +109,33 @@ int main(int argc, char** argv) {
       }
       continue;
     }
+    if (k == 'w' || k == 'f') {
+      usleep(100000);
+      if (k == 'w') {
+        text(2, 0, keyIsWaiting() ? "WAITING 1" : "WAITING 0", 0x07);
+      } else {
+        KbdFlushBuffer();
+        text(2, 0, "FLUSHED", 0x07);
+      }
+      continue;
+    }
+    if (k == 'p') {
+      struct timespec start, now;
+      clock_gettime(CLOCK_MONOTONIC, &start);
+      for (long ms = 0; ms < 300;) {
+        text(2, 0, "WORKING " + std::to_string(ms / 100), 0x07);
+        consoleBackend().progress();
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+      }
+      text(2, 0, "DONE     ", 0x07);
+      continue;
+    }
     if (k == 'n') {
       for (int r = 4; r <= 22; ++r) text(r, 0, numberedLine(), 0x17);
       continue;
     }
-    keys += ' ' + std::to_string(k);
+    keys += ' ' + std::to_string(k % 1000);
     if (keys.size() > 70) keys = "KEYS:";
   }
 }

@@ -237,3 +237,69 @@ TEST(Renderer, OneLineScrollCostsAScrollAndANewLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every byte 0-255 in every cell position of a row pattern.
+void allBytesScreen() {
+  resetVideo();
+  for (int i = 0; i < kScreenCells; ++i) {
+    uint8_t cell[2] = {uint8_t(i & 255), uint8_t((i * 7) & 255)};
+    VioWrtCellStr(cell, 2, i / kScreenCols, i % kScreenCols);
+  }
+}
+
+TEST(Renderer, EveryByteIsAGlyphAndNoneReachesTheTerminalRaw) {
+  allBytesScreen();
+  Frame f(25, 80, TerminalCaps{});
+  std::string out;
+  renderScreen(f.renderer, video(), out);
+  f.term.feed(out);
+  expectShowsBuffer(f, "all bytes");
+  // Only ESC starts anything: no other control byte goes out.
+  for (unsigned char ch : out) {
+    EXPECT_TRUE(ch >= 0x20 || ch == 0x1B) << int(ch);
+    EXPECT_NE(ch, 0x7F);
+  }
+}
+
+TEST(Renderer, WithoutUtf8OnlyAsciiGoesOut) {
+  allBytesScreen();
+  TerminalCaps caps;
+  caps.utf8 = false;
+  Frame f(25, 80, caps);
+  std::string out;
+  renderScreen(f.renderer, video(), out);
+  f.term.feed(out);
+  for (unsigned char ch : out) ASSERT_TRUE(ch < 0x80 && (ch >= 0x20 || ch == 0x1B)) << int(ch);
+  // Box corners and lines by look-alikes, letters as themselves.
+  EXPECT_EQ(f.term.cellChar(201 / 80, 201 % 80), U'+');  // byte 201, the double corner
+  EXPECT_EQ(f.term.cellChar(205 / 80, 205 % 80), U'-');
+  EXPECT_EQ(f.term.cellChar(186 / 80, 186 % 80), U'|');
+  EXPECT_EQ(f.term.cellChar(65 / 80, 65 % 80), U'A');
+}
+
+TEST(Renderer, MonochromeUsesReverseAndBoldOnly) {
+  resetVideo();
+  VioWrtCharStrAtt("reverse", 7, 0, 0, 0x70);
+  VioWrtCharStrAtt("bright", 6, 1, 0, 0x0F);
+  VioWrtCharStrAtt("plain", 5, 2, 0, 0x07);
+  TerminalCaps caps;
+  caps.colours = 0;
+  Frame f(25, 80, caps);
+  f.draw();
+  const VirtualTerminal& t = f.term;
+  EXPECT_TRUE(t.reverse(0, 0));
+  EXPECT_FALSE(t.bold(0, 0));
+  EXPECT_TRUE(t.bold(1, 0));
+  EXPECT_FALSE(t.reverse(1, 0));
+  EXPECT_FALSE(t.reverse(2, 0) || t.bold(2, 0));
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(t.foreground(r, 0), -1);
+    EXPECT_EQ(t.background(r, 0), -1);
+  }
+  EXPECT_EQ(t.rowText(0), "reverse");
+  EXPECT_EQ(t.rowText(2), "plain");
+}
+
+}  // namespace
