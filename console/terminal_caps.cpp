@@ -80,6 +80,8 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
     strings->enter.clear();
     strings->leave = "\x1b[0m\x1b[?25h";
   }
+  // The renderer leaves its scroll region set: reset it, keeping the cursor.
+  if (caps->scrollRegion) strings->leave = "\x1b" "7\x1b[r\x1b" "8" + strings->leave;
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour && *noColour) caps->colours = 0;
   caps->utf8 = localeIsUtf8();

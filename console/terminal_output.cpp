@@ -118,12 +118,18 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
     out += "\x1b[0m";
     r.pen = -1;
   }
-  out += "\x1b[";
-  appendNumber(out, top + 1);
-  out += ';';
-  appendNumber(out, bottom + 1);
-  out += 'r';
-  r.cursorRow = r.cursorCol = -1;  // a new scroll region homes the cursor
+  // The region stays set until another scroll needs another one (the
+  // hand-back resets it), so a run of scrolls in one text area pays once.
+  if (r.regionTop != top || r.regionBottom != bottom) {
+    out += "\x1b[";
+    appendNumber(out, top + 1);
+    out += ';';
+    appendNumber(out, bottom + 1);
+    out += 'r';
+    r.regionTop = top;
+    r.regionBottom = bottom;
+    r.cursorRow = r.cursorCol = -1;  // a new scroll region homes the cursor
+  }
   if (op.up) {
     moveCursor(r, out, bottom, 0);
     for (int i = 0; i < n; ++i) out += '\n';
@@ -131,8 +137,6 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
     moveCursor(r, out, top, 0);
     for (int i = 0; i < n; ++i) out += "\x1bM";
   }
-  out += "\x1b[r";
-  r.cursorRow = r.cursorCol = -1;
   uint32_t* s = r.shown;
   if (op.up) {
     for (int row = top; row + n <= bottom; ++row)
@@ -244,6 +248,7 @@ void rendererReset(ScreenRenderer& r, int termRows, int termCols) {
   r.pen = -1;
   r.cursorRow = r.cursorCol = -1;
   r.cursorVisible = -1;
+  r.regionTop = r.regionBottom = -1;
   r.clearFirst = true;
 }
 
@@ -251,7 +256,9 @@ void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
   int visRows = std::min(kScreenRows, r.termRows), visCols = std::min(kScreenCols, r.termCols);
   if (r.clearFirst) {
     // The terminal's own colours outside the 80x25 screen.
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    out += "\x1b[0m\x1b[r\x1b[2J";  // the whole screen scrolls again; home
+    r.regionTop = 0;
+    r.regionBottom = r.termRows - 1;
     r.pen = 0;
     if (r.caps.colours != 0) r.pen = -1;  // default colours are no PC colour
     r.cursorRow = r.cursorCol = 0;

@@ -31,6 +31,7 @@ struct ScreenRenderer {
   int pen = -1;  // the terminal's current colours and modes; -1 unknown
   int cursorRow = -1, cursorCol = -1;  // the terminal's cursor; -1 unknown
   int cursorVisible = -1;              // -1 unknown
+  int regionTop = -1, regionBottom = -1;  // the scroll region; -1 unknown
   bool clearFirst = true;              // the next draw clears the terminal first
 };
 

@@ -245,6 +245,10 @@ TEST_F(Probe, StdoutRedirectedStillDrawsOnTheTerminal) {
 TEST_F(Probe, NormalScreenKeepsTheLastScreenAfterTheEnd) {
   start({}, {"--normal"});
   EXPECT_FALSE(run.screen().altScreen());
+  run.send("n");
+  run.settle(20);
+  run.send("s");  // a scroll inside a region
+  run.settle(20);
   run.send("q");
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.exitCode(), 0);
@@ -253,6 +257,9 @@ TEST_F(Probe, NormalScreenKeepsTheLastScreenAfterTheEnd) {
   EXPECT_TRUE(run.screen().cursorVisible());
   EXPECT_EQ(run.screen().cursorRow(), 2);
   EXPECT_EQ(run.screen().cursorCol(), 0);
+  // The whole screen scrolls again, as the shell expects.
+  run.screen().feed("\x1b[25H\n");
+  EXPECT_EQ(run.rowText(0), "☺◙╔░█     BRIGHT");
 }
 
 TEST_F(Probe, LongOperationShowsProgress) {

@@ -97,6 +97,7 @@ class PtyRun {
   void settle(int quietMs = 50, int timeoutMs = 1000);
 
   const VirtualTerminal& screen() const { return *term_; }
+  VirtualTerminal& screen() { return *term_; }
   std::string rowText(int row) const { return term_->rowText(row); }
   std::string rowCp437(int row) const { return term_->rowCp437(row); }
 
