@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -225,9 +224,9 @@ ConsoleBackend* openTerminalConsole(const TerminalOptions& options, std::string*
   appendTo(h.enter, &h.enterLength, strings.enter);
   appendTo(h.leave, &h.leaveLength, strings.leave);
 
-  struct stat out{}, tty{};
-  t->stdoutTerminal = isatty(STDOUT_FILENO) && fstat(STDOUT_FILENO, &out) == 0 && fstat(fd, &tty) == 0 &&
-                      out.st_rdev == tty.st_rdev;
+  // Standard output is the screen when it is our controlling terminal (the
+  // device numbers cannot tell: /dev/tty has one of its own).
+  t->stdoutTerminal = isatty(STDOUT_FILENO) && tcgetsid(STDOUT_FILENO) == getsid(0);
 
   installTerminalSignals(&h);
   std::atexit(handBackAtExit);

@@ -234,12 +234,25 @@ TEST_F(Probe, CtrlZWithoutJobControlCarriesOn) {
 }
 
 TEST_F(Probe, StdoutRedirectedStillDrawsOnTheTerminal) {
-  ASSERT_TRUE(run.start({"/bin/sh", "-c", "exec \"$0\" > /dev/null", kProbe}, RunOptions{}));
+  std::string file = dir.path + "/out.txt";
+  ASSERT_TRUE(run.start({"/bin/sh", "-c", "exec \"$0\" > \"$1\"", kProbe, file}, RunOptions{}));
   ASSERT_TRUE(run.waitForText("PROBE READY"));
-  run.send("q");
+  EXPECT_NE(run.rowText(2).find("stdout:stream"), std::string::npos);
+  run.send("oq");
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.exitCode(), 0);
   expectHandedBack();
+  std::ifstream f(file);
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_EQ(text.str(), "probe output line\n");
+}
+
+TEST_F(Probe, StdoutOnTheTerminalIsTheScreen) {
+  start();
+  EXPECT_NE(run.rowText(2).find("stdout:screen"), std::string::npos);
+  run.send("o");
+  EXPECT_TRUE(run.waitForText("probe output line"));
 }
 
 TEST_F(Probe, NormalScreenKeepsTheLastScreenAfterTheEnd) {

@@ -6,6 +6,7 @@
 //   n: a new screen of text (a whole repaint)
 //   w: after 100 ms busy, shows whether a key is waiting ("WAITING 0/1")
 //   f: after 100 ms busy, drops the keys typed meanwhile
+//   o: one help line through standard output
 //   p: a 300 ms long operation that reports progress, then "DONE"
 // Options: --normal (normal screen instead of the alternate one),
 //          --hook FILE (the termination hook writes "hook" into FILE).
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "console/backend.h"
+#include "console/teletype.h"
 #include "console/terminal.h"
 #include "console/vio.h"
 
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
   text(1, 10, "BRIGHT", 0xCF);  // bright white on bright red
   text(23, 0, "ROW 23", 0x07);
   text(24, 0, "ROW 24", 0x70);
+  text(2, 40, consoleBackend().stdoutIsScreen() ? "stdout:screen" : "stdout:stream", 0x07);
   VioSetCurPos(2, 0);
 
   std::string keys = "KEYS:";
@@ -117,6 +120,10 @@ int main(int argc, char** argv) {
         KbdFlushBuffer();
         text(2, 0, "FLUSHED", 0x07);
       }
+      continue;
+    }
+    if (k == 'o') {
+      writeOutputLine("probe output line");
       continue;
     }
     if (k == 'p') {
