@@ -72,6 +72,13 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
     caps->eraseChars = hasCap("ech");
     caps->cursorShow = capString("cnorm", "\x1b[?25h");
     caps->cursorHide = capString("civis", "");
+    std::string acsc = capString("acsc", "");
+    for (size_t i = 0; i + 1 < acsc.size(); i += 2)
+      if (uint8_t(acsc[i]) < 128 && uint8_t(acsc[i + 1]) >= 0x20 && uint8_t(acsc[i + 1]) < 0x7F)
+        caps->acsMap[uint8_t(acsc[i])] = acsc[i + 1];
+    caps->acsEnter = capString("smacs", "");
+    caps->acsLeave = capString("rmacs", "");
+    if (caps->acsLeave.empty()) caps->acsEnter.clear();
     strings->enter = alternateScreen ? capString("smcup", "") : "";
     strings->leave = "\x1b[0m" + caps->cursorShow + (alternateScreen ? capString("rmcup", "") : "");
   } else {

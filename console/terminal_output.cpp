@@ -70,9 +70,18 @@ void setPen(ScreenRenderer& r, std::string& out, int pen) {
   r.pen = pen;
 }
 
-void appendGlyph(const ScreenRenderer& r, std::string& out, uint8_t b) {
+void selectAcs(ScreenRenderer& r, std::string& out, bool on) {
+  if (r.acsOn == on) return;
+  out += on ? r.caps.acsEnter : r.caps.acsLeave;
+  r.acsOn = on;
+}
+
+void appendGlyph(ScreenRenderer& r, std::string& out, uint8_t b) {
   if (!r.caps.utf8) {
-    out += asciiLookalike(b);
+    char acs = acsCharacter(b);
+    char sent = acs && !r.caps.acsEnter.empty() ? r.caps.acsMap[uint8_t(acs) & 127] : 0;
+    selectAcs(r, out, sent != 0);
+    out += sent ? sent : asciiLookalike(b);
     return;
   }
   char buf[4];
@@ -219,6 +228,40 @@ int penForAttr(const TerminalCaps& caps, uint8_t attr) {
   return (fg & 8) ? kBold : 0;
 }
 
+char acsCharacter(uint8_t b) {
+  char32_t u = cp437ToUnicode(b);
+  if (u >= 0x2500 && u <= 0x256C) {
+    // The single-line shape of a box character, from the arms it has.
+    struct Arms {
+      char32_t from, to;
+      char acs;
+    };
+    static constexpr Arms kShapes[] = {
+        {0x2500, 0x2500, 'q'}, {0x2502, 0x2502, 'x'}, {0x250C, 0x250C, 'l'}, {0x2510, 0x2510, 'k'},
+        {0x2514, 0x2514, 'm'}, {0x2518, 0x2518, 'j'}, {0x251C, 0x251C, 't'}, {0x2524, 0x2524, 'u'},
+        {0x252C, 0x252C, 'w'}, {0x2534, 0x2534, 'v'}, {0x253C, 0x253C, 'n'}, {0x2550, 0x2550, 'q'},
+        {0x2551, 0x2551, 'x'}, {0x2552, 0x2554, 'l'}, {0x2555, 0x2557, 'k'}, {0x2558, 0x255A, 'm'},
+        {0x255B, 0x255D, 'j'}, {0x255E, 0x2560, 't'}, {0x2561, 0x2563, 'u'}, {0x2564, 0x2566, 'w'},
+        {0x2567, 0x2569, 'v'}, {0x256A, 0x256C, 'n'},
+    };
+    for (const Arms& a : kShapes)
+      if (u >= a.from && u <= a.to) return a.acs;
+    return 0;
+  }
+  switch (u) {
+    case 0x2591: case 0x2592: case 0x2593: return 'a';  // shades: the checker board
+    case 0x2666: return '`';                            // diamond
+    case 0x00B0: return 'f';                            // degree
+    case 0x00B1: return 'g';                            // plus-minus
+    case 0x2264: return 'y';
+    case 0x2265: return 'z';
+    case 0x03C0: return '{';                            // pi
+    case 0x00A3: return '}';                            // pound
+    case 0x00B7: case 0x2219: return '~';               // bullet
+    default: return 0;
+  }
+}
+
 char asciiLookalike(uint8_t b) {
   char32_t u = cp437ToUnicode(b);
   if (u < 0x7F) return char(u);
@@ -249,6 +292,7 @@ void rendererReset(ScreenRenderer& r, int termRows, int termCols) {
   r.cursorRow = r.cursorCol = -1;
   r.cursorVisible = -1;
   r.regionTop = r.regionBottom = -1;
+  r.acsOn = false;
   r.clearFirst = true;
 }
 
@@ -270,6 +314,7 @@ void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
   v.scrollCount = 0;
   v.scrollOverflow = false;
   for (int row = 0; row < visRows; ++row) drawRow(r, v, row, visCols, out);
+  selectAcs(r, out, false);
   bool visible = v.cursor.attr != -1 && v.cursorRow < visRows && v.cursorCol < visCols;
   if (visible) moveCursor(r, out, v.cursorRow, v.cursorCol);
   if (int(visible) != r.cursorVisible) {

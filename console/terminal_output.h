@@ -13,7 +13,11 @@
 // (xterm and its kin, tmux, screen, rxvt, the Linux console) understands.
 struct TerminalCaps {
   int colours = 16;             // 16, 8 (bright foregrounds as bold), or 0 (monochrome)
-  bool utf8 = true;             // glyphs in UTF-8; otherwise ASCII look-alikes
+  bool utf8 = true;             // glyphs in UTF-8; otherwise line drawing and ASCII look-alikes
+  // Without UTF-8: the terminal's line-drawing set (terminfo acsc, smacs,
+  // rmacs); acsMap[vt100 character] is the character to send, 0 for none.
+  char acsMap[128] = {};
+  std::string acsEnter, acsLeave;
   bool backColourErase = true;  // erased cells take the current background
   bool scrollRegion = true;     // a settable scroll region
   bool eraseChars = true;       // ECH
@@ -33,6 +37,7 @@ struct ScreenRenderer {
   int cursorVisible = -1;              // -1 unknown
   int regionTop = -1, regionBottom = -1;  // the scroll region; -1 unknown
   bool clearFirst = true;              // the next draw clears the terminal first
+  bool acsOn = false;                  // the line-drawing set is selected
 };
 
 // Forgets what the terminal shows (at start, after a resize or a suspend):
@@ -48,3 +53,5 @@ int penForAttr(const TerminalCaps& caps, uint8_t attr);
 inline int ansiColour(int c) { return (((c & 1) << 2) | (c & 2) | ((c & 4) >> 2)) + (c & 8); }
 // The ASCII look-alike shown for byte b when the terminal has no UTF-8.
 char asciiLookalike(uint8_t b);
+// The VT100 line-drawing character for byte b (as in terminfo's acsc), or 0.
+char acsCharacter(uint8_t b);

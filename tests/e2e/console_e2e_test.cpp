@@ -314,7 +314,7 @@ TEST_P(ProbeEnvironment, DrawsWhatTheTerminalCanShow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, ProbeEnvironment,
-    ::testing::Values(EnvCase{"AsciiLocale", "LANG=C", "??+##", 14, false},
+    ::testing::Values(EnvCase{"AsciiLocale", "LANG=C", "??┌▒#", 14, false},
                       EnvCase{"NoColour", "NO_COLOR=1", "☺◙╔░█", -1, true},
                       EnvCase{"EightColours", "TERM=xterm", "☺◙╔░█", 6, true},
                       EnvCase{"UnknownTerminal", "TERM=no-such-terminal", "☺◙╔░█", 6, true}),

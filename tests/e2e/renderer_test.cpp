@@ -279,6 +279,31 @@ TEST(Renderer, WithoutUtf8OnlyAsciiGoesOut) {
   EXPECT_EQ(f.term.cellChar(65 / 80, 65 % 80), U'A');
 }
 
+TEST(Renderer, WithoutUtf8BoxesUseTheLineDrawingSet) {
+  allBytesScreen();
+  TerminalCaps caps;
+  caps.utf8 = false;
+  caps.acsEnter = "\x1b(0";
+  caps.acsLeave = "\x1b(B";
+  for (char c : std::string("`afgjklmnqtuvwxyz{}~")) caps.acsMap[int(c)] = c;
+  Frame f(25, 80, caps);
+  std::string out;
+  renderScreen(f.renderer, video(), out);
+  f.term.feed(out);
+  for (unsigned char ch : out) ASSERT_TRUE(ch < 0x80 && (ch >= 0x20 || ch == 0x1B)) << int(ch);
+  auto at = [&](int b) { return f.term.cellChar(b / 80, b % 80); };
+  EXPECT_EQ(at(201), U'\u250C');  // double corner as the single one
+  EXPECT_EQ(at(205), U'\u2500');
+  EXPECT_EQ(at(186), U'\u2502');
+  EXPECT_EQ(at(197), U'\u253C');
+  EXPECT_EQ(at(177), U'\u2592');
+  EXPECT_EQ(at(219), U'#');
+  // Between and after them, ordinary characters are themselves again.
+  EXPECT_EQ(at(65), U'A');
+  EXPECT_EQ(at(202), U'\u2534');
+  EXPECT_EQ(at(256 + 'q'), U'q');
+}
+
 TEST(Renderer, MonochromeUsesReverseAndBoldOnly) {
   resetVideo();
   VioWrtCharStrAtt("reverse", 7, 0, 0, 0x70);
