@@ -194,6 +194,14 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProbeSignals,
                                            SignalCase{"CtrlBackslash", SIGQUIT, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Probe, CrashStillHandsTheTerminalBack) {
+  start();
+  run.send("A");
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.termSignal(), SIGABRT);
+  expectHandedBack();
+}
+
 // Under a job-control shell: Ctrl-Z stops the program with the terminal given
 // back; the shell's `fg` brings it back, redrawn.
 TEST_F(Probe, CtrlZGivesTheTerminalBackAndFgRedraws) {

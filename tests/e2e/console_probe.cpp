@@ -6,6 +6,7 @@
 //   n: a new screen of text (a whole repaint)
 //   w: after 100 ms busy, shows whether a key is waiting ("WAITING 0/1")
 //   f: after 100 ms busy, drops the keys typed meanwhile
+//   A: aborts (a crash)
 //   o: one help line through standard output
 //   p: a 300 ms long operation that reports progress, then "DONE"
 // Options: --normal (normal screen instead of the alternate one),
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
       }
       continue;
     }
+    if (k == 'A') abort();
     if (k == 'o') {
       writeOutputLine("probe output line");
       continue;

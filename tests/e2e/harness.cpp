@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -218,6 +219,8 @@ bool PtyRun::start(const std::vector<std::string>& argv, const RunOptions& optio
     dup2(fd, 2);
     if (fd > 2) close(fd);
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+    struct rlimit noCore{0, 0};  // SIGQUIT and crash tests leave no core files
+    setrlimit(RLIMIT_CORE, &noCore);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
