@@ -58,6 +58,7 @@ struct TerminalConsole : ConsoleBackend {
   void takeSize();
   void takeSignals();
   void draw();
+  void writeFrame();
   bool readAvailable(int timeoutMs);
   void readWaiting();
   void expireEscape();
@@ -94,6 +95,11 @@ void TerminalConsole::draw() {
   drawnGeneration = v.generation;
   drawnOnce = true;
   lastDrawMs = nowMs();
+  writeFrame();
+}
+
+// Writes the frame whole: no hand-back from a signal lands inside it.
+void TerminalConsole::writeFrame() {
   sigset_t old;
   blockTerminalSignals(&old);
   const char* p = frame.data();
@@ -113,9 +119,11 @@ void TerminalConsole::draw() {
 // Reads what the terminal has within timeoutMs (-1: wait) into the decoder;
 // false when nothing came.
 bool TerminalConsole::readAvailable(int timeoutMs) {
-  struct pollfd pfd{handback.fd, POLLIN, 0};
-  int ready = poll(&pfd, 1, timeoutMs);
+  struct pollfd pfd[2] = {{handback.fd, POLLIN, 0}, {terminalWakeFd(), POLLIN, 0}};
+  int ready = poll(pfd, pfd[1].fd >= 0 ? 2 : 1, timeoutMs);
   if (ready <= 0) return false;  // a timeout, or a signal to look at
+  if (pfd[1].revents) drainTerminalWake();
+  if (!pfd[0].revents) return false;  // a resize or a return to look at
   uint8_t buf[256];
   ssize_t n = read(handback.fd, buf, sizeof buf);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -175,8 +183,7 @@ void TerminalConsole::exitProcess(int code) {
     draw();
     frame.clear();
     placeCursor(renderer, video(), frame);
-    ssize_t w = write(handback.fd, frame.data(), frame.size());
-    (void)w;
+    writeFrame();
   }
   sigset_t old;
   blockTerminalSignals(&old);
@@ -228,11 +235,10 @@ ConsoleBackend* openTerminalConsole(const TerminalOptions& options, std::string*
   // device numbers cannot tell: /dev/tty has one of its own).
   t->stdoutTerminal = isatty(STDOUT_FILENO) && tcgetsid(STDOUT_FILENO) == getsid(0);
 
-  installTerminalSignals(&h);
-  std::atexit(handBackAtExit);
   sigset_t old;
   blockTerminalSignals(&old);
-  // handBackTerminal's "given" state starts as taken; set the modes by hand.
+  installTerminalSignals(&h);
+  std::atexit(handBackAtExit);
   tcsetattr(fd, TCSADRAIN, &h.raw);
   if (h.enterLength > 0) {
     ssize_t w = write(fd, h.enter, size_t(h.enterLength));

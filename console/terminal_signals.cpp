@@ -5,6 +5,7 @@
 // before stopping, and SIGCONT takes it again.
 #include "console/terminal_signals.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,14 @@ TerminalHandback* g_handback = nullptr;
 void (*volatile g_hook)() = nullptr;
 volatile sig_atomic_t g_given = 1;  // 1 while the terminal is not ours
 volatile sig_atomic_t g_hookRan = 0;
+int g_wake[2] = {-1, -1};
+
+void wake() {
+  if (g_wake[1] >= 0) {
+    ssize_t w = write(g_wake[1], "", 1);  // a full pipe already wakes
+    (void)w;
+  }
+}
 
 constexpr int kTerminators[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -61,6 +70,7 @@ void onStop(int) {
   if (g_given) {
     retakeTerminal();
     g_terminalResumed = 1;
+    wake();
   }
   struct sigaction sa{};
   sa.sa_handler = onStop;
@@ -73,10 +83,16 @@ void onContinue(int) {
   int saved = errno;
   retakeTerminal();
   g_terminalResumed = 1;
+  wake();
   errno = saved;
 }
 
-void onResize(int) { g_terminalResized = 1; }
+void onResize(int) {
+  int saved = errno;
+  g_terminalResized = 1;
+  wake();
+  errno = saved;
+}
 
 void install(int sig, void (*handler)(int)) {
   struct sigaction sa{};
@@ -87,8 +103,17 @@ void install(int sig, void (*handler)(int)) {
 
 }  // namespace
 
+int terminalWakeFd() { return g_wake[0]; }
+
+void drainTerminalWake() {
+  char buf[64];
+  while (g_wake[0] >= 0 && read(g_wake[0], buf, sizeof buf) > 0) {
+  }
+}
+
 void installTerminalSignals(TerminalHandback* handback) {
   g_handback = handback;
+  if (g_wake[0] < 0 && pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
   g_given = 0;
   for (int sig : kTerminators) install(sig, onTerminate);
   // Crash handlers only where nobody (a sanitizer, a debugger) has one.

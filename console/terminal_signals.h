@@ -20,6 +20,11 @@ struct TerminalHandback {
 extern volatile sig_atomic_t g_terminalResized;
 extern volatile sig_atomic_t g_terminalResumed;
 
+// Readable after a resize or a return from Ctrl-Z, so a wait for a key can
+// watch it and never miss one that lands just before the wait; drain it with
+// drainTerminalWake.
+int terminalWakeFd();
+void drainTerminalWake();
 // The record the handlers use; installs them. The record must live forever.
 void installTerminalSignals(TerminalHandback* handback);
 void setTerminalTerminationHook(void (*hook)());
