@@ -160,3 +160,41 @@ TEST(KeyDecoder, QueueIsBoundedAndKeepsTheOldest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random streams of key-like bytes with the delay passing at random points:
+// the decoder stays within its stores and only ever gives a prefix together
+// with a scan code of its table (the streams hold no character that would be
+// byte 0 or 224 itself).
+TEST(KeyDecoder, RandomStreamsGiveOnlyWholeKeys) {
+  const uint8_t alphabet[] = {27, '[', 'O', '1', '2', '5', ';', '~', '^', '$', 'A', 'C', 'H', 'P', 'Z', '[',
+                              'x', '\r', 0x7f, 0xC3, 0xA9, 0xE2, 0x95, 0x94, 0x80, 0xFF, 0};
+  const std::string scans = std::string("\x48\x50\x4b\x4d\x47\x4f\x49\x51\x52\x53\x73\x74\x75\x76\x77\x84") +
+                            std::string("\x3b\x3c\x3d\x3e\x3f\x40\x41\x42\x43\x44\x0f");
+  uint32_t seed = 1;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 2000; ++round) {
+    KeyDecoder d;
+    std::string out;
+    for (int i = 0, n = int(next() % 60); i < n; ++i) {
+      uint8_t b = alphabet[next() % sizeof alphabet];
+      keyDecoderFeed(d, &b, 1);
+      if (next() % 8 == 0) keyDecoderTimeout(d);
+      ASSERT_LE(d.pendingLength, int(sizeof d.pending));
+    }
+    keyDecoderTimeout(d);
+    EXPECT_FALSE(keyDecoderHolding(d));
+    out = drain(d);
+    for (size_t i = 0; i < out.size(); ++i) {
+      uint8_t b = uint8_t(out[i]);
+      if (b == 0 || b == 224) {
+        ASSERT_LT(i + 1, out.size()) << "a prefix without its scan code";
+        EXPECT_NE(scans.find(out[i + 1]), std::string::npos) << int(uint8_t(out[i + 1]));
+        ++i;
+      }
+    }
+  }
+}
+
+}  // namespace
