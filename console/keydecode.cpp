@@ -21,36 +21,76 @@ constexpr uint8_t kGrey = 224, kFn = 0;
 // Every sequence we know, each with the terminals that send it.
 constexpr KeySequence kSequences[] = {
     // Cursor keys: ANSI normal mode (xterm, tmux, screen, rxvt, Linux console).
-    {"[A", kGrey, 72}, {"[B", kGrey, 80}, {"[C", kGrey, 77}, {"[D", kGrey, 75},
+    {"[A", kGrey, 72},
+    {"[B", kGrey, 80},
+    {"[C", kGrey, 77},
+    {"[D", kGrey, 75},
     // Cursor keys in application mode (xterm, tmux, screen after smkx).
-    {"OA", kGrey, 72}, {"OB", kGrey, 80}, {"OC", kGrey, 77}, {"OD", kGrey, 75},
+    {"OA", kGrey, 72},
+    {"OB", kGrey, 80},
+    {"OC", kGrey, 77},
+    {"OD", kGrey, 75},
     // Home/End: xterm normal and application mode.
-    {"[H", kGrey, 71}, {"[F", kGrey, 79}, {"OH", kGrey, 71}, {"OF", kGrey, 79},
+    {"[H", kGrey, 71},
+    {"[F", kGrey, 79},
+    {"OH", kGrey, 71},
+    {"OF", kGrey, 79},
     // Home/End: Linux console, tmux, screen (vt220 style).
-    {"[1~", kGrey, 71}, {"[4~", kGrey, 79},
+    {"[1~", kGrey, 71},
+    {"[4~", kGrey, 79},
     // Home/End: rxvt.
-    {"[7~", kGrey, 71}, {"[8~", kGrey, 79},
+    {"[7~", kGrey, 71},
+    {"[8~", kGrey, 79},
     // PgUp/PgDn, Insert/Delete: every vt220-style terminal.
-    {"[5~", kGrey, 73}, {"[6~", kGrey, 81}, {"[2~", kGrey, 82}, {"[3~", kGrey, 83},
+    {"[5~", kGrey, 73},
+    {"[6~", kGrey, 81},
+    {"[2~", kGrey, 82},
+    {"[3~", kGrey, 83},
     // Ctrl forms: xterm, tmux with xterm-keys, gnome/VTE, kitty.
-    {"[1;5D", kGrey, 115}, {"[1;5C", kGrey, 116}, {"[1;5F", kGrey, 117}, {"[1;5H", kGrey, 119},
-    {"[6;5~", kGrey, 118}, {"[5;5~", kGrey, 132},
-    // Ctrl forms: tmux and screen pass vt220 keys with a modifier.
-    {"[4;5~", kGrey, 117}, {"[1;5~", kGrey, 119},
+    {"[1;5D", kGrey, 115},
+    {"[1;5C", kGrey, 116},
+    {"[1;5F", kGrey, 117},
+    {"[1;5H", kGrey, 119},
+    {"[6;5~", kGrey, 118},
+    {"[5;5~", kGrey, 132},
+    // Ctrl forms: xterm with the vt220 keyboard, and terminals modelled on it.
+    {"[4;5~", kGrey, 117},
+    {"[1;5~", kGrey, 119},
     // Ctrl forms: rxvt.
-    {"Od", kGrey, 115}, {"Oc", kGrey, 116}, {"[8^", kGrey, 117}, {"[7^", kGrey, 119},
-    {"[6^", kGrey, 118}, {"[5^", kGrey, 132},
-    // Ctrl-arrows: older xterm and PuTTY-like terminals without the "1;".
-    {"[5D", kGrey, 115}, {"[5C", kGrey, 116}, {"O5D", kGrey, 115}, {"O5C", kGrey, 116},
+    {"Od", kGrey, 115},
+    {"Oc", kGrey, 116},
+    {"[8^", kGrey, 117},
+    {"[7^", kGrey, 119},
+    {"[6^", kGrey, 118},
+    {"[5^", kGrey, 132},
+    // Ctrl-arrows: older xterm and konsole, without the "1;".
+    {"[5D", kGrey, 115},
+    {"[5C", kGrey, 116},
+    {"O5D", kGrey, 115},
+    {"O5C", kGrey, 116},
     // F1-F4: xterm, tmux, screen (SS3 form).
-    {"OP", kFn, 59}, {"OQ", kFn, 60}, {"OR", kFn, 61}, {"OS", kFn, 62},
+    {"OP", kFn, 59},
+    {"OQ", kFn, 60},
+    {"OR", kFn, 61},
+    {"OS", kFn, 62},
     // F1-F4: rxvt, old xterm (vt220 style).
-    {"[11~", kFn, 59}, {"[12~", kFn, 60}, {"[13~", kFn, 61}, {"[14~", kFn, 62},
+    {"[11~", kFn, 59},
+    {"[12~", kFn, 60},
+    {"[13~", kFn, 61},
+    {"[14~", kFn, 62},
     // F1-F5: Linux console.
-    {"[[A", kFn, 59}, {"[[B", kFn, 60}, {"[[C", kFn, 61}, {"[[D", kFn, 62}, {"[[E", kFn, 63},
+    {"[[A", kFn, 59},
+    {"[[B", kFn, 60},
+    {"[[C", kFn, 61},
+    {"[[D", kFn, 62},
+    {"[[E", kFn, 63},
     // F5-F10: every vt220-style terminal.
-    {"[15~", kFn, 63}, {"[17~", kFn, 64}, {"[18~", kFn, 65}, {"[19~", kFn, 66},
-    {"[20~", kFn, 67}, {"[21~", kFn, 68},
+    {"[15~", kFn, 63},
+    {"[17~", kFn, 64},
+    {"[18~", kFn, 65},
+    {"[19~", kFn, 66},
+    {"[20~", kFn, 67},
+    {"[21~", kFn, 68},
     // Shift-Tab: xterm, tmux, screen, rxvt, Linux console.
     {"[Z", kFn, 15},
 };

@@ -50,9 +50,7 @@ struct TerminalConsole : ConsoleBackend {
   void flushKeys() override;
   void progress() override;
   bool stdoutIsScreen() override { return stdoutTerminal; }
-  void writeStdout(const char* text, size_t length) override {
-    std::fwrite(text, 1, length, stdout);
-  }
+  void writeStdout(const char* text, size_t length) override { std::fwrite(text, 1, length, stdout); }
   [[noreturn]] void exitProcess(int code) override;
 
   void takeSize();
@@ -67,7 +65,7 @@ struct TerminalConsole : ConsoleBackend {
 TerminalConsole* g_console = nullptr;
 
 void TerminalConsole::takeSize() {
-  struct winsize ws{};
+  struct winsize ws {};
   int rows = kScreenRows, cols = kScreenCols;
   if (ioctl(handback.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     rows = ws.ws_row;

@@ -2,14 +2,13 @@
 // like common words (lines, columns), so it is included here alone.
 #include "console/terminal_caps.h"
 
+#include <curses.h>
 #include <langinfo.h>
+#include <term.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-
-#include <curses.h>
-#include <term.h>
 
 namespace {
 
@@ -88,7 +87,12 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
     strings->leave = "\x1b[0m\x1b[?25h";
   }
   // The renderer leaves its scroll region set: reset it, keeping the cursor.
-  if (caps->scrollRegion) strings->leave = "\x1b" "7\x1b[r\x1b" "8" + strings->leave;
+  if (caps->scrollRegion)
+    strings->leave =
+        "\x1b"
+        "7\x1b[r\x1b"
+        "8" +
+        strings->leave;
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour && *noColour) caps->colours = 0;
   caps->utf8 = localeIsUtf8();

@@ -155,7 +155,8 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
   } else {
     for (int row = bottom; row - n >= top; --row)
       std::memcpy(s + row * kScreenCols, s + (row - n) * kScreenCols, sizeof(uint32_t) * kScreenCols);
-    for (int row = top; row < top + n; ++row) std::fill_n(s + row * kScreenCols, kScreenCols, ScreenRenderer::kUnknown);
+    for (int row = top; row < top + n; ++row)
+      std::fill_n(s + row * kScreenCols, kScreenCols, ScreenRenderer::kUnknown);
   }
 }
 
@@ -249,16 +250,29 @@ char acsCharacter(uint8_t b) {
     return 0;
   }
   switch (u) {
-    case 0x2591: case 0x2592: case 0x2593: return 'a';  // shades: the checker board
-    case 0x2666: return '`';                            // diamond
-    case 0x00B0: return 'f';                            // degree
-    case 0x00B1: return 'g';                            // plus-minus
-    case 0x2264: return 'y';
-    case 0x2265: return 'z';
-    case 0x03C0: return '{';                            // pi
-    case 0x00A3: return '}';                            // pound
-    case 0x00B7: case 0x2219: return '~';               // bullet
-    default: return 0;
+    case 0x2591:
+    case 0x2592:
+    case 0x2593:
+      return 'a';  // shades: the checker board
+    case 0x2666:
+      return '`';  // diamond
+    case 0x00B0:
+      return 'f';  // degree
+    case 0x00B1:
+      return 'g';  // plus-minus
+    case 0x2264:
+      return 'y';
+    case 0x2265:
+      return 'z';
+    case 0x03C0:
+      return '{';  // pi
+    case 0x00A3:
+      return '}';  // pound
+    case 0x00B7:
+    case 0x2219:
+      return '~';  // bullet
+    default:
+      return 0;
   }
 }
 

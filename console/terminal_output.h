@@ -12,8 +12,8 @@
 // regions and erasing are ANSI sequences, which every terminal we meet
 // (xterm and its kin, tmux, screen, rxvt, the Linux console) understands.
 struct TerminalCaps {
-  int colours = 16;             // 16, 8 (bright foregrounds as bold), or 0 (monochrome)
-  bool utf8 = true;             // glyphs in UTF-8; otherwise line drawing and ASCII look-alikes
+  int colours = 16;  // 16, 8 (bright foregrounds as bold), or 0 (monochrome)
+  bool utf8 = true;  // glyphs in UTF-8; otherwise line drawing and ASCII look-alikes
   // Without UTF-8: the terminal's line-drawing set (terminfo acsc, smacs,
   // rmacs); acsMap[vt100 character] is the character to send, 0 for none.
   char acsMap[128] = {};
@@ -32,12 +32,12 @@ struct ScreenRenderer {
   // Each cell as last drawn (character | attribute << 8), or kUnknown.
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
   uint32_t shown[kScreenCells];
-  int pen = -1;  // the terminal's current colours and modes; -1 unknown
-  int cursorRow = -1, cursorCol = -1;  // the terminal's cursor; -1 unknown
-  int cursorVisible = -1;              // -1 unknown
+  int pen = -1;                           // the terminal's current colours and modes; -1 unknown
+  int cursorRow = -1, cursorCol = -1;     // the terminal's cursor; -1 unknown
+  int cursorVisible = -1;                 // -1 unknown
   int regionTop = -1, regionBottom = -1;  // the scroll region; -1 unknown
-  bool clearFirst = true;              // the next draw clears the terminal first
-  bool acsOn = false;                  // the line-drawing set is selected
+  bool clearFirst = true;                 // the next draw clears the terminal first
+  bool acsOn = false;                     // the line-drawing set is selected
 };
 
 // Forgets what the terminal shows (at start, after a resize or a suspend):

@@ -72,7 +72,7 @@ void onStop(int) {
     g_terminalResumed = 1;
     wake();
   }
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = onStop;
   sigfillset(&sa.sa_mask);
   sigaction(SIGTSTP, &sa, nullptr);
@@ -95,7 +95,7 @@ void onResize(int) {
 }
 
 void install(int sig, void (*handler)(int)) {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = handler;
   sigfillset(&sa.sa_mask);  // one handler at a time
   sigaction(sig, &sa, nullptr);
@@ -118,7 +118,7 @@ void installTerminalSignals(TerminalHandback* handback) {
   for (int sig : kTerminators) install(sig, onTerminate);
   // Crash handlers only where nobody (a sanitizer, a debugger) has one.
   for (int sig : kCrashes) {
-    struct sigaction old{};
+    struct sigaction old {};
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) install(sig, onCrash);
   }
   install(SIGTSTP, onStop);

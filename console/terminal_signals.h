@@ -3,8 +3,9 @@
 // handlers touch is prepared beforehand in fixed stores, and they use only
 // async-signal-safe calls.
 #pragma once
-#include <csignal>
 #include <termios.h>
+
+#include <csignal>
 
 struct TerminalHandback {
   int fd = -1;
@@ -12,7 +13,7 @@ struct TerminalHandback {
   struct termios raw;    // the modes we run in
   char enter[256];       // taking the screen: alternate screen on
   int enterLength = 0;
-  char leave[256];       // giving it back: colours reset, cursor shown, alternate screen off
+  char leave[256];  // giving it back: colours reset, cursor shown, alternate screen off
   int leaveLength = 0;
 };
 

@@ -75,12 +75,18 @@ const Row kRows[] = {
     {"esc esc up", kE + kE + "[A", "\x1b" + ext(224, 72)},
     {"over-long sequence swallowed", kE + "[" + std::string(60, '1') + "~a", "a"},
     {"control inside sequence ends it", kE + "[1\r", "\r"},
-    {"utf8 letter", "\xc3\xa9", "\x82"},           // é
-    {"utf8 box", "\xe2\x95\x94", "\xc9"},          // ╔
-    {"utf8 without cp437 glyph", "\xe2\x82\xac", ""},  // €
+    {"utf8 letter", "\xc3\xa9", "\x82"},                   // é
+    {"utf8 box", "\xe2\x95\x94", "\xc9"},                  // ╔
+    {"utf8 without cp437 glyph", "\xe2\x82\xac", ""},      // €
     {"utf8 control glyph not a key", "\xe2\x86\x90", ""},  // ← would read as ESC
-    {"broken utf8 dropped", "\xc3" "a", "a"},
-    {"stray continuation dropped", "\x80\xbf" "b", "b"},
+    {"broken utf8 dropped",
+     "\xc3"
+     "a",
+     "a"},
+    {"stray continuation dropped",
+     "\x80\xbf"
+     "b",
+     "b"},
     {"ctrl-space dropped", std::string(1, '\0') + "c", "c"},
     {"typed ahead in order", "a" + kE + "[A" + "b" + kE + "OP" + "\r",
      "a" + ext(224, 72) + "b" + ext(0, 59) + "\r"},
@@ -95,13 +101,12 @@ TEST_P(KeyTable, WholeAndSplitAtEveryPoint) {
     EXPECT_EQ(decode(row.in, split), row.out) << "split at " << split;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, KeyTable, ::testing::ValuesIn(kRows),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n)
-                             if (!isalnum(uint8_t(c))) c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Sequences, KeyTable, ::testing::ValuesIn(kRows), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& c : n)
+    if (!isalnum(uint8_t(c))) c = '_';
+  return n;
+});
 
 TEST(KeyDecoder, EscapeDelayEdge) {
   KeyDecoder d;
@@ -168,8 +173,8 @@ namespace {
 // with a scan code of its table (the streams hold no character that would be
 // byte 0 or 224 itself).
 TEST(KeyDecoder, RandomStreamsGiveOnlyWholeKeys) {
-  const uint8_t alphabet[] = {27, '[', 'O', '1', '2', '5', ';', '~', '^', '$', 'A', 'C', 'H', 'P', 'Z', '[',
-                              'x', '\r', 0x7f, 0xC3, 0xA9, 0xE2, 0x95, 0x94, 0x80, 0xFF, 0};
+  const uint8_t alphabet[] = {27,  '[', 'O', '1',  '2',  '5',  ';',  '~',  '^',  '$',  'A',  'C',  'H', 'P',
+                              'Z', '[', 'x', '\r', 0x7f, 0xC3, 0xA9, 0xE2, 0x95, 0x94, 0x80, 0xFF, 0};
   const std::string scans = std::string("\x48\x50\x4b\x4d\x47\x4f\x49\x51\x52\x53\x73\x74\x75\x76\x77\x84") +
                             std::string("\x3b\x3c\x3d\x3e\x3f\x40\x41\x42\x43\x44\x0f");
   uint32_t seed = 1;

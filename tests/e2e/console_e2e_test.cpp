@@ -43,10 +43,13 @@ class Probe : public ::testing::Test {
   }
   // The key line shows the bytes of the last key.
   bool keyShown(const std::string& expect) {
-    return run.waitFor([&](const VirtualTerminal& t) {
-      std::string row = t.rowText(3);
-      return row.size() >= expect.size() && row.compare(row.size() - expect.size(), expect.size(), expect) == 0;
-    }, 1000);
+    return run.waitFor(
+        [&](const VirtualTerminal& t) {
+          std::string row = t.rowText(3);
+          return row.size() >= expect.size() &&
+                 row.compare(row.size() - expect.size(), expect.size(), expect) == 0;
+        },
+        1000);
   }
   bool hookRan() {
     std::ifstream f(dir.path + "/hook");
@@ -86,10 +89,12 @@ TEST_F(Probe, KeysArriveAsPrefixAndScanCode) {
   struct {
     std::string bytes, shown;
   } rows[] = {
-      {e2e::keys::kUp, " 224 72"},        {e2e::keys::kCtrlHome, " 224 119"}, {e2e::keys::kF1, " 0 59"},
-      {e2e::keys::kShiftTab, " 0 15"},    {e2e::keys::kPgDn, " 224 81"},      {"\x1b[1;5C", " 224 116"},
-      {e2e::keys::kEnter, " 13"},         {e2e::keys::kBackspace, " 8"},      {"\xc3\xa9", " 130"},
-      {"\x1b[[A", " 0 59"},               {"\x1b[1;2Az", " 0 59 122"},  // unknown: swallowed whole
+      {e2e::keys::kUp, " 224 72"},   {e2e::keys::kCtrlHome, " 224 119"},
+      {e2e::keys::kF1, " 0 59"},     {e2e::keys::kShiftTab, " 0 15"},
+      {e2e::keys::kPgDn, " 224 81"}, {"\x1b[1;5C", " 224 116"},
+      {e2e::keys::kEnter, " 13"},    {e2e::keys::kBackspace, " 8"},
+      {"\xc3\xa9", " 130"},          {"\x1b[[A", " 0 59"},
+      {"\x1b[1;2Az", " 0 59 122"},  // unknown: swallowed whole
   };
   for (const auto& row : rows) {
     run.send(row.bytes);
@@ -189,8 +194,10 @@ TEST_P(ProbeSignals, HookRunsTerminalComesBackStatusIsTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ProbeSignals,
-                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM, false}, SignalCase{"SIGHUP", SIGHUP, false},
-                                           SignalCase{"SIGINT", SIGINT, false}, SignalCase{"CtrlC", SIGINT, true},
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM, false},
+                                           SignalCase{"SIGHUP", SIGHUP, false},
+                                           SignalCase{"SIGINT", SIGINT, false},
+                                           SignalCase{"CtrlC", SIGINT, true},
                                            SignalCase{"CtrlBackslash", SIGQUIT, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -216,7 +223,8 @@ TEST_F(Probe, CtrlZGivesTheTerminalBackAndFgRedraws) {
   EXPECT_FALSE(run.screen().altScreen());
   EXPECT_TRUE(run.screen().cursorVisible());
   run.send("\r");
-  EXPECT_TRUE(run.waitFor([](const VirtualTerminal& t) { return t.altScreen() && t.rowText(0) == "PROBE READY"; }));
+  EXPECT_TRUE(
+      run.waitFor([](const VirtualTerminal& t) { return t.altScreen() && t.rowText(0) == "PROBE READY"; }));
   EXPECT_EQ(run.rowText(23), "ROW 23");
   EXPECT_EQ(run.stty(), raw);
   run.send(e2e::keys::kUp);
@@ -297,8 +305,8 @@ TEST_F(Probe, LongOperationShowsProgress) {
 struct EnvCase {
   const char* name;
   std::string env;
-  std::string row1;    // the glyphs as shown
-  int foreground;      // of the first glyph
+  std::string row1;  // the glyphs as shown
+  int foreground;    // of the first glyph
   bool bold;
 };
 
@@ -320,13 +328,13 @@ TEST_P(ProbeEnvironment, DrawsWhatTheTerminalCanShow) {
   expectHandedBack();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, ProbeEnvironment,
-    ::testing::Values(EnvCase{"AsciiLocale", "LANG=C", "??┌▒#", 14, false},
-                      EnvCase{"NoColour", "NO_COLOR=1", "☺◙╔░█", -1, true},
-                      EnvCase{"EightColours", "TERM=xterm", "☺◙╔░█", 6, true},
-                      EnvCase{"UnknownTerminal", "TERM=no-such-terminal", "☺◙╔░█", 6, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Terminals, ProbeEnvironment,
+                         ::testing::Values(EnvCase{"AsciiLocale", "LANG=C", "??┌▒#", 14, false},
+                                           EnvCase{"NoColour", "NO_COLOR=1", "☺◙╔░█", -1, true},
+                                           EnvCase{"EightColours", "TERM=xterm", "☺◙╔░█", 6, true},
+                                           EnvCase{"UnknownTerminal", "TERM=no-such-terminal", "☺◙╔░█", 6,
+                                                   true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProbeDetached, NoControllingTerminalIsReported) {
   e2e::DetachedResult r = e2e::runWithoutTerminal({kProbe});
@@ -346,7 +354,8 @@ TEST_F(Probe, ScrollsKeepTheScreenRightAndCostLittle) {
     run.send("s");
     char buf[16];
     std::snprintf(buf, sizeof buf, "line %04d", 20 + i);
-    ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& t) { return t.rowText(22).rfind(buf, 0) == 0; }, 1000));
+    ASSERT_TRUE(
+        run.waitFor([&](const VirtualTerminal& t) { return t.rowText(22).rfind(buf, 0) == 0; }, 1000));
     run.settle(15);
     plain += run.bytesWritten();
   }
@@ -355,7 +364,8 @@ TEST_F(Probe, ScrollsKeepTheScreenRightAndCostLittle) {
     run.send("S");
     char buf[32];
     std::snprintf(buf, sizeof buf, "Line %5d", 100 + i);
-    ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& t) { return t.rowText(24).find(buf) != std::string::npos; }, 1000));
+    ASSERT_TRUE(run.waitFor(
+        [&](const VirtualTerminal& t) { return t.rowText(24).find(buf) != std::string::npos; }, 1000));
     run.settle(15);
     busy += run.bytesWritten();
   }

@@ -71,9 +71,14 @@ struct VirtualTerminalCallbacks {
 };
 
 namespace {
-const VTermScreenCallbacks kScreenCallbacks = {
-    nullptr, nullptr, VirtualTerminalCallbacks::moveCursor, VirtualTerminalCallbacks::setTermProp,
-    nullptr, nullptr, nullptr, nullptr};
+const VTermScreenCallbacks kScreenCallbacks = {nullptr,
+                                               nullptr,
+                                               VirtualTerminalCallbacks::moveCursor,
+                                               VirtualTerminalCallbacks::setTermProp,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr};
 }
 
 VirtualTerminal::VirtualTerminal(int rows, int cols) : rows_(rows), cols_(cols) {
@@ -180,7 +185,7 @@ PtyRun::~PtyRun() {
 
 bool PtyRun::start(const std::vector<std::string>& argv, const RunOptions& options) {
   if (argv.empty() || pid_ > 0) return false;
-  struct winsize ws{};
+  struct winsize ws {};
   ws.ws_row = uint16_t(options.rows);
   ws.ws_col = uint16_t(options.cols);
   char name[256];
@@ -219,7 +224,9 @@ bool PtyRun::start(const std::vector<std::string>& argv, const RunOptions& optio
     dup2(fd, 2);
     if (fd > 2) close(fd);
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
-    struct rlimit noCore{0, 0};  // SIGQUIT and crash tests leave no core files
+    struct rlimit noCore {
+      0, 0
+    };  // SIGQUIT and crash tests leave no core files
     setrlimit(RLIMIT_CORE, &noCore);
     sigset_t none;
     sigemptyset(&none);
@@ -232,7 +239,9 @@ bool PtyRun::start(const std::vector<std::string>& argv, const RunOptions& optio
 }
 
 bool PtyRun::readOnce(int timeoutMs) {
-  struct pollfd pfd{master_, POLLIN, 0};
+  struct pollfd pfd {
+    master_, POLLIN, 0
+  };
   if (poll(&pfd, 1, timeoutMs) <= 0) return false;
   char buf[8192];
   ssize_t n = read(master_, buf, sizeof buf);
@@ -302,7 +311,7 @@ void PtyRun::signal(int sig) {
 }
 
 void PtyRun::resize(int rows, int cols) {
-  struct winsize ws{};
+  struct winsize ws {};
   ws.ws_row = uint16_t(rows);
   ws.ws_col = uint16_t(cols);
   term_->resize(rows, cols);
@@ -361,7 +370,7 @@ std::string PtyRun::stty() const {
 }
 
 struct termios PtyRun::modes() const {
-  struct termios t{};
+  struct termios t {};
   tcgetattr(master_, &t);
   return t;
 }
@@ -388,7 +397,9 @@ DetachedResult runWithoutTerminal(const std::vector<std::string>& argv, int time
   for (;;) {
     long left = end - nowMs();
     if (left <= 0) break;
-    struct pollfd pfd{pipefd[0], POLLIN, 0};
+    struct pollfd pfd {
+      pipefd[0], POLLIN, 0
+    };
     if (poll(&pfd, 1, int(left)) <= 0) break;
     char buf[1024];
     ssize_t n = read(pipefd[0], buf, sizeof buf);

@@ -117,7 +117,7 @@ class PtyRun {
   // Waits until the child has stopped (Ctrl-Z); false on timeout.
   bool waitStopped(int timeoutMs = 2000);
   bool exited() const { return done_; }
-  int exitCode() const;  // -1 unless it exited normally
+  int exitCode() const;    // -1 unless it exited normally
   int termSignal() const;  // 0 unless a signal ended it
 
   // The pseudo-terminal's modes: as `stty -g` prints them, and as termios.

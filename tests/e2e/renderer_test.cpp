@@ -191,7 +191,8 @@ void viewerScreen() {
   resetVideo();
   for (int r = 1; r <= 23; ++r) {
     char line[81];
-    std::snprintf(line, sizeof line, "%05d  Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod", r);
+    std::snprintf(line, sizeof line,
+                  "%05d  Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod", r);
     VioWrtCharStrAtt(line, 80, r, 0, 0x07);
   }
   VioWrtNCell((const uint8_t[]){' ', 0x70}, 80, 0, 0);
@@ -211,7 +212,8 @@ TEST(Renderer, OneLineScrollCostsAScrollAndANewLine) {
   const uint8_t blank[2] = {' ', 0x07};
   for (int i = 0; i < 20; ++i) {
     char line[81];
-    std::snprintf(line, sizeof line, "%05d  Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod", 24 + i);
+    std::snprintf(line, sizeof line,
+                  "%05d  Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod", 24 + i);
     VioScrollUp(1, 0, 23, 79, 1, blank);
     VioWrtCharStrAtt(line, 80, 23, 0, 0x07);
     char status[16];
@@ -230,8 +232,9 @@ TEST(Renderer, OneLineScrollCostsAScrollAndANewLine) {
     }
     expectShowsBuffer(f, "scroll");
   }
-  std::printf("one-line scroll with a status change: %zu bytes; with two re-attributed rows as well: %zu bytes\n",
-              plain / 10, busy / 10);
+  std::printf(
+      "one-line scroll with a status change: %zu bytes; with two re-attributed rows as well: %zu bytes\n",
+      plain / 10, busy / 10);
   // A repaint of the 23 text rows would be about 2000 bytes.
   EXPECT_LT(plain / 10, 160u);
 }
