@@ -24,6 +24,7 @@
 
 namespace {
 
+// How long a lone ESC waits for the rest of a key sequence.
 constexpr int kEscapeDelayMs = 25;
 constexpr int kProgressIntervalMs = 100;
 

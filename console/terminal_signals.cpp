@@ -1,8 +1,7 @@
-// Signal handling for the terminal back end. SIGINT, SIGTERM, SIGHUP and
-// SIGQUIT run the termination hook, give the terminal back and end the process
-// by the same signal (so its parent sees 128 + the signal's number); crashes
-// give the terminal back before the default action; SIGTSTP gives it back
-// before stopping, and SIGCONT takes it again.
+// Signal handling for the terminal back end. SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT (and the rarer signals that end a process) run the termination hook, give the terminal back and end
+// the process by the same signal (so its parent sees 128 + the signal's number); crashes give the terminal
+// back before the default action; SIGTSTP gives it back before stopping, and SIGCONT takes it again.
 #include "console/terminal_signals.h"
 
 #include <fcntl.h>
@@ -28,7 +27,11 @@ void wake() {
   }
 }
 
-constexpr int kTerminators[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals a user sends to end a program, and the others whose default
+// action would end it with the terminal still taken (a closed pipe on
+// standard output, timers, limits).
+constexpr int kTerminators[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                                SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
 constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void writeAll(int fd, const char* p, int n) {

@@ -193,13 +193,13 @@ TEST_P(ProbeSignals, HookRunsTerminalComesBackStatusIsTheSignal) {
   EXPECT_TRUE(hookRan());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ProbeSignals,
-                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM, false},
-                                           SignalCase{"SIGHUP", SIGHUP, false},
-                                           SignalCase{"SIGINT", SIGINT, false},
-                                           SignalCase{"CtrlC", SIGINT, true},
-                                           SignalCase{"CtrlBackslash", SIGQUIT, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ProbeSignals,
+    ::testing::Values(SignalCase{"SIGTERM", SIGTERM, false}, SignalCase{"SIGHUP", SIGHUP, false},
+                      SignalCase{"SIGINT", SIGINT, false}, SignalCase{"SIGQUIT", SIGQUIT, false},
+                      SignalCase{"SIGPIPE", SIGPIPE, false}, SignalCase{"CtrlC", SIGINT, true},
+                      SignalCase{"CtrlBackslash", SIGQUIT, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Probe, CrashStillHandsTheTerminalBack) {
   start();

@@ -124,6 +124,12 @@ std::string VirtualTerminal::rowText(int row) const {
   return out;
 }
 
+std::string VirtualTerminal::dump() const {
+  std::string out;
+  for (int r = 0; r < rows_; ++r) out += rowText(r) + "\n";
+  return out;
+}
+
 std::string VirtualTerminal::rowCp437(int row) const {
   std::string out;
   for (int c = 0; c < cols_; ++c) {

@@ -36,6 +36,8 @@ class VirtualTerminal {
   char32_t cellChar(int row, int col) const;
   // A row as UTF-8 text, trailing blanks dropped.
   std::string rowText(int row) const;
+  // The whole screen, one line per row, for failure messages.
+  std::string dump() const;
   // A row as code page 437 bytes, one per cell ('?' where there is none).
   std::string rowCp437(int row) const;
   // Colours as PC colour numbers 0-15, or -1 for the terminal's default.
@@ -73,6 +75,11 @@ struct RunOptions {
   std::vector<std::string> env;
   std::string workdir;  // empty: the test's own
 };
+
+// A program of the build: buildPath("kavo") is build/kavo.
+#ifdef KQ_BUILD_DIR
+inline std::string buildPath(const std::string& name) { return std::string(KQ_BUILD_DIR) + "/" + name; }
+#endif
 
 // One program running under a pseudo-terminal.
 class PtyRun {
