@@ -333,7 +333,11 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ProbeEnvironment,
                                            EnvCase{"NoColour", "NO_COLOR=1", "☺◙╔░█", -1, true},
                                            EnvCase{"EightColours", "TERM=xterm", "☺◙╔░█", 6, true},
                                            EnvCase{"UnknownTerminal", "TERM=no-such-terminal", "☺◙╔░█", 6,
-                                                   true}),
+                                                   true},
+                                           EnvCase{"Tmux", "TERM=tmux-256color", "☺◙╔░█", 14, false},
+                                           EnvCase{"Screen", "TERM=screen", "☺◙╔░█", 6, true},
+                                           EnvCase{"LinuxConsole", "TERM=linux", "☺◙╔░█", 6, true},
+                                           EnvCase{"Rxvt", "TERM=rxvt-unicode", "☺◙╔░█", 14, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProbeDetached, NoControllingTerminalIsReported) {
