@@ -3,6 +3,15 @@
 // type keys, wait for the screen, read glyphs, colours and the cursor, send
 // signals and resizes, and compare the terminal modes before and after.
 // Every wait is bounded; the child is killed when the run ends.
+//
+//   e2e::PtyRun run;                                  // link e2e_harness
+//   ASSERT_TRUE(run.start({e2e::buildPath("kavo"), "notes.txt"}, {.workdir = dir}));
+//   ASSERT_TRUE(run.waitForText("notes.txt"));
+//   run.send(e2e::keys::kPgDn);
+//   EXPECT_EQ(run.screen().foreground(0, 0), 15);
+//   run.send(e2e::keys::kEsc);
+//   ASSERT_TRUE(run.waitExit());
+//   EXPECT_EQ(run.stty(), run.sttyAtStart());        // the terminal came back
 #pragma once
 #include <sys/types.h>
 #include <termios.h>
