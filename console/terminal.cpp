@@ -216,6 +216,9 @@ ConsoleBackend* openTerminalConsole(const TerminalOptions& options, std::string*
   }
   auto* t = new TerminalConsole;
   t->options = options;
+  // The progress clock starts now: work that ends within one interval (most
+  // loads) sends nothing before its first frame.
+  t->lastDrawMs = nowMs();
   TerminalHandback& h = t->handback;
   h.fd = fd;
   if (tcgetattr(fd, &h.saved) != 0) {
