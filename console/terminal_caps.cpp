@@ -69,6 +69,7 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
     caps->backColourErase = tigetflag(const_cast<char*>("bce")) == 1;
     caps->scrollRegion = hasCap("csr");
     caps->eraseChars = hasCap("ech");
+    caps->repeatChar = hasCap("rep");
     caps->cursorShow = capString("cnorm", "\x1b[?25h");
     caps->cursorHide = capString("civis", "");
     std::string acsc = capString("acsc", "");
@@ -83,6 +84,7 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
   } else {
     caps->colours = 8;
     caps->backColourErase = false;
+    caps->repeatChar = false;
     strings->enter.clear();
     strings->leave = "\x1b[0m\x1b[?25h";
   }

@@ -1,7 +1,8 @@
-// The incremental renderer. A frame: logged full-width scrolls that pay off
-// become terminal scrolls inside a scroll region; then each changed cell is
-// drawn, with the fewest cursor moves and colour changes we can manage, and
-// a blank row end is erased rather than written.
+// The incremental renderer. A frame: logged scrolls that pay off become
+// terminal scrolls inside a scroll region (a window's too, when the rest of
+// its rows stands still); then each changed cell is drawn, with the fewest
+// cursor moves and colour changes we can manage, a run of one cell repeated
+// by the terminal, and a blank row end erased rather than written.
 #include "console/terminal_output.h"
 
 #include <algorithm>
@@ -113,12 +114,28 @@ int rowsRight(const ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
   return right;
 }
 
+// True when every column of rows [top, bottom] outside [left, right] shows the
+// same cell in all of them (blanks, a frame's sides): a terminal scroll of
+// those rows then leaves the columns as they were.
+bool sidesStill(const ScreenRenderer& r, int top, int bottom, int left, int right, int cols) {
+  for (int c = 0; c < cols; ++c) {
+    if (c >= left && c <= right) continue;
+    uint32_t first = r.shown[top * kScreenCols + c];
+    if (first == ScreenRenderer::kUnknown) return false;
+    for (int row = top + 1; row <= bottom; ++row)
+      if (r.shown[row * kScreenCols + c] != first) return false;
+  }
+  return true;
+}
+
 void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, int visRows, int visCols,
                  std::string& out) {
-  if (op.left != 0 || op.right != kScreenCols - 1) return;
   int top = op.top, bottom = std::min<int>(op.bottom, visRows - 1);
+  if (top >= bottom || top < 0) return;
+  // A window's scroll: a terminal scroll of its rows when the rest of the rows stands still.
+  if ((op.left != 0 || op.right < visCols - 1) && !sidesStill(r, top, bottom, op.left, op.right, visCols)) return;
   int n = op.lines;
-  if (top >= bottom || n <= 0 || n > bottom - top) return;
+  if (n <= 0 || n > bottom - top) return;
   int shift = op.up ? n : -n;
   if (rowsRight(r, v, top, bottom, shift, visCols) <= rowsRight(r, v, top, bottom, 0, visCols) + 1) return;
   // The scroll clears the terminal's whole row width in the current
@@ -210,6 +227,26 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
     setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)));
     appendGlyph(r, out, uint8_t(want));
     shown[c] = want;
+    // A run of the same cell (a frame's edge, a rule): the glyph once, then the
+    // terminal repeats it. A blank tail is left to the erase above.
+    if (r.caps.repeatChar) {
+      int limit = canErase && visCols - tail > 3 ? tail : visCols;
+      int end = c + 1;
+      while (end < limit && cellValue(v, row, end) == want) ++end;
+      // libvterm takes a repeat that stops one short of the last column as if
+      // it had filled it, and wraps the next glyph: that column is written.
+      if (end == r.termCols - 1) --end;
+      int n = end - c - 1;
+      char32_t u = r.caps.utf8 ? cp437ToUnicode(uint8_t(want)) : 'x';
+      int glyphBytes = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+      if (n * glyphBytes > 3 + (n >= 10) + (n >= 100)) {
+        out += "\x1b[";
+        appendNumber(out, n);
+        out += 'b';
+        std::fill(shown + c + 1, shown + end, want);
+        c = end - 1;
+      }
+    }
     // At the terminal's last column the cursor waits to wrap: place it anew.
     r.cursorCol = c + 1 < r.termCols ? c + 1 : -1;
     if (r.cursorCol < 0) r.cursorRow = -1;

@@ -21,6 +21,7 @@ struct TerminalCaps {
   bool backColourErase = true;  // erased cells take the current background
   bool scrollRegion = true;     // a settable scroll region
   bool eraseChars = true;       // ECH
+  bool repeatChar = true;       // REP: the last glyph repeated n times
   std::string cursorShow = "\x1b[?25h";
   std::string cursorHide = "\x1b[?25l";
 };

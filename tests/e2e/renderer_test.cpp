@@ -239,6 +239,56 @@ TEST(Renderer, OneLineScrollCostsAScrollAndANewLine) {
   EXPECT_LT(plain / 10, 160u);
 }
 
+// A framed window as the viewer's -W draws it: blanks around a double frame.
+// Its one-line scroll has still sides, so it is a terminal scroll too.
+TEST(Renderer, FramedWindowScrollIsATerminalScroll) {
+  resetVideo();
+  const uint8_t blank[2] = {' ', 0x07};
+  const uint8_t side[2] = {0xBA, 0x0F};
+  for (int r = 3; r <= 20; ++r) {
+    VioWrtNCell(side, 1, r, 5);
+    VioWrtNCell(side, 1, r, 65);
+  }
+  for (int r = 4; r <= 19; ++r) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%05d  Lorem ipsum dolor sit amet, consectetur adipiscing", r);
+    VioWrtCharStrAtt(line, 59, r, 6, 0x07);
+  }
+  Frame f(25, 80, TerminalCaps{});
+  f.draw();
+  size_t perScroll = 0;
+  for (int i = 0; i < 10; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%05d  Lorem ipsum dolor sit amet, consectetur adipiscing", 20 + i);
+    VioScrollUp(4, 6, 19, 64, 1, blank);
+    VioWrtCharStrAtt(line, 59, 19, 6, 0x07);
+    perScroll += f.draw();
+    expectShowsBuffer(f, "window scroll");
+  }
+  // A repaint of the window's 16 rows would be about 1000 bytes.
+  EXPECT_LT(perScroll / 10, 120u);
+}
+
+// A frame's edge goes out as one glyph and a repeat, where the terminal can.
+TEST(Renderer, RunOfOneCellIsRepeatedByTheTerminal) {
+  for (bool rep : {true, false}) {
+    resetVideo();
+    Frame f(25, 80, TerminalCaps{});
+    f.renderer.caps.repeatChar = rep;
+    f.draw();
+    const uint8_t edge[2] = {0xCD, 0x1F};
+    VioWrtNCell(edge, 64, 12, 8);
+    VioWrtNCell(edge, 79, 13, 0);  // up to the column before the last
+    VioWrtNCell(edge, 80, 14, 0);  // the whole row
+    size_t bytes = f.draw();
+    expectShowsBuffer(f, rep ? "with repeats" : "without repeats");
+    if (rep)
+      EXPECT_LT(bytes, 80u);
+    else
+      EXPECT_GT(bytes, 3u * (64 + 79 + 80));
+  }
+}
+
 }  // namespace
 
 namespace {
