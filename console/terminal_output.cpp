@@ -1,8 +1,9 @@
 // The incremental renderer. A frame: logged scrolls that pay off become
 // terminal scrolls inside a scroll region (a window's too, when the rest of
-// its rows stands still); then each changed cell is drawn, with the fewest
-// cursor moves and colour changes we can manage, a run of one cell repeated
-// by the terminal, and a blank row end erased rather than written.
+// its rows stands still), and so do rows redrawn one line on; then each
+// changed cell is drawn, with the fewest cursor moves and colour changes we
+// can manage, a run of one cell repeated by the terminal, and a blank row end
+// erased rather than written.
 #include "console/terminal_output.h"
 
 #include <algorithm>
@@ -128,16 +129,9 @@ bool sidesStill(const ScreenRenderer& r, int top, int bottom, int left, int righ
   return true;
 }
 
-void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, int visRows, int visCols,
-                 std::string& out) {
-  int top = op.top, bottom = std::min<int>(op.bottom, visRows - 1);
-  if (top >= bottom || top < 0) return;
-  // A window's scroll: a terminal scroll of its rows when the rest of the rows stands still.
-  if ((op.left != 0 || op.right < visCols - 1) && !sidesStill(r, top, bottom, op.left, op.right, visCols)) return;
-  int n = op.lines;
-  if (n <= 0 || n > bottom - top) return;
-  int shift = op.up ? n : -n;
-  if (rowsRight(r, v, top, bottom, shift, visCols) <= rowsRight(r, v, top, bottom, 0, visCols) + 1) return;
+// Scrolls rows [top, bottom] of the terminal by n lines and moves what the
+// renderer knows of them along; the rows scrolled in are unknown.
+void terminalScroll(ScreenRenderer& r, int top, int bottom, int n, bool up, std::string& out) {
   // The scroll clears the terminal's whole row width in the current
   // background: right of the screen that must stay the terminal's own.
   if (r.termCols > kScreenCols && r.pen != -1) {
@@ -156,7 +150,7 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
     r.regionBottom = bottom;
     r.cursorRow = r.cursorCol = -1;  // a new scroll region homes the cursor
   }
-  if (op.up) {
+  if (up) {
     moveCursor(r, out, bottom, 0);
     for (int i = 0; i < n; ++i) out += '\n';
   } else {
@@ -164,7 +158,7 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
     for (int i = 0; i < n; ++i) out += "\x1bM";
   }
   uint32_t* s = r.shown;
-  if (op.up) {
+  if (up) {
     for (int row = top; row + n <= bottom; ++row)
       std::memcpy(s + row * kScreenCols, s + (row + n) * kScreenCols, sizeof(uint32_t) * kScreenCols);
     for (int row = bottom - n + 1; row <= bottom; ++row)
@@ -175,6 +169,63 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
     for (int row = top; row < top + n; ++row)
       std::fill_n(s + row * kScreenCols, kScreenCols, ScreenRenderer::kUnknown);
   }
+}
+
+void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, int visRows, int visCols,
+                 std::string& out) {
+  int top = op.top, bottom = std::min<int>(op.bottom, visRows - 1);
+  if (top >= bottom || top < 0) return;
+  // A window's scroll: a terminal scroll of its rows when the rest of the rows stands still.
+  if ((op.left != 0 || op.right < visCols - 1) && !sidesStill(r, top, bottom, op.left, op.right, visCols)) return;
+  int n = op.lines;
+  if (n <= 0 || n > bottom - top) return;
+  int shift = op.up ? n : -n;
+  if (rowsRight(r, v, top, bottom, shift, visCols) <= rowsRight(r, v, top, bottom, 0, visCols) + 1) return;
+  terminalScroll(r, top, bottom, n, op.up, out);
+}
+
+// A list redrawn one line on (the selector's columns move by one entry) logs
+// no scroll. For each direction, runs of rows that the terminal would show
+// nearly right if it moved them one line are weighed: cells saved against the
+// row scrolled in, which is drawn whole. The best run that pays is moved.
+void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
+  const int slack = visCols / 4, scrollCost = 16;
+  int bestGain = 0, bestTop = 0, bestBottom = 0;
+  bool bestUp = true;
+  int still[kScreenRows];
+  for (int row = 0; row < visRows; ++row) {
+    still[row] = 0;
+    for (int c = 0; c < visCols; ++c) still[row] += r.shown[row * kScreenCols + c] != cellValue(v, row, c);
+  }
+  for (int shift : {1, -1}) {
+    int first = -1, saved = 0;
+    for (int row = 0; row <= visRows; ++row) {
+      int from = row + shift, moved = visCols + 1;
+      if (row < visRows && from >= 0 && from < visRows) {
+        moved = 0;
+        for (int c = 0; c < visCols; ++c) moved += r.shown[from * kScreenCols + c] != cellValue(v, row, c);
+      }
+      if (moved <= slack) {
+        if (first < 0) first = row, saved = 0;
+        saved += still[row] - moved;
+        continue;
+      }
+      if (first >= 0 && row - first >= 2) {
+        // Up: rows first..row-1 take the rows below them, and row comes in;
+        // down: they take the rows above, and first-1 comes in.
+        int in = shift > 0 ? row : first - 1;
+        int gain = saved - (visCols - still[in]) - scrollCost;
+        if (gain > bestGain) {
+          bestGain = gain;
+          bestUp = shift > 0;
+          bestTop = shift > 0 ? first : first - 1;
+          bestBottom = shift > 0 ? row : row - 1;
+        }
+      }
+      first = -1;
+    }
+  }
+  if (bestGain > 0) terminalScroll(r, bestTop, bestBottom, 1, bestUp, out);
 }
 
 // Cost in bytes of rewriting cells [from, to) of a row with the current pen,
@@ -349,6 +400,7 @@ void rendererReset(ScreenRenderer& r, int termRows, int termCols) {
 
 void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
   int visRows = std::min(kScreenRows, r.termRows), visCols = std::min(kScreenCols, r.termCols);
+  bool cleared = r.clearFirst;
   if (r.clearFirst) {
     // The terminal's own colours outside the 80x25 screen.
     out += "\x1b[0m\x1b[r\x1b[2J";  // the whole screen scrolls again; home
@@ -362,6 +414,7 @@ void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
     for (int i = 0; i < v.scrollCount && i < VideoBuffer::kMaxScrolls; ++i)
       applyScroll(r, v, v.scrolls[i], visRows, visCols, out);
   }
+  if (!cleared && r.caps.scrollRegion) findShift(r, v, visRows, visCols, out);
   v.scrollCount = 0;
   v.scrollOverflow = false;
   for (int row = 0; row < visRows; ++row) drawRow(r, v, row, visCols, out);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -81,7 +82,7 @@ void expectShowsBuffer(const Frame& f, const char* when) {
 void randomChange(std::mt19937& rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   uint8_t fill[2] = {uint8_t(pick(0, 3) == 0 ? 0 : ' '), uint8_t(pick(0, 255))};
-  switch (pick(0, 9)) {
+  switch (pick(0, 10)) {
     case 0:
     case 1: {  // a run of text, any bytes
       std::string s(size_t(pick(1, 120)), ' ');
@@ -127,6 +128,19 @@ void randomChange(std::mt19937& rng) {
       VioGetCurType(&t);
       t.attr = t.attr == -1 ? 0 : -1;
       VioSetCurType(&t);
+      break;
+    }
+    case 9: {  // rows redrawn one line on, as a list moved by one entry: no scroll logged
+      int top = pick(0, 20), bottom = pick(top + 2, 24);
+      bool up = pick(0, 1);
+      uint8_t row[160];
+      for (int i = 0; i < bottom - top; ++i) {
+        int to = up ? top + i : bottom - i, from = up ? to + 1 : to - 1;
+        int len = sizeof row;
+        VioReadCellStr(row, &len, from, 0);
+        if (pick(0, 3) == 0) row[2 * pick(0, 79) + 1] = uint8_t(pick(0, 255));  // nearly the same
+        VioWrtCellStr(row, len, to, 0);
+      }
       break;
     }
     default: {  // many scrolls at once, past the log's size
@@ -267,6 +281,45 @@ TEST(Renderer, FramedWindowScrollIsATerminalScroll) {
   }
   // A repaint of the window's 16 rows would be about 1000 bytes.
   EXPECT_LT(perScroll / 10, 120u);
+}
+
+// The selector's columns of entries moved on by one: every row is redrawn
+// one line up, with no scroll logged, and the cursor bar stays on the last row.
+TEST(Renderer, ListMovedByOneLineIsATerminalScroll) {
+  // Names as a directory has them: no two alike in most of their letters.
+  auto name = [](int n, char* out) {
+    unsigned h = unsigned(n) * 2654435761u;
+    int len = 3 + int(h % 6);
+    std::snprintf(out, 17, " %-15s", "");
+    for (int i = 0; i < len; ++i, h = h * 1103515245u + 12345u) out[1 + i] = char('a' + (h >> 16) % 26);
+    std::memcpy(out + 1 + len, ".dat", 4);
+  };
+  auto grid = [&](int first) {
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 4; ++c) {
+        char text[17];
+        name(first + c * 8 + r, text);
+        bool cursor = r == 7 && c == 3;
+        VioWrtCharStrAtt(text, 16, 16 + r, 13 + 16 * c, cursor ? 0x30 : 0x03);
+      }
+  };
+  resetVideo();
+  const uint8_t side[2] = {0xB3, 0x30};
+  for (int r = 12; r <= 24; ++r) {
+    VioWrtNCell(side, 1, r, 12);
+    VioWrtNCell(side, 1, r, 77);
+  }
+  grid(0);
+  Frame f(25, 80, TerminalCaps{});
+  f.draw();
+  size_t perMove = 0;
+  for (int i = 1; i <= 10; ++i) {
+    grid(i);
+    perMove += f.draw();
+    expectShowsBuffer(f, "list moved");
+  }
+  // Redrawing the eight rows is about 450 bytes; a scroll and the new row, 150.
+  EXPECT_LT(perMove / 10, 250u);
 }
 
 // A frame's edge goes out as one glyph and a repeat, where the terminal can.
