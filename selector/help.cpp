@@ -90,8 +90,8 @@ const char* const kExampleFirstPage[24] = {
     " MURAVELT.EXE", " NAMES.DAT",    " ORDERS.DAT",  " PARTS.DAT",    " README.DOC",  " REPORT.FMT",
 };
 const char* const kExampleSecondPage[12] = {
-    " SALES.DAT",    " SALES.SRT", " SAMPLE1.KRT", " SAMPLE2.KRT", " SAMPLE3.KRT", " SORTKEYS.DOC",
-    " STOCK.DAT",    " TUTOR.DOC", " UPDATE.EXE",  " VENDORS.DAT", " WORK.TMP",    " ZIPCODES.DAT",
+    " SALES.DAT",   " SALES.SRT",    " SAMPLE1.KRT", " SAMPLE2.KRT", " SAMPLE3.KRT", " SAMPLE4.KRT",
+    " SAMPLE5.KRT", " SORT.CFG",     " SORTKEYS.DOC", " STOCK.DAT",  " STOCK.SRT",   " SUPPLIER.DAT",
 };
 constexpr const char* kExampleTitle = "Directory of KRENT\\*.*";
 constexpr const char* kExamplePath = "D:\\KRENT\\*.*";

@@ -158,8 +158,11 @@ void buildList(SelectorState& s) {
   drawWindowFrame(s);
   s.startName[0] = 0;
   uint16_t handle = kSystemSearchHandle, count = 1;
-  bool found = DosFindFirst(s.pattern, &handle, kAttrDirectory, &g_findBuf, sizeof g_findBuf, &count) == 0;
-  if (!found || hasWildCard(s.pattern)) {
+  // With wild cards the probe's answer changes nothing; it would only read
+  // the directory once more.
+  bool wild = hasWildCard(s.pattern);
+  bool found = !wild && DosFindFirst(s.pattern, &handle, kAttrDirectory, &g_findBuf, sizeof g_findBuf, &count) == 0;
+  if (!found) {
     appendText(s.pathLine, sizeof s.pathLine, s.filePart);
   } else {
     // The pattern names one entry: list the whole directory that holds it.
