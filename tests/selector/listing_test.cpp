@@ -215,3 +215,27 @@ TEST_F(SelectorTest, ListingTwoThousandFilesTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A working directory deeper than a path store holds: every text is cut at
+// its store's end and nothing is overrun.
+TEST_F(SelectorTest, WorkingDirectoryDeeperThanAPathStore) {
+  std::string deep;
+  for (int i = 0; i < 12; ++i) deep += (deep.empty() ? "" : "/") + std::string(30, char('a' + i));
+  dir(deep);
+  file(deep + "/f.txt");
+  ASSERT_EQ(chdir((tmp + "/" + deep).c_str()), 0);
+  mem.keys(rawkey::kDown + rawkey::kDown).keys(rawkey::kEnter);
+  mem.keys(rawkey::kTab).keys(std::string(200, 'n') + "\r");
+  EXPECT_EQ(run({"*.*"}), 0);
+  SelectorState& s = selectorState();
+  EXPECT_LE(std::strlen(s.pathLine), 259u);
+  EXPECT_LE(std::strlen(s.dirPart), 259u);
+  EXPECT_LE(std::strlen(s.result), 259u);
+  std::string result = readFile(tmp + "/" + deep + "/MURAVELT.$$$");
+  EXPECT_EQ(result.substr(result.size() - 2), "\r\n");
+  EXPECT_LE(result.size(), 261u);
+}
+
+}  // namespace
