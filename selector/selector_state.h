@@ -91,6 +91,9 @@ void writeCancelResultSignalSafe();
 // For a run without a terminal: the command line read, the cancel result
 // written; the exit code to end with.
 int quorvaneWithoutTerminal(int argc, char** argv, const char* why);
+// A message for standard error once the terminal is given back; empty when
+// there is none.
+const char* pendingExitMessage();
 // The result file's name for the parsed state.
 const char* resultFileNameOf(const SelectorState& s);
 

@@ -99,8 +99,13 @@ bool writeResultFile(const SelectorState& s) {
   return ok;
 }
 
+// The message about a result file that could not be written; printed once
+// the terminal is given back (main prints it at exit).
+char g_exitMessage[kPathStore + 128];
+
 void reportResultFileFailure(const SelectorState& s) {
-  std::fprintf(stderr, "MURAVELT: cannot write the result file %s: %s\n", resultFileNameOf(s), std::strerror(errno));
+  std::snprintf(g_exitMessage, sizeof g_exitMessage, "MURAVELT: cannot write the result file %s: %s\n",
+                resultFileNameOf(s), std::strerror(errno));
 }
 
 }  // namespace
@@ -119,7 +124,10 @@ void resetSelectorState(SelectorState& s) {
   s.outcome = kOutcomeDirectory;
   s.clearAttr = 7;
   g_cancelArmed = 0;
+  g_exitMessage[0] = 0;
 }
+
+const char* pendingExitMessage() { return g_exitMessage; }
 
 const char* resultFileNameOf(const SelectorState& s) {
   return s.resultFileName[0] ? s.resultFileName : kDefaultResultFile;
@@ -241,7 +249,10 @@ int quorvaneWithoutTerminal(int argc, char** argv, const char* why) {
   resetSelectorState(s);
   parseCommandLine(s, argc, argv);
   s.result[0] = 0;
-  if (!writeResultFile(s)) reportResultFileFailure(s);
+  if (!writeResultFile(s)) {
+    reportResultFileFailure(s);
+    std::fputs(g_exitMessage, stderr);
+  }
   return 1;
 }
 

@@ -180,11 +180,10 @@ TEST_F(SelectorTest, ParentAtARootListsTheRootAgain) {
 
 TEST_F(SelectorTest, ResultFileThatCannotBeWrittenGivesExitCodeOne) {
   mem.keys(rawkey::kEsc);
-  testing::internal::CaptureStderr();
-  int code = run({"*.*", "1", "1", "10", "4", "7", "112", "15", "nodir/res.txt"});
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 1);
-  EXPECT_NE(err.find("nodir/res.txt"), std::string::npos) << err;
+  EXPECT_EQ(run({"*.*", "1", "1", "10", "4", "7", "112", "15", "nodir/res.txt"}), 1);
+  std::string message = pendingExitMessage();
+  EXPECT_NE(message.find("cannot write the result file nodir/res.txt"), std::string::npos) << message;
+  EXPECT_EQ(cursor(), std::make_pair(24, 0));  // the screen given back all the same
 }
 
 TEST_F(SelectorTest, WithoutTerminalTheCancelResultIsWritten) {
