@@ -138,6 +138,17 @@ TEST_F(SelectorE2E, DocumentationPagesStayOnTheNormalScreen) {
   EXPECT_TRUE(run.screen().cursorVisible());
 }
 
+TEST_F(SelectorE2E, ResultFileThatCannotBeWrittenIsReportedOnTheShellScreen) {
+  start({"*.*", "1", "1", "10", "4", "7", "112", "15", "nodir/out.txt"});
+  ASSERT_TRUE(run.waitForText("Directory of:"));
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 1);
+  run.pump(50);
+  EXPECT_TRUE(run.screen().contains("MURAVELT: cannot write the result file nodir/out.txt")) << run.screen().dump();
+  expectHandedBack();
+}
+
 TEST_F(SelectorE2E, SignalWritesTheCancelResult) {
   std::ofstream(dir + "/MURAVELT.$$$") << "C:\\STALE\r\n";
   start({"*.*"});
