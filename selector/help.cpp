@@ -84,14 +84,14 @@ const char* const kPage4[11] = {
 // The example directory D:\KRENT as the window lists it: the entries of the
 // first page (four columns of six), then the files of the second.
 const char* const kExampleFirstPage[24] = {
-    " <KEY-IT-IN>",  " <-A->",        " <-C->",       " <-D->",        " ..",          " AUTOEXEC.KRT",
-    " CUSTOMER.DAT", " CUSTOMER.SRT", " DEMO.BAT",    " FIELDS.DOC",   " INSTALL.EXE", " INVOICE.DAT",
-    " KAVO.EXE",     " KRENT.DOC",    " KRENT.EXE",   " KRENT.HLP",    " KRENTMSG.TXT", " MERGE.EXE",
-    " MURAVELT.EXE", " NAMES.DAT",    " ORDERS.DAT",  " PARTS.DAT",    " README.DOC",  " REPORT.FMT",
+    " <KEY-IT-IN>",  " <-A->",        " <-C->",      " <-D->",      " ..",           " AUTOEXEC.KRT",
+    " CUSTOMER.DAT", " CUSTOMER.SRT", " DEMO.BAT",   " FIELDS.DOC", " INSTALL.EXE",  " INVOICE.DAT",
+    " KAVO.EXE",     " KRENT.DOC",    " KRENT.EXE",  " KRENT.HLP",  " KRENTMSG.TXT", " MERGE.EXE",
+    " MURAVELT.EXE", " NAMES.DAT",    " ORDERS.DAT", " PARTS.DAT",  " README.DOC",   " REPORT.FMT",
 };
 const char* const kExampleSecondPage[12] = {
-    " SALES.DAT",   " SALES.SRT",    " SAMPLE1.KRT", " SAMPLE2.KRT", " SAMPLE3.KRT", " SAMPLE4.KRT",
-    " SAMPLE5.KRT", " SORT.CFG",     " SORTKEYS.DOC", " STOCK.DAT",  " STOCK.SRT",   " SUPPLIER.DAT",
+    " SALES.DAT",   " SALES.SRT", " SAMPLE1.KRT",  " SAMPLE2.KRT", " SAMPLE3.KRT", " SAMPLE4.KRT",
+    " SAMPLE5.KRT", " SORT.CFG",  " SORTKEYS.DOC", " STOCK.DAT",   " STOCK.SRT",   " SUPPLIER.DAT",
 };
 constexpr const char* kExampleTitle = "Directory of KRENT\\*.*";
 constexpr const char* kExamplePath = "D:\\KRENT\\*.*";
@@ -207,12 +207,24 @@ int documentationPageCount() { return 5; }
 int documentationPageLines(int page, const char* const** lines) {
   buildPages();
   switch (page) {
-    case 0: *lines = kPage1; return 24;
-    case 1: *lines = g_page2; return 24;
-    case 2: *lines = g_page3; return 21;
-    case 3: *lines = kPage4; return 11;
-    case 4: *lines = g_page5; return 18;
-    default: *lines = nullptr; return 0;
+    case 0:
+      *lines = kPage1;
+      return 24;
+    case 1:
+      *lines = g_page2;
+      return 24;
+    case 2:
+      *lines = g_page3;
+      return 21;
+    case 3:
+      *lines = kPage4;
+      return 11;
+    case 4:
+      *lines = g_page5;
+      return 18;
+    default:
+      *lines = nullptr;
+      return 0;
   }
 }
 

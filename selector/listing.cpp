@@ -14,7 +14,9 @@ namespace {
 
 FileFindBuf g_findBuf;
 
-bool isRoot(const char* dirPart) { return std::strlen(dirPart) == 3 && dirPart[1] == ':' && dirPart[2] == '\\'; }
+bool isRoot(const char* dirPart) {
+  return std::strlen(dirPart) == 3 && dirPart[1] == ':' && dirPart[2] == '\\';
+}
 
 // The length of a valid UTF-8 sequence starting at p and its code point, or
 // 0 when p does not start one.
@@ -46,18 +48,29 @@ void addEntry(EntryList& list, EntryKind kind, const char* mark, const char* nam
   appendText(e.text, sizeof e.text, name);
   e.kind = kind;
   switch (kind) {
-    case EntryKind::KeyItIn: makeShown(e, " <KEY-IT-IN>", ""); break;
-    case EntryKind::Parent: makeShown(e, " ..", ""); break;
-    case EntryKind::Drive: makeShown(e, " ", name); break;
-    case EntryKind::Directory: makeShown(e, " ./", name); break;
-    case EntryKind::File: makeShown(e, " ", name); break;
+    case EntryKind::KeyItIn:
+      makeShown(e, " <KEY-IT-IN>", "");
+      break;
+    case EntryKind::Parent:
+      makeShown(e, " ..", "");
+      break;
+    case EntryKind::Drive:
+      makeShown(e, " ", name);
+      break;
+    case EntryKind::Directory:
+      makeShown(e, " ./", name);
+      break;
+    case EntryKind::File:
+      makeShown(e, " ", name);
+      break;
   }
 }
 
 void showCapacityWarning(SelectorState& s) {
   static const char* const kLines[4] = {"WARNING--Too many", "files. First 2047", "will display!    ",
                                         "Press Any key ..."};
-  for (int i = 0; i < 4; ++i) VioWrtCharStrAtt(kLines[i], 17, s.win.firstRow + i, s.win.firstCol, s.highlight);
+  for (int i = 0; i < 4; ++i)
+    VioWrtCharStrAtt(kLines[i], 17, s.win.firstRow + i, s.win.firstCol, s.highlight);
   waitForKey();
   drawWindowFrame(s);
   drawListHeader(s);
@@ -161,7 +174,8 @@ void buildList(SelectorState& s) {
   // With wild cards the probe's answer changes nothing; it would only read
   // the directory once more.
   bool wild = hasWildCard(s.pattern);
-  bool found = !wild && DosFindFirst(s.pattern, &handle, kAttrDirectory, &g_findBuf, sizeof g_findBuf, &count) == 0;
+  bool found =
+      !wild && DosFindFirst(s.pattern, &handle, kAttrDirectory, &g_findBuf, sizeof g_findBuf, &count) == 0;
   if (!found) {
     appendText(s.pathLine, sizeof s.pathLine, s.filePart);
   } else {
@@ -207,7 +221,8 @@ void buildList(SelectorState& s) {
   for (int i = 0; i < list.count; ++i) {
     ListEntry& e = list.entries[i];
     e.text[0] = ' ';
-    if (s.startName[0] && s.firstShown == 0 && e.kind == EntryKind::File && std::strcmp(e.text + 1, s.startName) == 0)
+    if (s.startName[0] && s.firstShown == 0 && e.kind == EntryKind::File &&
+        std::strcmp(e.text + 1, s.startName) == 0)
       s.firstShown = i;
   }
   s.cursorIndex = s.firstShown;

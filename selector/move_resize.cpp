@@ -19,9 +19,11 @@ const CornerTexts& textsFor(int width) {
   static const CornerTexts kWide{"                                                            ",
                                  "Move CURSOR to Upper Left corner of Window, Press RETURN    ",
                                  "Move CURSOR to Lower Right corner of Window, Press RETURN   "};
-  static const CornerTexts kThree{"                                         ", "Move CURSOR to Upper Left, Press RETURN. ",
+  static const CornerTexts kThree{"                                         ",
+                                  "Move CURSOR to Upper Left, Press RETURN. ",
                                   "Move CURSOR to Lower Right, Press RETURN."};
-  static const CornerTexts kTwo{"                          ", "Move CURSOR, Press RETURN.", "Move CURSOR, Press RETURN."};
+  static const CornerTexts kTwo{"                          ", "Move CURSOR, Press RETURN.",
+                                "Move CURSOR, Press RETURN."};
   static const CornerTexts kOne{"                ", "Move CURSOR     ", "Move CURSOR     "};
   if (width > 62) return kWide;
   if (width >= 43) return kThree;
@@ -94,7 +96,8 @@ void moveWindow(SelectorState& s) {
       case keycode::kEsc:
         repaintCancelled(s);
         return;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -138,7 +141,8 @@ void resizeWindow(SelectorState& s) {
       case keycode::kEsc:
         repaintCancelled(s);
         return;
-      default: break;
+      default:
+        break;
     }
   }
 }

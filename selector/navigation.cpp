@@ -157,8 +157,12 @@ void runSelector(SelectorState& s) {
     s.previous = s.cursorIndex;
     int16_t key = readKeyCode();
     switch (key) {
-      case keycode::kEnter: chooseEntry(s); break;
-      case keycode::kTab: pathEntry(s); break;
+      case keycode::kEnter:
+        chooseEntry(s);
+        break;
+      case keycode::kTab:
+        pathEntry(s);
+        break;
       case keycode::kEsc:
         VioSetCurPos(24, 0);
         s.result[0] = 0;
@@ -171,8 +175,12 @@ void runSelector(SelectorState& s) {
         drawListHeader(s);
         pageRedraw(s);
         break;
-      case keycode::kF2: moveWindow(s); break;
-      case keycode::kF3: resizeWindow(s); break;
+      case keycode::kF2:
+        moveWindow(s);
+        break;
+      case keycode::kF3:
+        resizeWindow(s);
+        break;
       case keycode::kHome:
       case keycode::kCtrlHome:
         s.firstShown = 0;
@@ -195,8 +203,12 @@ void runSelector(SelectorState& s) {
         if (s.firstShown + pageSize(s) <= lastIndex(s)) s.firstShown += pageSize(s);
         pageRedraw(s);
         break;
-      case keycode::kUp: keyUp(s); break;
-      case keycode::kDown: keyDown(s); break;
+      case keycode::kUp:
+        keyUp(s);
+        break;
+      case keycode::kDown:
+        keyDown(s);
+        break;
       case keycode::kLeft:
       case keycode::kCtrlLeft:
         if (s.win.columns == 1)
@@ -211,7 +223,9 @@ void runSelector(SelectorState& s) {
         else
           columnOn(s);
         break;
-      default: firstLetterSearch(s, key); break;
+      default:
+        firstLetterSearch(s, key);
+        break;
     }
   }
 }

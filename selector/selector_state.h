@@ -7,8 +7,8 @@
 
 #include "console/vio.h"
 
-constexpr int kPathStore = 260;   // every path text: 259 characters and the terminator
-constexpr int kTitleStore = 84;   // 83 characters and the terminator
+constexpr int kPathStore = 260;  // every path text: 259 characters and the terminator
+constexpr int kTitleStore = 84;  // 83 characters and the terminator
 constexpr int kMaxEntries = 2048;
 constexpr int kEntryText = 260;   // kind mark, "./", a host name of up to 255 bytes, terminator
 constexpr int kShownText = 16;    // what a 16-column cell shows: 15 characters and the terminator

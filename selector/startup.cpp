@@ -94,8 +94,10 @@ bool writeResultFile(const SelectorState& s) {
   size_t len = std::strlen(s.result);
   bool ok = std::fwrite(s.result, 1, len, f) == len && std::fwrite("\r\n", 1, 2, f) == 2;
   int savedErrno = errno;
-  if (std::fclose(f) != 0) ok = false;
-  else if (!ok) errno = savedErrno;
+  if (std::fclose(f) != 0)
+    ok = false;
+  else if (!ok)
+    errno = savedErrno;
   return ok;
 }
 
@@ -151,7 +153,8 @@ void parseCommandLine(SelectorState& s, int argc, char** argv) {
     if (argc > 6) takeAttribute(argv[6], s.normal);
     if (argc > 7) takeAttribute(argv[7], s.reverse);
     if (argc > 8) takeAttribute(argv[8], s.highlight);
-    if (argc > 9 && acceptsResultFileName(argv[9])) copyText(s.resultFileName, sizeof s.resultFileName, argv[9]);
+    if (argc > 9 && acceptsResultFileName(argv[9]))
+      copyText(s.resultFileName, sizeof s.resultFileName, argv[9]);
     char words[kPathStore * 2] = "";
     for (int i = 10; i < argc; ++i) {
       appendText(words, sizeof words, argv[i]);

@@ -84,7 +84,8 @@ void drawPage(SelectorState& s, int first) {
     VioWrtCharStrAtt(" PgUp ", 6, w.top, w.right - 6, s.reverse);
   else
     VioWrtCharStrAtt(s.markerSave, 6, w.top, w.right - 6, s.reverse);
-  for (int row = w.firstRow + 3; row <= w.bottom - 1; ++row) fillBlanks(row, w.firstCol, w.right - w.firstCol, s.normal);
+  for (int row = w.firstRow + 3; row <= w.bottom - 1; ++row)
+    fillBlanks(row, w.firstCol, w.right - w.firstCol, s.normal);
   const int size = pageSize(s);
   int i = first;
   for (; i < n && i - first < size; ++i) {

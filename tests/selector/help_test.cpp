@@ -38,13 +38,16 @@ TEST_F(DocumentationTest, FivePagesOnTheRowsTheCursorLeavesThem) {
     for (int r = 0; r < l.firstRow; ++r) EXPECT_EQ(trimmed(pages[size_t(l.page)][size_t(r)]), "");
     EXPECT_EQ(pages[size_t(l.page)][24].substr(53, 25), "Press any key to continue");
   }
-  EXPECT_EQ(trimmed(pages[0][0]), "MURAVELT allows you to select a file from a list of files displayed on the");
-  EXPECT_EQ(trimmed(pages[1][0]), "When the MURAVELT window is displayed, you can perform the following functions:");
+  EXPECT_EQ(trimmed(pages[0][0]),
+            "MURAVELT allows you to select a file from a list of files displayed on the");
+  EXPECT_EQ(trimmed(pages[1][0]),
+            "When the MURAVELT window is displayed, you can perform the following functions:");
   EXPECT_EQ(trimmed(pages[1][10]), "Press the RETURN key to select the high lighted file.");
   EXPECT_EQ(trimmed(pages[1][23]), "F3  allows you to resize the File Selector Window.");
   EXPECT_EQ(trimmed(pages[1][12]), "Other KEYS:");
   EXPECT_EQ(trimmed(pages[2][3]), "Example:");
-  EXPECT_EQ(trimmed(pages[3][13]), "The entry <KEY-IT-IN> works like the TAB key.  Selecting <KEY-IT-IN> allows");
+  EXPECT_EQ(trimmed(pages[3][13]),
+            "The entry <KEY-IT-IN> works like the TAB key.  Selecting <KEY-IT-IN> allows");
   // Cleared with attribute 7: no window has set the clear attribute yet.
   EXPECT_EQ(cellAttr(2, 79), 7);
   // The last page stays, the cursor on row 24.
@@ -65,7 +68,9 @@ TEST_F(DocumentationTest, ExampleScreensAreWindowsOfTheSampleDirectory) {
   EXPECT_EQ(top.back(), '\xBF');
   EXPECT_NE(top.find("Directory of KRENT\\*.*"), std::string::npos);
   EXPECT_EQ(std::string(page3[12]), "\xB3" + std::string("Directory of:  ") + std::string(49, ' ') + "\xB3");
-  EXPECT_EQ(std::string(page3[13]).substr(0, 13), "\xB3" "D:\\KRENT\\*.*");
+  EXPECT_EQ(std::string(page3[13]).substr(0, 13),
+            "\xB3"
+            "D:\\KRENT\\*.*");
   EXPECT_EQ(std::string(page3[14]).substr(0, 13), "\xB3 <KEY-IT-IN>");
   EXPECT_EQ(std::string(page3[15]).substr(0, 7), "\xB3 <-A->");
   EXPECT_EQ(std::string(page3[18]).substr(0, 4), "\xB3 ..");
@@ -111,7 +116,8 @@ TEST_F(DocumentationTest, RedirectedOutputTakesThePagesAndTheScreenKeepsThePromp
   mem.stdoutScreen = false;
   ASSERT_EQ(show({"a", "b", "c", "d", "e"}), 0);
   const std::string& out = mem.stdoutText;
-  EXPECT_EQ(out.substr(0, 75), "MURAVELT allows you to select a file from a list of files displayed on the\n");
+  EXPECT_EQ(out.substr(0, 75),
+            "MURAVELT allows you to select a file from a list of files displayed on the\n");
   EXPECT_NE(out.find("D:\\KRENT\\"), std::string::npos);
   size_t lines = 0;
   for (char c : out) lines += c == '\n';

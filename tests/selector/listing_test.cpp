@@ -28,17 +28,16 @@ TEST_P(SplitPatternTest, SplitsLikeTheTable) {
   EXPECT_EQ(before, after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, SplitPatternTest,
-                         ::testing::Values(SplitCase{"*.*", "W", "*.*"}, SplitCase{"SUB\\*.TXT", "W\\SUB", "*.TXT"},
-                                           SplitCase{"\\*.*", "C:\\", "*.*"},
-                                           SplitCase{"\\DOS\\*.COM", "C:\\DOS", "*.COM"},
-                                           SplitCase{"c:*.*", "W", "*.*"}, SplitCase{"C:SUB\\*.*", "W\\SUB", "*.*"},
-                                           SplitCase{"C:\\x\\y\\z.c", "C:\\x\\y", "z.c"},
-                                           SplitCase{"C:\\WORK", "C:\\", "WORK"}, SplitCase{"c:", "W", ""},
-                                           // A drive without a mapping has its root as current directory.
-                                           SplitCase{"d:*.*", "D:\\", "*.*"},
-                                           SplitCase{"D:SUB\\*.*", "D:\\SUB", "*.*"},
-                                           SplitCase{"D:\\x\\y\\z.c", "D:\\x\\y", "z.c"}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, SplitPatternTest,
+    ::testing::Values(SplitCase{"*.*", "W", "*.*"}, SplitCase{"SUB\\*.TXT", "W\\SUB", "*.TXT"},
+                      SplitCase{"\\*.*", "C:\\", "*.*"}, SplitCase{"\\DOS\\*.COM", "C:\\DOS", "*.COM"},
+                      SplitCase{"c:*.*", "W", "*.*"}, SplitCase{"C:SUB\\*.*", "W\\SUB", "*.*"},
+                      SplitCase{"C:\\x\\y\\z.c", "C:\\x\\y", "z.c"}, SplitCase{"C:\\WORK", "C:\\", "WORK"},
+                      SplitCase{"c:", "W", ""},
+                      // A drive without a mapping has its root as current directory.
+                      SplitCase{"d:*.*", "D:\\", "*.*"}, SplitCase{"D:SUB\\*.*", "D:\\SUB", "*.*"},
+                      SplitCase{"D:\\x\\y\\z.c", "D:\\x\\y", "z.c"}));
 
 TEST_F(SelectorTest, SplitPatternStaysInsideItsStores) {
   std::string deep(259, 'd');
@@ -64,13 +63,14 @@ TEST_F(SelectorTest, ListHoldsKindsInOrderAndNeverHiddenNames) {
   file("a_very_long_file_name.txt");
   file("caf\xC3\xA9.txt");
   EXPECT_FALSE(pass("*.*"));
-  std::vector<std::string> expected = {" <KEY-IT-IN>", " <-C->",     " ..",          " ./Alpha",
-                                       " ./beta",      " ./sub.txt", " NOTES.TXT",   " Readme",
-                                       " a_very_long_file_name.txt", " caf\xC3\xA9.txt", " news.txt", " zeta.txt"};
+  std::vector<std::string> expected = {" <KEY-IT-IN>",     " <-C->",    " ..",
+                                       " ./Alpha",         " ./beta",   " ./sub.txt",
+                                       " NOTES.TXT",       " Readme",   " a_very_long_file_name.txt",
+                                       " caf\xC3\xA9.txt", " news.txt", " zeta.txt"};
   EXPECT_EQ(listTexts(), expected);
-  std::vector<std::string> shown = {" <KEY-IT-IN>", " <-C->",     " ..",        " ./Alpha",
-                                    " ./beta",      " ./sub.txt", " NOTES.TXT", " Readme",
-                                    " a_very_lo~.txt", " caf\x82.txt", " news.txt", " zeta.txt"};
+  std::vector<std::string> shown = {" <KEY-IT-IN>",    " <-C->",       " ..",        " ./Alpha",
+                                    " ./beta",         " ./sub.txt",   " NOTES.TXT", " Readme",
+                                    " a_very_lo~.txt", " caf\x82.txt", " news.txt",  " zeta.txt"};
   EXPECT_EQ(shownTexts(), shown);
   EXPECT_EQ(std::string(selectorState().pathLine), cpath() + "\\*.*");
   // The long name stays inside its cell (column 1, row 0 is entry 8).
@@ -84,10 +84,8 @@ TEST_F(SelectorTest, LongNamesAreCutInTheMiddle) {
     const char* name;
     const char* shown;
   } cases[] = {
-      {" ", "exactly14chars", " exactly14chars"},
-      {" ", "fifteen_chars.c", " fifteen_cha~.c"},
-      {" ./", "directory_name_long", " ./directo~long"},
-      {" ", "no_extension_at_all_here", " no_extens~here"},
+      {" ", "exactly14chars", " exactly14chars"},        {" ", "fifteen_chars.c", " fifteen_cha~.c"},
+      {" ./", "directory_name_long", " ./directo~long"}, {" ", "no_extension_at_all_here", " no_extens~here"},
       {" ", "report.backup-copy", " report.ba~copy"},
   };
   for (auto& c : cases) {
@@ -208,7 +206,8 @@ TEST_F(SelectorTest, ListingTwoThousandFilesTime) {
   }
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(pass("*.*"));
-  auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  auto us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(selectorState().list.count, 2003);
   RecordProperty("list_2000_us", int(us));
   std::printf("listing 2000 files, first page shown: %lld us\n", static_cast<long long>(us));

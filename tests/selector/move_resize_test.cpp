@@ -20,7 +20,8 @@ struct MoveTest : SelectorTest {
 using namespace rawkey;
 
 TEST_F(MoveTest, MoveFromTheDefaultWindowStopsAtItsLimits) {
-  steer({kF2, kDown, kRight, kRight, kLeft, kTab, kShiftTab, kShiftTab, kShiftTab, kUp, kCtrlRight, kCtrlLeft});
+  steer(
+      {kF2, kDown, kRight, kRight, kLeft, kTab, kShiftTab, kShiftTab, kShiftTab, kUp, kCtrlRight, kCtrlLeft});
   EXPECT_EQ(after(0), std::make_pair(12, 12));  // F2: the corner starts at (top, left)
   EXPECT_EQ(after(1), std::make_pair(12, 12));  // Down: 12 + 12 is not below 24
   EXPECT_EQ(after(2), std::make_pair(12, 13));  // Right to 13
@@ -29,7 +30,7 @@ TEST_F(MoveTest, MoveFromTheDefaultWindowStopsAtItsLimits) {
   EXPECT_EQ(after(5), std::make_pair(12, 12));  // Tab: 16 is past the limit, 76 - 64 taken
   EXPECT_EQ(after(6), std::make_pair(12, 8));   // Shift-Tab
   EXPECT_EQ(after(7), std::make_pair(12, 0));
-  EXPECT_EQ(after(8), std::make_pair(12, 0));   // not below 0
+  EXPECT_EQ(after(8), std::make_pair(12, 0));  // not below 0
   EXPECT_EQ(after(9), std::make_pair(11, 0));
   EXPECT_EQ(after(10), std::make_pair(11, 1));
   EXPECT_EQ(after(11), std::make_pair(11, 0));
@@ -101,8 +102,8 @@ TEST_F(MoveTest, ResizeTabKeysAndTheColumnGrid) {
   EXPECT_EQ(after(4), std::make_pair(24, 28));  // left + 16
   EXPECT_EQ(after(5), std::make_pair(24, 44));
   EXPECT_EQ(after(7), std::make_pair(24, 76));
-  EXPECT_EQ(after(8), std::make_pair(24, 77));  // 92 is past 77
-  EXPECT_EQ(after(9), std::make_pair(24, 77));  // Down: already on row 24
+  EXPECT_EQ(after(8), std::make_pair(24, 77));   // 92 is past 77
+  EXPECT_EQ(after(9), std::make_pair(24, 77));   // Down: already on row 24
   EXPECT_EQ(after(10), std::make_pair(24, 77));  // Right: already on 77
   EXPECT_EQ(after(11), std::make_pair(24, 76));
   EXPECT_EQ(rowText(13, 13, 60), "Move CURSOR to Lower Right corner of Window, Press RETURN   ");
@@ -140,7 +141,8 @@ TEST_P(NarrowPromptTest, PromptsByWidth) {
 INSTANTIATE_TEST_SUITE_P(Widths, NarrowPromptTest,
                          ::testing::Values(NarrowCase{3, "Move CURSOR to Upper Left, Press RETURN. ",
                                                       "                                         "},
-                                           NarrowCase{2, "Move CURSOR, Press RETURN.", "                          "},
+                                           NarrowCase{2, "Move CURSOR, Press RETURN.",
+                                                      "                          "},
                                            NarrowCase{1, "Move CURSOR     ", "Press RETURN    "}));
 
 TEST_F(MoveTest, EscRepaintsInPlaceAndKeepsTheValues) {
@@ -180,7 +182,8 @@ TEST_F(MoveTest, EnterMovesTheWindowOverTheSavedScreen) {
   // Rows 22 to 24 and columns 76-77 were the old window's: the saved screen again.
   ScreenImage now;
   readScreen(now);
-  for (int r = 22; r <= 24; ++r) EXPECT_EQ(std::memcmp(now.bytes + r * 160, original.bytes + r * 160, 160), 0) << r;
+  for (int r = 22; r <= 24; ++r)
+    EXPECT_EQ(std::memcmp(now.bytes + r * 160, original.bytes + r * 160, 160), 0) << r;
   EXPECT_EQ(cellChar(15, 77), original.bytes[(15 * 80 + 77) * 2]);
   EXPECT_EQ(cursor(), std::make_pair(9 + 4, 11));
 }

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"PatternThatMatches", "*.c", "W\\WORK\\*.C", 16},
                       TypedCase{"PatternThatMatchesNothing", "*.zz", "W\\WORK\\*.ZZ", 1},
                       TypedCase{"AbsolutePattern", "\\dos\\*.com", "C:\\DOS\\*.COM", 1},
-                      TypedCase{"DriveAlone", "c:", "W\\", 16}, TypedCase{"DriveAndPath", "c:\\src", "C:\\SRC", 1},
+                      TypedCase{"DriveAlone", "c:", "W\\", 16},
+                      TypedCase{"DriveAndPath", "c:\\src", "C:\\SRC", 1},
                       TypedCase{"SlashesAreBackslashes", "sub/x.txt", "W\\WORK\\SUB\\X.TXT", 1},
                       TypedCase{"HostAbsolutePath", "/dos/x.com", "C:\\DOS\\X.COM", 1},
                       TypedCase{"ExtendedKeyWith224", "ab" + rawkey::kLeft, "W\\WORK\\AB\xE0K", 1},
@@ -64,11 +65,11 @@ TEST_P(PromptTest, PromptByWidthOverBlankInputLine) {
   EXPECT_EQ(cursor(), std::make_pair(14, 13));
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, PromptTest,
-                         ::testing::Values(PromptCase{4, "Enter filename or path (d:\\dir), RETURN when Done, ESC to quit"},
-                                           PromptCase{3, "Enter filename or path (d:\\dir), ESC CANCELs"},
-                                           PromptCase{2, "Enter File or Dir, ESC Cancels"},
-                                           PromptCase{1, "Enter File / DIR"}));
+INSTANTIATE_TEST_SUITE_P(
+    Widths, PromptTest,
+    ::testing::Values(PromptCase{4, "Enter filename or path (d:\\dir), RETURN when Done, ESC to quit"},
+                      PromptCase{3, "Enter filename or path (d:\\dir), ESC CANCELs"},
+                      PromptCase{2, "Enter File or Dir, ESC Cancels"}, PromptCase{1, "Enter File / DIR"}));
 
 TEST_F(SelectorTest, LongTextShowsItsLastWidthCharacters) {
   std::string typed;

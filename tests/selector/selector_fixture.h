@@ -96,7 +96,9 @@ struct SelectorTest : ::testing::Test {
     if (!in) return "<missing>";
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  bool exists(const std::string& name) const { return std::filesystem::exists(std::filesystem::path(tmp) / name); }
+  bool exists(const std::string& name) const {
+    return std::filesystem::exists(std::filesystem::path(tmp) / name);
+  }
 
   static std::vector<std::string> listTexts() {
     std::vector<std::string> v;

@@ -32,7 +32,8 @@ TEST_F(WindowTest, FrameTitleHeaderAndGrid) {
   copyText(selectorState().title, kTitleStore, "My files ");
   runKeys({});
   // Frame from (12,12) to (24,77) in reverse, the title centred.
-  EXPECT_EQ(rowText(12, 12, 66), "\xDA" + std::string(27, '\xC4') + "My files " + std::string(28, '\xC4') + "\xBF");
+  EXPECT_EQ(rowText(12, 12, 66),
+            "\xDA" + std::string(27, '\xC4') + "My files " + std::string(28, '\xC4') + "\xBF");
   EXPECT_TRUE(allAttr(12, 12, 66, kReverse));
   EXPECT_EQ(rowText(24, 12, 66), "F1=HELP" + std::string(58, '\xC4') + "\xD9");
   EXPECT_TRUE(allAttr(24, 12, 66, kReverse));
@@ -107,7 +108,8 @@ TEST_P(PageTest, KeysMoveTheCursorAndThePage) {
   EXPECT_EQ(rowText(24, 71, 6), c.pgDn ? " PgDn " : kHLine6);
   // The grid shows the page from firstShown, the cursor in reverse.
   const EntryList& l = selectorState().list;
-  EXPECT_EQ(rowText(kGridRow, kGridCol, 16), (l.entries[c.firstShown].shown + std::string(16, ' ')).substr(0, 16));
+  EXPECT_EQ(rowText(kGridRow, kGridCol, 16),
+            (l.entries[c.firstShown].shown + std::string(16, ' ')).substr(0, 16));
   int k = c.cursorIndex - c.firstShown;
   int row = kGridRow + k % 8, col = kGridCol + 16 * (k / 8);
   // Before the first key the blinking cursor stands on the header row.
@@ -124,28 +126,32 @@ std::string times(const std::string& k, int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     ThirtyThree, PageTest,
-    ::testing::Values(PageCase{"FirstPage", {}, 0, 0, false, true},
-                      PageCase{"PgDnShowsTheLastEntryAlone", {rawkey::kPgDn}, 32, 32, true, false},
-                      PageCase{"PgDnAgainPutsTheCursorBack", {rawkey::kPgDn, rawkey::kPgDn}, 32, 32, true, false},
-                      PageCase{"CtrlPgDnAndCtrlPgUp", {rawkey::kCtrlPgDn, rawkey::kCtrlPgUp}, 0, 0, false, true},
-                      PageCase{"PgUpFromTheFirstPage", {kDown, rawkey::kPgUp}, 0, 0, false, true},
-                      PageCase{"EndShowsTheLastPage", {rawkey::kEnd}, 1, 1, true, false},
-                      PageCase{"CtrlEndThenCtrlHome", {rawkey::kCtrlEnd, rawkey::kCtrlHome}, 0, 0, false, true},
-                      PageCase{"HomeFromTheSecondPage", {rawkey::kPgDn, rawkey::kHome}, 0, 0, false, true},
-                      PageCase{"DownPastThePage", {times(kDown, 31), kDown}, 1, 32, true, false},
-                      PageCase{"DownAtTheLastEntry", {rawkey::kPgDn, kDown}, 32, 32, true, false},
-                      PageCase{"UpAtTheTopOfAPage", {times(kDown, 32), times(kUp, 31), kUp}, 0, 0, false, true},
-                      PageCase{"UpAtTheFirstEntry", {kUp}, 0, 0, false, true},
-                      PageCase{"UpWithinThePage", {times(kDown, 5), kUp}, 0, 4, false, true},
-                      PageCase{"RightByAColumn", {kRight, kRight}, 0, 16, false, true},
-                      PageCase{"RightFromTheLastColumn", {times(kRight, 3), kRight}, 8, 8, true, false},
-                      PageCase{"RightWithNothingEightOn", {kDown, times(kRight, 3), kRight}, 0, 25, false, true},
-                      PageCase{"CtrlRightAndCtrlLeft", {rawkey::kCtrlRight, rawkey::kCtrlLeft}, 0, 0, false, true},
-                      PageCase{"LeftFromTheFirstColumn", {times(kDown, 3), kLeft}, 0, 0, false, true},
-                      PageCase{"LeftWithinThePage", {times(kDown, 3), kRight, kRight, kLeft}, 0, 11, false, true},
-                      PageCase{"LeftFromTheFirstColumnOfALaterPage",
-                               {times(kRight, 3), kRight, times(kDown, 2), kLeft},
-                               0, 0, false, true}),
+    ::testing::Values(
+        PageCase{"FirstPage", {}, 0, 0, false, true},
+        PageCase{"PgDnShowsTheLastEntryAlone", {rawkey::kPgDn}, 32, 32, true, false},
+        PageCase{"PgDnAgainPutsTheCursorBack", {rawkey::kPgDn, rawkey::kPgDn}, 32, 32, true, false},
+        PageCase{"CtrlPgDnAndCtrlPgUp", {rawkey::kCtrlPgDn, rawkey::kCtrlPgUp}, 0, 0, false, true},
+        PageCase{"PgUpFromTheFirstPage", {kDown, rawkey::kPgUp}, 0, 0, false, true},
+        PageCase{"EndShowsTheLastPage", {rawkey::kEnd}, 1, 1, true, false},
+        PageCase{"CtrlEndThenCtrlHome", {rawkey::kCtrlEnd, rawkey::kCtrlHome}, 0, 0, false, true},
+        PageCase{"HomeFromTheSecondPage", {rawkey::kPgDn, rawkey::kHome}, 0, 0, false, true},
+        PageCase{"DownPastThePage", {times(kDown, 31), kDown}, 1, 32, true, false},
+        PageCase{"DownAtTheLastEntry", {rawkey::kPgDn, kDown}, 32, 32, true, false},
+        PageCase{"UpAtTheTopOfAPage", {times(kDown, 32), times(kUp, 31), kUp}, 0, 0, false, true},
+        PageCase{"UpAtTheFirstEntry", {kUp}, 0, 0, false, true},
+        PageCase{"UpWithinThePage", {times(kDown, 5), kUp}, 0, 4, false, true},
+        PageCase{"RightByAColumn", {kRight, kRight}, 0, 16, false, true},
+        PageCase{"RightFromTheLastColumn", {times(kRight, 3), kRight}, 8, 8, true, false},
+        PageCase{"RightWithNothingEightOn", {kDown, times(kRight, 3), kRight}, 0, 25, false, true},
+        PageCase{"CtrlRightAndCtrlLeft", {rawkey::kCtrlRight, rawkey::kCtrlLeft}, 0, 0, false, true},
+        PageCase{"LeftFromTheFirstColumn", {times(kDown, 3), kLeft}, 0, 0, false, true},
+        PageCase{"LeftWithinThePage", {times(kDown, 3), kRight, kRight, kLeft}, 0, 11, false, true},
+        PageCase{"LeftFromTheFirstColumnOfALaterPage",
+                 {times(kRight, 3), kRight, times(kDown, 2), kLeft},
+                 0,
+                 0,
+                 false,
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, DownPastThePageKeepsTheCursorOnTheNewEntryInTheLastCell) {
@@ -238,20 +244,20 @@ TEST_P(SearchTest, FindsTheFirstFileWithTheCharacter) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SearchTest,
-                         ::testing::Values(SearchCase{"LowerN", "n", " NEWS.TXT"}, SearchCase{"UpperN", "N", " NEWS.TXT"},
-                                           SearchCase{"LowerCaseNames", "A", " alpha.c"},
-                                           SearchCase{"Digit", "1", " 1st.txt"}, SearchCase{"Sign", "+", " +plus"},
-                                           SearchCase{"LastEntry", "z", " zz.last"},
-                                           SearchCase{"NoFileHasIt", "q", nullptr},
-                                           SearchCase{"DirectoriesAreNotFiles", ".", nullptr},
-                                           SearchCase{"UnusedFunctionKey", rawkey::kF10, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SearchTest,
+    ::testing::Values(SearchCase{"LowerN", "n", " NEWS.TXT"}, SearchCase{"UpperN", "N", " NEWS.TXT"},
+                      SearchCase{"LowerCaseNames", "A", " alpha.c"}, SearchCase{"Digit", "1", " 1st.txt"},
+                      SearchCase{"Sign", "+", " +plus"}, SearchCase{"LastEntry", "z", " zz.last"},
+                      SearchCase{"NoFileHasIt", "q", nullptr},
+                      SearchCase{"DirectoriesAreNotFiles", ".", nullptr},
+                      SearchCase{"UnusedFunctionKey", rawkey::kF10, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct EnterCase {
   const char* name;
-  std::string keys;     // before Enter
-  std::string result;   // "W" stands for the fixture directory in the C: form
+  std::string keys;    // before Enter
+  std::string result;  // "W" stands for the fixture directory in the C: form
   bool upperResult;
   int outcome;
 };
@@ -318,13 +324,13 @@ TEST_P(ClassifyTest, DecidesFromThePath) {
   EXPECT_EQ(std::string(s.result), c.resultIsCandidate ? candidate : "before");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ClassifyTest,
-                         ::testing::Values(ClassifyCase{"W\\sub", 16, true}, ClassifyCase{"W\\SUB", 16, true},
-                                           ClassifyCase{"W\\a.c", 0, false}, ClassifyCase{"W\\*.c", 16, false},
-                                           ClassifyCase{"W\\*.zz", 1, false}, ClassifyCase{"W\\new.txt", 1, false},
-                                           ClassifyCase{"W\\nothere\\", 16, false},
-                                           ClassifyCase{"W\\nothere\\..", 16, false},
-                                           ClassifyCase{"C:\\..", 1, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ClassifyTest,
+    ::testing::Values(ClassifyCase{"W\\sub", 16, true}, ClassifyCase{"W\\SUB", 16, true},
+                      ClassifyCase{"W\\a.c", 0, false}, ClassifyCase{"W\\*.c", 16, false},
+                      ClassifyCase{"W\\*.zz", 1, false}, ClassifyCase{"W\\new.txt", 1, false},
+                      ClassifyCase{"W\\nothere\\", 16, false}, ClassifyCase{"W\\nothere\\..", 16, false},
+                      ClassifyCase{"C:\\..", 1, false}));
 
 TEST_F(WindowTest, F1ShowsHelpAndBringsTheWindowBack) {
   makeFiles(30);

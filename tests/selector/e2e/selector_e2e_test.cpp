@@ -74,8 +74,9 @@ TEST_F(SelectorE2E, MoveToAFileAndChooseIt) {
   EXPECT_EQ(t.background(16, 13), 3);
   EXPECT_EQ(t.foreground(16, 13), 0);
   run.send("n");  // notes.txt by its first letter
-  ASSERT_TRUE(run.waitFor([](const VirtualTerminal& v) { return v.rowText(16).find(" notes.txt") != std::string::npos; }))
-      << run.screen().dump();
+  ASSERT_TRUE(run.waitFor([](const VirtualTerminal& v) {
+    return v.rowText(16).find(" notes.txt") != std::string::npos;
+  })) << run.screen().dump();
   run.send(keys::kEnter);
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.exitCode(), 0);
@@ -118,13 +119,13 @@ TEST_F(SelectorE2E, DocumentationPagesStayOnTheNormalScreen) {
   ASSERT_TRUE(run.waitForText("Press any key to continue"));
   EXPECT_FALSE(run.screen().altScreen());
   EXPECT_EQ(run.rowText(0), "MURAVELT allows you to select a file from a list of files displayed on the");
-  const char* lastLines[] = {"F3  allows you to resize the File Selector Window.",
-                             "The following display will pop up:",
-                             "directory.  Selecting a directory entry causes that directory to display.",
-                             "D:\\KRENT\\SAMPLE2.KRT"};
+  const char* lastLines[] = {
+      "F3  allows you to resize the File Selector Window.", "The following display will pop up:",
+      "directory.  Selecting a directory entry causes that directory to display.", "D:\\KRENT\\SAMPLE2.KRT"};
   for (const char* line : lastLines) {
     run.send(keys::kDown);  // an arrow key ends a page
-    ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& v) { return v.findRow(line) >= 0; })) << run.screen().dump();
+    ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& v) { return v.findRow(line) >= 0; }))
+        << run.screen().dump();
   }
   EXPECT_EQ(run.rowText(23), "D:\\KRENT\\SAMPLE2.KRT");
   EXPECT_EQ(run.rowText(11).substr(0, 9), "┌──");  // the second example window
@@ -145,7 +146,8 @@ TEST_F(SelectorE2E, ResultFileThatCannotBeWrittenIsReportedOnTheShellScreen) {
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.exitCode(), 1);
   run.pump(50);
-  EXPECT_TRUE(run.screen().contains("MURAVELT: cannot write the result file nodir/out.txt")) << run.screen().dump();
+  EXPECT_TRUE(run.screen().contains("MURAVELT: cannot write the result file nodir/out.txt"))
+      << run.screen().dump();
   expectHandedBack();
 }
 
