@@ -84,6 +84,17 @@ TEST_F(SelectorE2E, MoveToAFileAndChooseIt) {
   expectHandedBack();
 }
 
+TEST_F(SelectorE2E, Utf8NameShowsItsGlyphAndKeepsItsBytes) {
+  std::ofstream(dir + "/caf\xC3\xA9.txt") << "x";
+  start({"c*.*"});
+  ASSERT_TRUE(run.waitForText(" café.txt")) << run.screen().dump();
+  run.send("c");
+  run.settle();
+  run.send(keys::kEnter);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(result(), upperDir() + "\\CAF\xC3\xA9.TXT\r\n");
+}
+
 TEST_F(SelectorE2E, ArrowsIntoASubdirectoryThenEsc) {
   start({"*.*"});
   ASSERT_TRUE(run.waitForText("Directory of:"));
