@@ -16,6 +16,13 @@
 #include "screen_text.h"
 #include "viewer/viewer_state.h"
 
+// The characters of one row of a saved screen.
+inline std::string imageRowText(const ScreenImage& image, int row) {
+  std::string s;
+  for (int c = 0; c < kScreenCols; ++c) s += char(image.bytes[(row * kScreenCols + c) * 2]);
+  return s;
+}
+
 struct RunResult {
   int exitCode = -1;      // -1: the run was still going when the keys ran out
   bool keysExhausted = false;
