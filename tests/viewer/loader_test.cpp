@@ -300,3 +300,24 @@ TEST_F(ViewerTest, FirstChunkFailingAfterEveryShrinkEndsWithCode5) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sparse file larger than 4 GiB: sizes are taken whole, never wrapped.
+TEST_F(ViewerTest, FileLargerThan4GiBLoadsAsFarAsTheRulesAllow) {
+  writeFile("big", "a\nb\n");
+  if (truncate("big", (5LL << 30) + 17) != 0) GTEST_SKIP() << "no sparse file here";
+  RunResult r = view({"big"}, {"k"});
+  EXPECT_TRUE(r.keysExhausted);
+  EXPECT_EQ(table().lineCapacity, 16320);
+  // The zeros after "b\n" make one line longer than a chunk can hold.
+  EXPECT_EQ(table().lineCount, 3);
+  EXPECT_EQ(lineText(2), "<File-Truncated-Bytes>\n");
+  mem = MemoryConsole{};
+  view({"-F4096", "big"}, {"k"});
+  EXPECT_EQ(table().lineCapacity, 16320);
+  EXPECT_EQ(table().lineCount, table().lineLimit + 1);  // ended by the table, not by memory
+  EXPECT_EQ(lineText(table().lineCount - 1).substr(0, 22), "<File-Truncated-Lines>");
+}
+
+}  // namespace
