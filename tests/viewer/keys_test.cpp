@@ -218,3 +218,40 @@ TEST_P(QuitTest, GivesTheScreenBackAndEndsWithCode0) {
 INSTANTIATE_TEST_SUITE_P(Keys, QuitTest, ::testing::Values("q", "Q", kEsc, kF10));
 
 }  // namespace
+
+namespace {
+
+struct EndCase {
+  const char* name;
+  std::string content;
+  std::vector<std::string> options;
+  std::vector<std::string> keys;
+  int hOffset;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+struct EndKeyTest : ViewerTest, ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndKeyTest, ShowsTheLinesLastCharacterAtTheRightEdge) {
+  const EndCase& c = GetParam();
+  writeFile("f", c.content);
+  std::vector<std::string> args = c.options;
+  args.push_back("f");
+  view(args, c.keys);
+  EXPECT_EQ(st().hOffset, c.hOffset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, EndKeyTest,
+    ::testing::Values(EndCase{"LineFeedInTheLastColumn", std::string(100, 'a') + "\n", {}, {rawkey::kEnd}, 21},
+                      EndCase{"LetterE", std::string(100, 'a') + "\n", {}, {"e"}, 21},
+                      EndCase{"LastLineWithoutLineFeed", std::string(100, 'a'), {}, {rawkey::kEnd}, 20},
+                      EndCase{"Record", std::string(250, 'r'), {"-F100"}, {rawkey::kEnd}, 20},
+                      EndCase{"StopsAtAZeroByte", std::string(90, 'z') + std::string(1, '\0') + std::string(100, 'z') + "\n",
+                              {}, {rawkey::kEnd}, 10},
+                      EndCase{"FramedWindow", std::string(100, 'a') + "\n", {"-W5,10,12,40"}, {rawkey::kEnd}, 62},
+                      EndCase{"NeverMovesLeft", std::string(100, 'a') + "\n", {}, {"50R", rawkey::kEnd}, 50},
+                      EndCase{"EmptyFile", "", {}, {"5R", rawkey::kEnd}, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
