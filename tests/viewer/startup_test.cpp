@@ -1,6 +1,7 @@
 // Start-up: files that cannot be opened, odd files a user will try, the
 // cursor, the status line's two forms, and the console's path forms.
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "viewer_fixture.h"
 
@@ -61,10 +62,28 @@ TEST_F(OpenFailureTest, LongNameIsCutToTheWindowWidth) {
 }
 
 TEST_F(OpenFailureTest, NoReadPermission) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   writeFile("secret", "x\n");
   chmod("secret", 0);
-  expectCannotOpen("secret");
+  if (geteuid() != 0) return expectCannotOpen("secret");
+  // Root reads every file: the run goes to a child that gives up root first.
+  chmod(dir.c_str(), 0755);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int code = 100;
+    if (setgid(65534) == 0 && setuid(65534) == 0) {
+      bool message = false;
+      mem.onWait = [&](MemoryConsole&) { message = rowText(1, 0, 26) == "Unable to open input file:"; };
+      mem.keys("k");
+      RunResult r = run({"secret"});
+      code = message ? r.exitCode : 101;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
 }
 
 TEST_F(ViewerTest, EmptyFileShowsABlankWindow) {
