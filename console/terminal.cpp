@@ -1,0 +1,252 @@
+// The terminal back end: takes over the controlling terminal (/dev/tty, so
+// standard output may be redirected), draws the video buffer when the program
+// is about to wait for a key, and reads key bytes through the key decoder.
+// What the terminal can do comes from terminfo; the drawing is the renderer's.
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/keydecode.h"
+#include "console/terminal_caps.h"
+#include "console/terminal_output.h"
+#include "console/terminal_signals.h"
+#include "console/vio.h"
+
+namespace {
+
+// How long a lone ESC waits for the rest of a key sequence.
+constexpr int kEscapeDelayMs = 25;
+constexpr int kProgressIntervalMs = 100;
+
+long nowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return long(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+struct TerminalConsole : ConsoleBackend {
+  TerminalOptions options;
+  TerminalHandback handback;
+  ScreenRenderer renderer;
+  KeyDecoder decoder;
+  std::string frame;
+  bool stdoutTerminal = false;
+  long lastByteMs = 0;
+  long lastDrawMs = -1000000;
+  uint32_t drawnGeneration = 0;
+  bool drawnOnce = false;
+
+  int readKeyByte() override;
+  bool keyWaiting() override;
+  void flushKeys() override;
+  void progress() override;
+  bool stdoutIsScreen() override { return stdoutTerminal; }
+  void writeStdout(const char* text, size_t length) override { std::fwrite(text, 1, length, stdout); }
+  [[noreturn]] void exitProcess(int code) override;
+
+  void takeSize();
+  void takeSignals();
+  void draw();
+  void writeFrame();
+  bool readAvailable(int timeoutMs);
+  void readWaiting();
+  void expireEscape();
+};
+
+TerminalConsole* g_console = nullptr;
+
+void TerminalConsole::takeSize() {
+  struct winsize ws {};
+  int rows = kScreenRows, cols = kScreenCols;
+  if (ioctl(handback.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  }
+  rendererReset(renderer, rows, cols);
+}
+
+// A resize or a return from Ctrl-Z: everything is drawn anew.
+void TerminalConsole::takeSignals() {
+  if (g_terminalResized || g_terminalResumed) {
+    g_terminalResized = 0;
+    g_terminalResumed = 0;
+    takeSize();
+    drawnOnce = false;
+  }
+}
+
+void TerminalConsole::draw() {
+  takeSignals();
+  VideoBuffer& v = video();
+  if (drawnOnce && v.generation == drawnGeneration) return;
+  frame.clear();
+  renderScreen(renderer, v, frame);
+  drawnGeneration = v.generation;
+  drawnOnce = true;
+  lastDrawMs = nowMs();
+  writeFrame();
+}
+
+// Writes the frame whole: no hand-back from a signal lands inside it.
+void TerminalConsole::writeFrame() {
+  sigset_t old;
+  blockTerminalSignals(&old);
+  const char* p = frame.data();
+  size_t n = frame.size();
+  while (n > 0) {
+    ssize_t w = write(handback.fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    p += w;
+    n -= size_t(w);
+  }
+  restoreSignalMask(&old);
+}
+
+// Reads what the terminal has within timeoutMs (-1: wait) into the decoder;
+// false when nothing came.
+bool TerminalConsole::readAvailable(int timeoutMs) {
+  struct pollfd pfd[2] = {{handback.fd, POLLIN, 0}, {terminalWakeFd(), POLLIN, 0}};
+  int ready = poll(pfd, pfd[1].fd >= 0 ? 2 : 1, timeoutMs);
+  if (ready <= 0) return false;  // a timeout, or a signal to look at
+  if (pfd[1].revents) drainTerminalWake();
+  if (!pfd[0].revents) return false;  // a resize or a return to look at
+  uint8_t buf[256];
+  ssize_t n = read(handback.fd, buf, sizeof buf);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  if (n <= 0) terminateBySignal(SIGHUP);  // the terminal went away
+  keyDecoderFeed(decoder, buf, size_t(n));
+  lastByteMs = nowMs();
+  return true;
+}
+
+void TerminalConsole::expireEscape() {
+  if (keyDecoderHolding(decoder) && nowMs() - lastByteMs >= kEscapeDelayMs) keyDecoderTimeout(decoder);
+}
+
+// Takes in what has arrived without waiting; a bounded number of reads, so
+// a flood of input cannot hold the program here.
+void TerminalConsole::readWaiting() {
+  for (int i = 0; i < 16 && readAvailable(0); ++i) {
+  }
+}
+
+int TerminalConsole::readKeyByte() {
+  for (;;) {
+    if (keyDecoderHasKey(decoder)) return keyDecoderPop(decoder);
+    readWaiting();
+    expireEscape();
+    if (keyDecoderHasKey(decoder)) continue;
+    draw();
+    int timeout = -1;
+    if (keyDecoderHolding(decoder)) {
+      long left = kEscapeDelayMs - (nowMs() - lastByteMs);
+      timeout = left > 0 ? int(left) : 0;
+    }
+    readAvailable(timeout);
+  }
+}
+
+bool TerminalConsole::keyWaiting() {
+  if (keyDecoderHasKey(decoder)) return true;
+  readWaiting();
+  expireEscape();
+  return keyDecoderHasKey(decoder);
+}
+
+void TerminalConsole::flushKeys() {
+  readWaiting();
+  keyDecoderClear(decoder);
+}
+
+void TerminalConsole::progress() {
+  if (nowMs() - lastDrawMs >= kProgressIntervalMs) draw();
+}
+
+void TerminalConsole::exitProcess(int code) {
+  // On the normal screen what was drawn last stays: show it all, with the
+  // cursor where the program left it, for the shell to carry on from.
+  if (!options.alternateScreen) {
+    draw();
+    frame.clear();
+    placeCursor(renderer, video(), frame);
+    writeFrame();
+  }
+  sigset_t old;
+  blockTerminalSignals(&old);
+  handBackTerminal();
+  std::exit(code);
+}
+
+void appendTo(char* store, int* length, const std::string& s) {
+  for (char c : s)
+    if (*length < 255) store[(*length)++] = c;
+}
+
+void handBackAtExit() { handBackTerminal(); }
+
+}  // namespace
+
+ConsoleBackend* openTerminalConsole(const TerminalOptions& options, std::string* error) {
+  if (g_console) return g_console;
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = "no controlling terminal";
+    return nullptr;
+  }
+  auto* t = new TerminalConsole;
+  t->options = options;
+  TerminalHandback& h = t->handback;
+  h.fd = fd;
+  if (tcgetattr(fd, &h.saved) != 0) {
+    if (error) *error = std::string("cannot use the terminal: ") + std::strerror(errno);
+    close(fd);
+    delete t;
+    return nullptr;
+  }
+  h.raw = h.saved;
+  h.raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  h.raw.c_oflag &= ~tcflag_t(OPOST);
+  // ISIG stays: Ctrl-C, Ctrl-\ and Ctrl-Z arrive as signals.
+  h.raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
+  h.raw.c_cflag = (h.raw.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
+  h.raw.c_cc[VMIN] = 1;
+  h.raw.c_cc[VTIME] = 0;
+
+  TerminalStrings strings;
+  loadTerminalCaps(fd, options.alternateScreen, &t->renderer.caps, &strings);
+  appendTo(h.enter, &h.enterLength, strings.enter);
+  appendTo(h.leave, &h.leaveLength, strings.leave);
+
+  // Standard output is the screen when it is our controlling terminal (the
+  // device numbers cannot tell: /dev/tty has one of its own).
+  t->stdoutTerminal = isatty(STDOUT_FILENO) && tcgetsid(STDOUT_FILENO) == getsid(0);
+
+  sigset_t old;
+  blockTerminalSignals(&old);
+  installTerminalSignals(&h);
+  std::atexit(handBackAtExit);
+  tcsetattr(fd, TCSADRAIN, &h.raw);
+  if (h.enterLength > 0) {
+    ssize_t w = write(fd, h.enter, size_t(h.enterLength));
+    (void)w;
+  }
+  restoreSignalMask(&old);
+  t->takeSize();
+  g_console = t;
+  return t;
+}
+
+void setTerminationHook(void (*hook)()) { setTerminalTerminationHook(hook); }

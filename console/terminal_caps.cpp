@@ -1,0 +1,99 @@
+// Terminfo look-ups for the terminal back end. term.h defines macros named
+// like common words (lines, columns), so it is included here alone.
+#include "console/terminal_caps.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A terminfo string without its padding marks, or `fallback` when absent.
+std::string capString(const char* name, const char* fallback) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return fallback;
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+bool hasCap(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  return s != nullptr && s != reinterpret_cast<char*>(-1);
+}
+
+// Asks the locale of the environment without keeping it: the programs' own
+// character handling stays in the "C" locale.
+bool localeIsUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  std::string saved = current ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "")) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  } else {
+    // The locale is not installed: go by its name.
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* v = std::getenv(var);
+      if (v && *v) {
+        utf8 = std::strstr(v, "UTF-8") || std::strstr(v, "utf-8") || std::strstr(v, "utf8");
+        break;
+      }
+    }
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+}  // namespace
+
+void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, TerminalStrings* strings) {
+  int termError = 0;
+  const char* term = std::getenv("TERM");
+  if (term && *term && setupterm(const_cast<char*>(term), fd, &termError) == OK) {
+    int colours = tigetnum(const_cast<char*>("colors"));
+    caps->colours = colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
+    caps->backColourErase = tigetflag(const_cast<char*>("bce")) == 1;
+    caps->scrollRegion = hasCap("csr");
+    caps->eraseChars = hasCap("ech");
+    caps->cursorShow = capString("cnorm", "\x1b[?25h");
+    caps->cursorHide = capString("civis", "");
+    std::string acsc = capString("acsc", "");
+    for (size_t i = 0; i + 1 < acsc.size(); i += 2)
+      if (uint8_t(acsc[i]) < 128 && uint8_t(acsc[i + 1]) >= 0x20 && uint8_t(acsc[i + 1]) < 0x7F)
+        caps->acsMap[uint8_t(acsc[i])] = acsc[i + 1];
+    caps->acsEnter = capString("smacs", "");
+    caps->acsLeave = capString("rmacs", "");
+    if (caps->acsLeave.empty()) caps->acsEnter.clear();
+    strings->enter = alternateScreen ? capString("smcup", "") : "";
+    strings->leave = "\x1b[0m" + caps->cursorShow + (alternateScreen ? capString("rmcup", "") : "");
+  } else {
+    caps->colours = 8;
+    caps->backColourErase = false;
+    strings->enter.clear();
+    strings->leave = "\x1b[0m\x1b[?25h";
+  }
+  // The renderer leaves its scroll region set: reset it, keeping the cursor.
+  if (caps->scrollRegion)
+    strings->leave =
+        "\x1b"
+        "7\x1b[r\x1b"
+        "8" +
+        strings->leave;
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && *noColour) caps->colours = 0;
+  caps->utf8 = localeIsUtf8();
+}

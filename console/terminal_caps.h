@@ -1,0 +1,15 @@
+// What the terminal can do, read from terminfo (ncursesw's tinfo layer), and
+// the strings that take its screen and give it back.
+#pragma once
+#include <string>
+
+#include "console/terminal_output.h"
+
+struct TerminalStrings {
+  std::string enter;  // taking the screen
+  std::string leave;  // giving it back: colours reset, cursor shown, screen left
+};
+
+// Fills caps and strings for $TERM on fd; an unknown terminal gets plain ANSI
+// with 8 colours and no alternate screen. NO_COLOR and the locale are heeded.
+void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, TerminalStrings* strings);

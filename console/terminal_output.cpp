@@ -1,0 +1,338 @@
+// The incremental renderer. A frame: logged full-width scrolls that pay off
+// become terminal scrolls inside a scroll region; then each changed cell is
+// drawn, with the fewest cursor moves and colour changes we can manage, and
+// a blank row end is erased rather than written.
+#include "console/terminal_output.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/codepage.h"
+
+namespace {
+
+// Pen bits: foreground 0-15, background 0-15 << 4, bold, reverse.
+constexpr int kBold = 1 << 8, kReverse = 1 << 9;
+
+void appendNumber(std::string& out, int n) {
+  char buf[12];
+  int len = 0;
+  do {
+    buf[len++] = char('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out += buf[--len];
+}
+
+void moveCursor(ScreenRenderer& r, std::string& out, int row, int col) {
+  if (r.cursorRow == row && r.cursorCol == col) return;
+  if (r.cursorRow == row && r.cursorCol >= 0 && col > r.cursorCol) {
+    out += "\x1b[";
+    if (col - r.cursorCol > 1) appendNumber(out, col - r.cursorCol);
+    out += 'C';
+  } else {
+    out += "\x1b[";
+    if (row > 0 || col > 0) appendNumber(out, row + 1);
+    if (col > 0) {
+      out += ';';
+      appendNumber(out, col + 1);
+    }
+    out += 'H';
+  }
+  r.cursorRow = row;
+  r.cursorCol = col;
+}
+
+void setPen(ScreenRenderer& r, std::string& out, int pen) {
+  if (r.pen == pen) return;
+  int old = r.pen;
+  bool mono = r.caps.colours == 0;
+  std::string parts;
+  auto add = [&](int n) {
+    if (!parts.empty()) parts += ';';
+    appendNumber(parts, n);
+  };
+  bool reset = old < 0 || ((old & kBold) && !(pen & kBold)) || ((old & kReverse) && !(pen & kReverse));
+  if (reset) {
+    add(0);
+    old = 0;
+  }
+  if ((pen & kBold) && !(old & kBold)) add(1);
+  if ((pen & kReverse) && !(old & kReverse)) add(7);
+  if (!mono) {
+    int fg = pen & 15, bg = (pen >> 4) & 15;
+    if (reset || fg != (old & 15)) add(fg < 8 ? 30 + fg : 90 + fg - 8);
+    if (reset || bg != ((old >> 4) & 15)) add(bg < 8 ? 40 + bg : 100 + bg - 8);
+  }
+  out += "\x1b[";
+  out += parts;
+  out += 'm';
+  r.pen = pen;
+}
+
+void selectAcs(ScreenRenderer& r, std::string& out, bool on) {
+  if (r.acsOn == on) return;
+  out += on ? r.caps.acsEnter : r.caps.acsLeave;
+  r.acsOn = on;
+}
+
+void appendGlyph(ScreenRenderer& r, std::string& out, uint8_t b) {
+  if (!r.caps.utf8) {
+    char acs = acsCharacter(b);
+    char sent = acs && !r.caps.acsEnter.empty() ? r.caps.acsMap[uint8_t(acs) & 127] : 0;
+    selectAcs(r, out, sent != 0);
+    out += sent ? sent : asciiLookalike(b);
+    return;
+  }
+  char buf[4];
+  int n = encodeUtf8(cp437ToUnicode(b), buf);
+  out.append(buf, size_t(n));
+}
+
+uint32_t cellValue(const VideoBuffer& v, int row, int col) {
+  int i = (row * kScreenCols + col) * 2;
+  return uint32_t(v.cells[i]) | uint32_t(v.cells[i + 1]) << 8;
+}
+
+bool isBlank(uint32_t cell) {
+  uint8_t ch = uint8_t(cell);
+  return ch == ' ' || ch == 0;
+}
+
+// Rows of [top, bottom] that would show right if the terminal scrolled them by
+// `shift` (positive: content moves up), set against those that show right now.
+int rowsRight(const ScreenRenderer& r, const VideoBuffer& v, int top, int bottom, int shift, int cols) {
+  int right = 0;
+  for (int row = top; row <= bottom; ++row) {
+    int from = row + shift;
+    if (from < top || from > bottom) continue;
+    bool same = true;
+    for (int c = 0; c < cols && same; ++c) same = r.shown[from * kScreenCols + c] == cellValue(v, row, c);
+    right += same;
+  }
+  return right;
+}
+
+void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, int visRows, int visCols,
+                 std::string& out) {
+  if (op.left != 0 || op.right != kScreenCols - 1) return;
+  int top = op.top, bottom = std::min<int>(op.bottom, visRows - 1);
+  int n = op.lines;
+  if (top >= bottom || n <= 0 || n > bottom - top) return;
+  int shift = op.up ? n : -n;
+  if (rowsRight(r, v, top, bottom, shift, visCols) <= rowsRight(r, v, top, bottom, 0, visCols) + 1) return;
+  // The scroll clears the terminal's whole row width in the current
+  // background: right of the screen that must stay the terminal's own.
+  if (r.termCols > kScreenCols && r.pen != -1) {
+    out += "\x1b[0m";
+    r.pen = -1;
+  }
+  // The region stays set until another scroll needs another one (the
+  // hand-back resets it), so a run of scrolls in one text area pays once.
+  if (r.regionTop != top || r.regionBottom != bottom) {
+    out += "\x1b[";
+    appendNumber(out, top + 1);
+    out += ';';
+    appendNumber(out, bottom + 1);
+    out += 'r';
+    r.regionTop = top;
+    r.regionBottom = bottom;
+    r.cursorRow = r.cursorCol = -1;  // a new scroll region homes the cursor
+  }
+  if (op.up) {
+    moveCursor(r, out, bottom, 0);
+    for (int i = 0; i < n; ++i) out += '\n';
+  } else {
+    moveCursor(r, out, top, 0);
+    for (int i = 0; i < n; ++i) out += "\x1bM";
+  }
+  uint32_t* s = r.shown;
+  if (op.up) {
+    for (int row = top; row + n <= bottom; ++row)
+      std::memcpy(s + row * kScreenCols, s + (row + n) * kScreenCols, sizeof(uint32_t) * kScreenCols);
+    for (int row = bottom - n + 1; row <= bottom; ++row)
+      std::fill_n(s + row * kScreenCols, kScreenCols, ScreenRenderer::kUnknown);
+  } else {
+    for (int row = bottom; row - n >= top; --row)
+      std::memcpy(s + row * kScreenCols, s + (row - n) * kScreenCols, sizeof(uint32_t) * kScreenCols);
+    for (int row = top; row < top + n; ++row)
+      std::fill_n(s + row * kScreenCols, kScreenCols, ScreenRenderer::kUnknown);
+  }
+}
+
+// Cost in bytes of rewriting cells [from, to) of a row with the current pen,
+// or -1 when one of them is not known to be in that pen already.
+int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from, int to) {
+  int cost = 0;
+  for (int c = from; c < to; ++c) {
+    uint32_t cell = cellValue(v, row, c);
+    if (r.shown[row * kScreenCols + c] != cell) return -1;
+    if (penForAttr(r.caps, uint8_t(cell >> 8)) != r.pen) return -1;
+    uint32_t u = r.caps.utf8 ? cp437ToUnicode(uint8_t(cell)) : 'x';
+    cost += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+  }
+  return cost;
+}
+
+void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std::string& out) {
+  uint32_t* shown = r.shown + row * kScreenCols;
+  // Where the row's blank tail in one attribute begins.
+  int tail = visCols;
+  while (tail > 0 && isBlank(cellValue(v, row, tail - 1)) &&
+         (cellValue(v, row, tail - 1) >> 8) == (cellValue(v, row, visCols - 1) >> 8))
+    --tail;
+  bool canErase = r.caps.backColourErase && r.caps.colours != 0 &&
+                  (visCols == r.termCols || (r.caps.eraseChars && visCols == kScreenCols));
+  for (int c = 0; c < visCols; ++c) {
+    uint32_t want = cellValue(v, row, c);
+    if (shown[c] == want) continue;
+    if (c >= tail && canErase && visCols - c > 3) {
+      moveCursor(r, out, row, c);
+      setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)));
+      if (visCols == r.termCols) {
+        out += "\x1b[K";
+      } else {
+        out += "\x1b[";
+        appendNumber(out, visCols - c);
+        out += 'X';
+      }
+      for (int k = c; k < visCols; ++k) shown[k] = cellValue(v, row, k);
+      return;
+    }
+    if (r.cursorRow == row && r.cursorCol >= 0 && r.cursorCol < c) {
+      int gap = rewriteCost(r, v, row, r.cursorCol, c);
+      if (gap >= 0 && gap <= 3) {
+        for (int k = r.cursorCol; k < c; ++k) appendGlyph(r, out, uint8_t(cellValue(v, row, k)));
+        r.cursorCol = c;
+      }
+    }
+    moveCursor(r, out, row, c);
+    setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)));
+    appendGlyph(r, out, uint8_t(want));
+    shown[c] = want;
+    // At the terminal's last column the cursor waits to wrap: place it anew.
+    r.cursorCol = c + 1 < r.termCols ? c + 1 : -1;
+    if (r.cursorCol < 0) r.cursorRow = -1;
+  }
+}
+
+}  // namespace
+
+int penForAttr(const TerminalCaps& caps, uint8_t attr) {
+  int fg = attr & 15, bg = attr >> 4;
+  if (caps.colours >= 16) return ansiColour(fg) | ansiColour(bg) << 4;
+  if (caps.colours >= 8) return ansiColour(fg & 7) | ansiColour(bg & 7) << 4 | ((fg & 8) ? kBold : 0);
+  // Monochrome: a light background is shown reversed, a bright foreground bold.
+  bool lightBg = (bg & 7) == 7 || (bg & 8);
+  bool lightFg = (fg & 7) == 7 || (fg & 8);
+  if (lightBg && !lightFg) return kReverse;
+  return (fg & 8) ? kBold : 0;
+}
+
+char acsCharacter(uint8_t b) {
+  char32_t u = cp437ToUnicode(b);
+  if (u >= 0x2500 && u <= 0x256C) {
+    // The single-line shape of a box character, from the arms it has.
+    struct Arms {
+      char32_t from, to;
+      char acs;
+    };
+    static constexpr Arms kShapes[] = {
+        {0x2500, 0x2500, 'q'}, {0x2502, 0x2502, 'x'}, {0x250C, 0x250C, 'l'}, {0x2510, 0x2510, 'k'},
+        {0x2514, 0x2514, 'm'}, {0x2518, 0x2518, 'j'}, {0x251C, 0x251C, 't'}, {0x2524, 0x2524, 'u'},
+        {0x252C, 0x252C, 'w'}, {0x2534, 0x2534, 'v'}, {0x253C, 0x253C, 'n'}, {0x2550, 0x2550, 'q'},
+        {0x2551, 0x2551, 'x'}, {0x2552, 0x2554, 'l'}, {0x2555, 0x2557, 'k'}, {0x2558, 0x255A, 'm'},
+        {0x255B, 0x255D, 'j'}, {0x255E, 0x2560, 't'}, {0x2561, 0x2563, 'u'}, {0x2564, 0x2566, 'w'},
+        {0x2567, 0x2569, 'v'}, {0x256A, 0x256C, 'n'},
+    };
+    for (const Arms& a : kShapes)
+      if (u >= a.from && u <= a.to) return a.acs;
+    return 0;
+  }
+  switch (u) {
+    case 0x2591:
+    case 0x2592:
+    case 0x2593:
+      return 'a';  // shades: the checker board
+    case 0x2666:
+      return '`';  // diamond
+    case 0x00B0:
+      return 'f';  // degree
+    case 0x00B1:
+      return 'g';  // plus-minus
+    case 0x2264:
+      return 'y';
+    case 0x2265:
+      return 'z';
+    case 0x03C0:
+      return '{';  // pi
+    case 0x00A3:
+      return '}';  // pound
+    case 0x00B7:
+    case 0x2219:
+      return '~';  // bullet
+    default:
+      return 0;
+  }
+}
+
+char asciiLookalike(uint8_t b) {
+  char32_t u = cp437ToUnicode(b);
+  if (u < 0x7F) return char(u);
+  if (u == 0x2500 || u == 0x2550) return '-';
+  if (u == 0x2502 || u == 0x2551) return '|';
+  if (u >= 0x2500 && u <= 0x257F) return '+';
+  if (u >= 0x2580 && u <= 0x259F) return '#';
+  if (u == 0x2191 || u == 0x25B2) return '^';
+  if (u == 0x2193 || u == 0x25BC) return 'v';
+  if (u == 0x2192 || u == 0x25BA) return '>';
+  if (u == 0x2190 || u == 0x25C4) return '<';
+  if (u == 0x00A0) return ' ';
+  if (u == 0x2022 || u == 0x2219 || u == 0x00B7) return '.';
+  return '?';
+}
+
+void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out) {
+  int row = std::min<int>(v.cursorRow, std::min(kScreenRows, r.termRows) - 1);
+  int col = std::min<int>(v.cursorCol, std::min(kScreenCols, r.termCols) - 1);
+  moveCursor(r, out, row, col);
+}
+
+void rendererReset(ScreenRenderer& r, int termRows, int termCols) {
+  r.termRows = termRows > 0 ? termRows : kScreenRows;
+  r.termCols = termCols > 0 ? termCols : kScreenCols;
+  std::fill_n(r.shown, kScreenCells, ScreenRenderer::kUnknown);
+  r.pen = -1;
+  r.cursorRow = r.cursorCol = -1;
+  r.cursorVisible = -1;
+  r.regionTop = r.regionBottom = -1;
+  r.acsOn = false;
+  r.clearFirst = true;
+}
+
+void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
+  int visRows = std::min(kScreenRows, r.termRows), visCols = std::min(kScreenCols, r.termCols);
+  if (r.clearFirst) {
+    // The terminal's own colours outside the 80x25 screen.
+    out += "\x1b[0m\x1b[r\x1b[2J";  // the whole screen scrolls again; home
+    r.regionTop = 0;
+    r.regionBottom = r.termRows - 1;
+    r.pen = 0;
+    if (r.caps.colours != 0) r.pen = -1;  // default colours are no PC colour
+    r.cursorRow = r.cursorCol = 0;
+    r.clearFirst = false;
+  } else if (!v.scrollOverflow && r.caps.scrollRegion) {
+    for (int i = 0; i < v.scrollCount && i < VideoBuffer::kMaxScrolls; ++i)
+      applyScroll(r, v, v.scrolls[i], visRows, visCols, out);
+  }
+  v.scrollCount = 0;
+  v.scrollOverflow = false;
+  for (int row = 0; row < visRows; ++row) drawRow(r, v, row, visCols, out);
+  selectAcs(r, out, false);
+  bool visible = v.cursor.attr != -1 && v.cursorRow < visRows && v.cursorCol < visCols;
+  if (visible) moveCursor(r, out, v.cursorRow, v.cursorCol);
+  if (int(visible) != r.cursorVisible) {
+    out += visible ? r.caps.cursorShow : r.caps.cursorHide;
+    r.cursorVisible = visible;
+  }
+}

@@ -1,0 +1,57 @@
+// Drawing the video buffer on a terminal: the last drawn screen is kept and
+// compared, so only changed cells go out, and full-width scrolls logged by the
+// Vio services become terminal scrolls. Pure: bytes are appended to a string,
+// which the terminal back end writes.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "console/vio.h"
+
+// What the terminal can do, from terminfo. Cursor motion, colours, scroll
+// regions and erasing are ANSI sequences, which every terminal we meet
+// (xterm and its kin, tmux, screen, rxvt, the Linux console) understands.
+struct TerminalCaps {
+  int colours = 16;  // 16, 8 (bright foregrounds as bold), or 0 (monochrome)
+  bool utf8 = true;  // glyphs in UTF-8; otherwise line drawing and ASCII look-alikes
+  // Without UTF-8: the terminal's line-drawing set (terminfo acsc, smacs,
+  // rmacs); acsMap[vt100 character] is the character to send, 0 for none.
+  char acsMap[128] = {};
+  std::string acsEnter, acsLeave;
+  bool backColourErase = true;  // erased cells take the current background
+  bool scrollRegion = true;     // a settable scroll region
+  bool eraseChars = true;       // ECH
+  std::string cursorShow = "\x1b[?25h";
+  std::string cursorHide = "\x1b[?25l";
+};
+
+struct ScreenRenderer {
+  TerminalCaps caps;
+  int termRows = kScreenRows;
+  int termCols = kScreenCols;
+  // Each cell as last drawn (character | attribute << 8), or kUnknown.
+  static constexpr uint32_t kUnknown = 0xFFFFFFFF;
+  uint32_t shown[kScreenCells];
+  int pen = -1;                           // the terminal's current colours and modes; -1 unknown
+  int cursorRow = -1, cursorCol = -1;     // the terminal's cursor; -1 unknown
+  int cursorVisible = -1;                 // -1 unknown
+  int regionTop = -1, regionBottom = -1;  // the scroll region; -1 unknown
+  bool clearFirst = true;                 // the next draw clears the terminal first
+  bool acsOn = false;                     // the line-drawing set is selected
+};
+
+// Forgets what the terminal shows (at start, after a resize or a suspend):
+// the next draw clears it and paints everything.
+void rendererReset(ScreenRenderer& r, int termRows, int termCols);
+// Brings the terminal in line with the video buffer and consumes its scroll log.
+void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out);
+// Moves the terminal's cursor to the video buffer's cursor, shown or not.
+void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out);
+// The pen of an attribute, as the renderer compares them (for tests).
+int penForAttr(const TerminalCaps& caps, uint8_t attr);
+// PC colour c as an ANSI colour number.
+inline int ansiColour(int c) { return (((c & 1) << 2) | (c & 2) | ((c & 4) >> 2)) + (c & 8); }
+// The ASCII look-alike shown for byte b when the terminal has no UTF-8.
+char asciiLookalike(uint8_t b);
+// The VT100 line-drawing character for byte b (as in terminfo's acsc), or 0.
+char acsCharacter(uint8_t b);

@@ -1,0 +1,205 @@
+// The key decoder by table: terminal bytes in, raw key bytes out, whole, split
+// at every point, and around the escape delay.
+#include "console/keydecode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string drain(KeyDecoder& d) {
+  std::string out;
+  for (int b; (b = keyDecoderPop(d)) >= 0;) out += char(b);
+  return out;
+}
+
+// Feeds the pieces one after another with no delay between them.
+std::string decode(const std::string& bytes, size_t split = std::string::npos) {
+  KeyDecoder d;
+  if (split == std::string::npos || split > bytes.size()) split = bytes.size();
+  keyDecoderFeed(d, reinterpret_cast<const uint8_t*>(bytes.data()), split);
+  keyDecoderFeed(d, reinterpret_cast<const uint8_t*>(bytes.data()) + split, bytes.size() - split);
+  keyDecoderTimeout(d);
+  return drain(d);
+}
+
+std::string ext(int prefix, int scan) { return std::string{char(prefix), char(scan)}; }
+const std::string kE = "\x1b";
+
+struct Row {
+  const char* name;
+  std::string in;
+  std::string out;
+};
+
+const Row kRows[] = {
+    {"plain letters", "aZ5 ", "aZ5 "},
+    {"backspace 127", "\x7f", "\x08"},
+    {"backspace 8", "\x08", "\x08"},
+    {"enter cr", "\r", "\r"},
+    {"enter lf", "\n", "\r"},
+    {"tab", "\t", "\t"},
+    {"esc alone", kE, "\x1b"},
+    {"up xterm", kE + "[A", ext(224, 72)},
+    {"down app mode", kE + "OB", ext(224, 80)},
+    {"left right", kE + "[D" + kE + "[C", ext(224, 75) + ext(224, 77)},
+    {"home xterm", kE + "[H", ext(224, 71)},
+    {"end xterm", kE + "[F", ext(224, 79)},
+    {"home app", kE + "OH", ext(224, 71)},
+    {"end app", kE + "OF", ext(224, 79)},
+    {"home vt220", kE + "[1~", ext(224, 71)},
+    {"end vt220", kE + "[4~", ext(224, 79)},
+    {"home rxvt", kE + "[7~", ext(224, 71)},
+    {"end rxvt", kE + "[8~", ext(224, 79)},
+    {"pgup pgdn", kE + "[5~" + kE + "[6~", ext(224, 73) + ext(224, 81)},
+    {"ctrl left right", kE + "[1;5D" + kE + "[1;5C", ext(224, 115) + ext(224, 116)},
+    {"ctrl home end xterm", kE + "[1;5H" + kE + "[1;5F", ext(224, 119) + ext(224, 117)},
+    {"ctrl pgup pgdn", kE + "[5;5~" + kE + "[6;5~", ext(224, 132) + ext(224, 118)},
+    {"ctrl rxvt", kE + "Od" + kE + "Oc" + kE + "[7^" + kE + "[8^" + kE + "[5^" + kE + "[6^",
+     ext(224, 115) + ext(224, 116) + ext(224, 119) + ext(224, 117) + ext(224, 132) + ext(224, 118)},
+    {"f1-f4 ss3", kE + "OP" + kE + "OQ" + kE + "OR" + kE + "OS",
+     ext(0, 59) + ext(0, 60) + ext(0, 61) + ext(0, 62)},
+    {"f1-f4 vt220", kE + "[11~" + kE + "[12~" + kE + "[13~" + kE + "[14~",
+     ext(0, 59) + ext(0, 60) + ext(0, 61) + ext(0, 62)},
+    {"f1-f5 linux", kE + "[[A" + kE + "[[B" + kE + "[[C" + kE + "[[D" + kE + "[[E",
+     ext(0, 59) + ext(0, 60) + ext(0, 61) + ext(0, 62) + ext(0, 63)},
+    {"f5-f10", kE + "[15~" + kE + "[17~" + kE + "[18~" + kE + "[19~" + kE + "[20~" + kE + "[21~",
+     ext(0, 63) + ext(0, 64) + ext(0, 65) + ext(0, 66) + ext(0, 67) + ext(0, 68)},
+    {"shift tab", kE + "[Z", ext(0, 15)},
+    {"unknown csi swallowed", kE + "[1;2A" + "x" + kE + "[99~" + "y", "xy"},
+    {"unknown ss3 swallowed", kE + "Ox" + "z", "z"},
+    {"f12 swallowed", kE + "[24~", ""},
+    {"esc then letter", kE + "q", "\x1bq"},
+    {"esc esc", kE + kE, "\x1b\x1b"},
+    {"esc esc up", kE + kE + "[A", "\x1b" + ext(224, 72)},
+    {"over-long sequence swallowed", kE + "[" + std::string(60, '1') + "~a", "a"},
+    {"control inside sequence ends it", kE + "[1\r", "\r"},
+    {"utf8 letter", "\xc3\xa9", "\x82"},                   // é
+    {"utf8 box", "\xe2\x95\x94", "\xc9"},                  // ╔
+    {"utf8 without cp437 glyph", "\xe2\x82\xac", ""},      // €
+    {"utf8 control glyph not a key", "\xe2\x86\x90", ""},  // ← would read as ESC
+    {"broken utf8 dropped",
+     "\xc3"
+     "a",
+     "a"},
+    {"stray continuation dropped",
+     "\x80\xbf"
+     "b",
+     "b"},
+    {"ctrl-space dropped", std::string(1, '\0') + "c", "c"},
+    {"typed ahead in order", "a" + kE + "[A" + "b" + kE + "OP" + "\r",
+     "a" + ext(224, 72) + "b" + ext(0, 59) + "\r"},
+};
+
+class KeyTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(KeyTable, WholeAndSplitAtEveryPoint) {
+  const Row& row = GetParam();
+  EXPECT_EQ(decode(row.in), row.out);
+  for (size_t split = 1; split < row.in.size(); ++split)
+    EXPECT_EQ(decode(row.in, split), row.out) << "split at " << split;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, KeyTable, ::testing::ValuesIn(kRows), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& c : n)
+    if (!isalnum(uint8_t(c))) c = '_';
+  return n;
+});
+
+TEST(KeyDecoder, EscapeDelayEdge) {
+  KeyDecoder d;
+  auto feed = [&](const std::string& s) {
+    keyDecoderFeed(d, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  };
+  // A lone ESC waits for the delay, and is a key once it passes.
+  feed(kE);
+  EXPECT_TRUE(keyDecoderHolding(d));
+  EXPECT_FALSE(keyDecoderHasKey(d));
+  keyDecoderTimeout(d);
+  EXPECT_FALSE(keyDecoderHolding(d));
+  EXPECT_EQ(drain(d), "\x1b");
+  // The rest of a sequence arriving just before the delay still makes the key.
+  feed(kE);
+  feed("[");
+  EXPECT_FALSE(keyDecoderHasKey(d));
+  feed("A");
+  EXPECT_EQ(drain(d), ext(224, 72));
+  // After the delay, a sequence cut short is swallowed and what follows is
+  // typed text.
+  feed(kE + "[1;5");
+  keyDecoderTimeout(d);
+  EXPECT_EQ(drain(d), "");
+  feed("C");
+  EXPECT_EQ(drain(d), "C");
+  // ESC, the delay, then more bytes: ESC and those bytes.
+  feed(kE);
+  keyDecoderTimeout(d);
+  feed("x");
+  EXPECT_EQ(drain(d), "\x1bx");
+  // A timeout with nothing held does nothing.
+  keyDecoderTimeout(d);
+  EXPECT_FALSE(keyDecoderHasKey(d));
+}
+
+TEST(KeyDecoder, ClearDropsQueueAndHeldBytes) {
+  KeyDecoder d;
+  std::string s = "abc" + kE + "[";
+  keyDecoderFeed(d, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  keyDecoderClear(d);
+  EXPECT_FALSE(keyDecoderHolding(d));
+  s = "A";
+  keyDecoderFeed(d, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  EXPECT_EQ(drain(d), "A");
+}
+
+TEST(KeyDecoder, QueueIsBoundedAndKeepsTheOldest) {
+  KeyDecoder d;
+  std::string s(KeyDecoder::kQueueSize + 100, 'k');
+  s[0] = 'f';
+  keyDecoderFeed(d, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  std::string out = drain(d);
+  ASSERT_EQ(out.size(), size_t(KeyDecoder::kQueueSize));
+  EXPECT_EQ(out[0], 'f');
+}
+
+}  // namespace
+
+namespace {
+
+// Random streams of key-like bytes with the delay passing at random points:
+// the decoder stays within its stores and only ever gives a prefix together
+// with a scan code of its table (the streams hold no character that would be
+// byte 0 or 224 itself).
+TEST(KeyDecoder, RandomStreamsGiveOnlyWholeKeys) {
+  const uint8_t alphabet[] = {27,  '[', 'O', '1',  '2',  '5',  ';',  '~',  '^',  '$',  'A',  'C',  'H', 'P',
+                              'Z', '[', 'x', '\r', 0x7f, 0xC3, 0xA9, 0xE2, 0x95, 0x94, 0x80, 0xFF, 0};
+  const std::string scans = std::string("\x48\x50\x4b\x4d\x47\x4f\x49\x51\x52\x53\x73\x74\x75\x76\x77\x84") +
+                            std::string("\x3b\x3c\x3d\x3e\x3f\x40\x41\x42\x43\x44\x0f");
+  uint32_t seed = 1;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 2000; ++round) {
+    KeyDecoder d;
+    std::string out;
+    for (int i = 0, n = int(next() % 60); i < n; ++i) {
+      uint8_t b = alphabet[next() % sizeof alphabet];
+      keyDecoderFeed(d, &b, 1);
+      if (next() % 8 == 0) keyDecoderTimeout(d);
+      ASSERT_LE(d.pendingLength, int(sizeof d.pending));
+    }
+    keyDecoderTimeout(d);
+    EXPECT_FALSE(keyDecoderHolding(d));
+    out = drain(d);
+    for (size_t i = 0; i < out.size(); ++i) {
+      uint8_t b = uint8_t(out[i]);
+      if (b == 0 || b == 224) {
+        ASSERT_LT(i + 1, out.size()) << "a prefix without its scan code";
+        EXPECT_NE(scans.find(out[i + 1]), std::string::npos) << int(uint8_t(out[i + 1]));
+        ++i;
+      }
+    }
+  }
+}
+
+}  // namespace

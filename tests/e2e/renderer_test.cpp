@@ -1,0 +1,333 @@
+// The renderer by effect: frames drawn into a libvterm terminal must show
+// exactly what the video buffer holds, whatever happened between the frames
+// (writes, scrolls of every kind, cursor changes), for several terminal sizes
+// and colour depths; and a one-line scroll must cost a scroll, not a repaint.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "console/codepage.h"
+#include "console/terminal_output.h"
+#include "console/vio.h"
+#include "harness.h"
+
+namespace {
+
+using e2e::VirtualTerminal;
+
+struct Frame {
+  ScreenRenderer renderer;
+  VirtualTerminal term;
+  size_t bytes = 0;
+  Frame(int rows, int cols, const TerminalCaps& caps) : term(rows, cols) {
+    renderer.caps = caps;
+    rendererReset(renderer, rows, cols);
+  }
+  size_t draw() {
+    std::string out;
+    renderScreen(renderer, video(), out);
+    term.feed(out);
+    bytes += out.size();
+    return out.size();
+  }
+};
+
+// Every visible cell shows the buffer's glyph in the buffer's colours.
+void expectShowsBuffer(const Frame& f, const char* when) {
+  const VirtualTerminal& t = f.term;
+  const TerminalCaps& caps = f.renderer.caps;
+  int rows = std::min(kScreenRows, t.rows()), cols = std::min(kScreenCols, t.cols());
+  int faults = 0;
+  for (int r = 0; r < rows && faults < 5; ++r)
+    for (int c = 0; c < cols && faults < 5; ++c) {
+      uint8_t ch = cellChar(r, c), attr = cellAttr(r, c);
+      char32_t want = ch == 0 ? U' ' : cp437ToUnicode(ch);
+      int fg = attr & 15, bg = attr >> 4;
+      bool bold = false;
+      if (caps.colours == 8) {
+        bold = fg & 8;
+        fg &= 7;
+        bg &= 7;
+      }
+      bool ok = t.cellChar(r, c) == want && t.background(r, c) == bg && t.bold(r, c) == bold;
+      // A blank's foreground cannot be seen.
+      if (want != U' ') ok = ok && t.foreground(r, c) == fg;
+      if (!ok) {
+        ++faults;
+        ADD_FAILURE() << when << ": cell (" << r << "," << c << ") byte " << int(ch) << " attr " << int(attr)
+                      << " shows U+" << std::hex << uint32_t(t.cellChar(r, c)) << std::dec << " fg "
+                      << t.foreground(r, c) << " bg " << t.background(r, c) << " bold " << t.bold(r, c);
+      }
+    }
+  // Outside the 80x25 screen the terminal stays blank in its own colours.
+  for (int r = 0; r < t.rows(); ++r)
+    for (int c = (r < kScreenRows ? kScreenCols : 0); c < t.cols(); ++c)
+      if (t.cellChar(r, c) != U' ' || t.background(r, c) != -1) {
+        ADD_FAILURE() << when << ": outside cell (" << r << "," << c << ") touched";
+        return;
+      }
+  const VideoBuffer& v = video();
+  bool visible = v.cursor.attr != -1 && v.cursorRow < rows && v.cursorCol < cols;
+  EXPECT_EQ(t.cursorVisible(), visible) << when;
+  if (visible) {
+    EXPECT_EQ(t.cursorRow(), v.cursorRow) << when;
+    EXPECT_EQ(t.cursorCol(), v.cursorCol) << when;
+  }
+}
+
+// One random change of the kind the programs make.
+void randomChange(std::mt19937& rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  uint8_t fill[2] = {uint8_t(pick(0, 3) == 0 ? 0 : ' '), uint8_t(pick(0, 255))};
+  switch (pick(0, 9)) {
+    case 0:
+    case 1: {  // a run of text, any bytes
+      std::string s(size_t(pick(1, 120)), ' ');
+      for (char& ch : s) ch = char(pick(0, 3) == 0 ? pick(0, 255) : pick('a', 'z'));
+      VioWrtCharStrAtt(s.data(), int(s.size()), pick(0, 24), pick(0, 79), uint8_t(pick(0, 255)));
+      break;
+    }
+    case 2: {  // a full-width scroll of a text area
+      int top = pick(0, 23), bottom = pick(top + 1, 24);
+      if (pick(0, 1))
+        VioScrollUp(top, 0, bottom, 79, pick(1, 3), fill);
+      else
+        VioScrollDn(top, 0, bottom, 79, pick(1, 3), fill);
+      break;
+    }
+    case 3: {  // a window's scroll, not full width
+      int top = pick(0, 20), left = pick(0, 60);
+      VioScrollUp(top, left, top + pick(1, 4), left + pick(1, 19), 1, fill);
+      break;
+    }
+    case 4:  // the whole screen blanked
+      VioScrollUp(0, 0, 99, 99, 99, fill);
+      break;
+    case 5: {  // a row re-attributed
+      int r = pick(0, 24);
+      uint8_t attr = uint8_t(pick(0, 255));
+      for (int c = 0; c < 80; ++c) {
+        uint8_t cell[2] = {cellChar(r, c), attr};
+        VioWrtCellStr(cell, 2, r, c);
+      }
+      break;
+    }
+    case 6: {  // a repeated cell
+      uint8_t cell[2] = {uint8_t(pick(0, 255)), uint8_t(pick(0, 255))};
+      VioWrtNCell(cell, pick(1, 200), pick(0, 24), pick(0, 79));
+      break;
+    }
+    case 7:
+      VioSetCurPos(pick(0, 24), pick(0, 79));
+      break;
+    case 8: {
+      CursorType t;
+      VioGetCurType(&t);
+      t.attr = t.attr == -1 ? 0 : -1;
+      VioSetCurType(&t);
+      break;
+    }
+    default: {  // many scrolls at once, past the log's size
+      for (int i = pick(1, 20); i > 0; --i) VioScrollUp(2, 0, 22, 79, 1, fill);
+      break;
+    }
+  }
+}
+
+struct SizeCase {
+  int rows, cols, colours;
+  bool bce;
+};
+
+class RendererMatchesBuffer : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(RendererMatchesBuffer, AfterEveryFrameOfRandomChanges) {
+  const SizeCase& sc = GetParam();
+  TerminalCaps caps;
+  caps.colours = sc.colours;
+  caps.backColourErase = sc.bce;
+  std::mt19937 rng(12345u + unsigned(sc.rows * 1000 + sc.cols + sc.colours));
+  resetVideo();
+  Frame f(sc.rows, sc.cols, caps);
+  f.draw();
+  expectShowsBuffer(f, "first frame");
+  for (int frame = 0; frame < 300 && !HasFailure(); ++frame) {
+    int changes = std::uniform_int_distribution<int>(1, 4)(rng);
+    for (int i = 0; i < changes; ++i) randomChange(rng);
+    f.draw();
+    expectShowsBuffer(f, ("frame " + std::to_string(frame)).c_str());
+  }
+  // Nothing changed: nothing goes out.
+  EXPECT_EQ(f.draw(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RendererMatchesBuffer,
+                         ::testing::Values(SizeCase{25, 80, 16, true}, SizeCase{24, 80, 16, true},
+                                           SizeCase{40, 120, 16, true}, SizeCase{20, 60, 16, true},
+                                           SizeCase{25, 80, 8, true}, SizeCase{25, 80, 16, false}),
+                         [](const auto& info) {
+                           const SizeCase& s = info.param;
+                           return std::to_string(s.cols) + "x" + std::to_string(s.rows) + "_" +
+                                  std::to_string(s.colours) + (s.bce ? "" : "_nobce");
+                         });
+
+TEST(Renderer, RedrawAfterResetPaintsEverythingAgain) {
+  resetVideo();
+  const char text[] = "resize me";
+  VioWrtCharStrAtt(text, 9, 24, 0, 0x4F);
+  Frame f(25, 80, TerminalCaps{});
+  f.draw();
+  f.term.resize(20, 80);
+  f.term.resize(25, 80);  // the bottom rows are gone from the terminal
+  rendererReset(f.renderer, 25, 80);
+  f.draw();
+  expectShowsBuffer(f, "after reset");
+}
+
+// A viewer-like screen: a status line, a text area of rows 1-23, a key line.
+void viewerScreen() {
+  resetVideo();
+  for (int r = 1; r <= 23; ++r) {
+    char line[81];
+    std::snprintf(line, sizeof line,
+                  "%05d  Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod", r);
+    VioWrtCharStrAtt(line, 80, r, 0, 0x07);
+  }
+  VioWrtNCell((const uint8_t[]){' ', 0x70}, 80, 0, 0);
+  VioWrtCharStrAtt("notes.txt", 9, 0, 1, 0x70);
+  VioWrtNCell((const uint8_t[]){' ', 0x30}, 80, 24, 0);
+  VioWrtCharStrAtt("F1 Help  F10 Quit", 17, 24, 1, 0x30);
+  CursorType t{};
+  t.attr = -1;
+  VioSetCurType(&t);
+}
+
+TEST(Renderer, OneLineScrollCostsAScrollAndANewLine) {
+  viewerScreen();
+  Frame f(25, 80, TerminalCaps{});
+  f.draw();
+  size_t plain = 0, busy = 0;
+  const uint8_t blank[2] = {' ', 0x07};
+  for (int i = 0; i < 20; ++i) {
+    char line[81];
+    std::snprintf(line, sizeof line,
+                  "%05d  Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod", 24 + i);
+    VioScrollUp(1, 0, 23, 79, 1, blank);
+    VioWrtCharStrAtt(line, 80, 23, 0, 0x07);
+    char status[16];
+    std::snprintf(status, sizeof status, "Line %5d", 2 + i);
+    VioWrtCharStrAtt(status, 10, 0, 60, 0x70);
+    if (i % 2 == 0) {
+      plain += f.draw();
+    } else {
+      // Two rows change attribute as well (a highlight moves on).
+      for (int c = 0; c < 80; ++c) {
+        uint8_t a[2] = {cellChar(10, c), 0x07}, b[2] = {cellChar(11, c), 0x1F};
+        VioWrtCellStr(a, 2, 10, c);
+        VioWrtCellStr(b, 2, 11, c);
+      }
+      busy += f.draw();
+    }
+    expectShowsBuffer(f, "scroll");
+  }
+  std::printf(
+      "one-line scroll with a status change: %zu bytes; with two re-attributed rows as well: %zu bytes\n",
+      plain / 10, busy / 10);
+  // A repaint of the 23 text rows would be about 2000 bytes.
+  EXPECT_LT(plain / 10, 160u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every byte 0-255 in every cell position of a row pattern.
+void allBytesScreen() {
+  resetVideo();
+  for (int i = 0; i < kScreenCells; ++i) {
+    uint8_t cell[2] = {uint8_t(i & 255), uint8_t((i * 7) & 255)};
+    VioWrtCellStr(cell, 2, i / kScreenCols, i % kScreenCols);
+  }
+}
+
+TEST(Renderer, EveryByteIsAGlyphAndNoneReachesTheTerminalRaw) {
+  allBytesScreen();
+  Frame f(25, 80, TerminalCaps{});
+  std::string out;
+  renderScreen(f.renderer, video(), out);
+  f.term.feed(out);
+  expectShowsBuffer(f, "all bytes");
+  // Only ESC starts anything: no other control byte goes out.
+  for (unsigned char ch : out) {
+    EXPECT_TRUE(ch >= 0x20 || ch == 0x1B) << int(ch);
+    EXPECT_NE(ch, 0x7F);
+  }
+}
+
+TEST(Renderer, WithoutUtf8OnlyAsciiGoesOut) {
+  allBytesScreen();
+  TerminalCaps caps;
+  caps.utf8 = false;
+  Frame f(25, 80, caps);
+  std::string out;
+  renderScreen(f.renderer, video(), out);
+  f.term.feed(out);
+  for (unsigned char ch : out) ASSERT_TRUE(ch < 0x80 && (ch >= 0x20 || ch == 0x1B)) << int(ch);
+  // Box corners and lines by look-alikes, letters as themselves.
+  EXPECT_EQ(f.term.cellChar(201 / 80, 201 % 80), U'+');  // byte 201, the double corner
+  EXPECT_EQ(f.term.cellChar(205 / 80, 205 % 80), U'-');
+  EXPECT_EQ(f.term.cellChar(186 / 80, 186 % 80), U'|');
+  EXPECT_EQ(f.term.cellChar(65 / 80, 65 % 80), U'A');
+}
+
+TEST(Renderer, WithoutUtf8BoxesUseTheLineDrawingSet) {
+  allBytesScreen();
+  TerminalCaps caps;
+  caps.utf8 = false;
+  caps.acsEnter = "\x1b(0";
+  caps.acsLeave = "\x1b(B";
+  for (char c : std::string("`afgjklmnqtuvwxyz{}~")) caps.acsMap[int(c)] = c;
+  Frame f(25, 80, caps);
+  std::string out;
+  renderScreen(f.renderer, video(), out);
+  f.term.feed(out);
+  for (unsigned char ch : out) ASSERT_TRUE(ch < 0x80 && (ch >= 0x20 || ch == 0x1B)) << int(ch);
+  auto at = [&](int b) { return f.term.cellChar(b / 80, b % 80); };
+  EXPECT_EQ(at(201), U'\u250C');  // double corner as the single one
+  EXPECT_EQ(at(205), U'\u2500');
+  EXPECT_EQ(at(186), U'\u2502');
+  EXPECT_EQ(at(197), U'\u253C');
+  EXPECT_EQ(at(177), U'\u2592');
+  EXPECT_EQ(at(219), U'#');
+  // Between and after them, ordinary characters are themselves again.
+  EXPECT_EQ(at(65), U'A');
+  EXPECT_EQ(at(202), U'\u2534');
+  EXPECT_EQ(at(256 + 'q'), U'q');
+}
+
+TEST(Renderer, MonochromeUsesReverseAndBoldOnly) {
+  resetVideo();
+  VioWrtCharStrAtt("reverse", 7, 0, 0, 0x70);
+  VioWrtCharStrAtt("bright", 6, 1, 0, 0x0F);
+  VioWrtCharStrAtt("plain", 5, 2, 0, 0x07);
+  TerminalCaps caps;
+  caps.colours = 0;
+  Frame f(25, 80, caps);
+  f.draw();
+  const VirtualTerminal& t = f.term;
+  EXPECT_TRUE(t.reverse(0, 0));
+  EXPECT_FALSE(t.bold(0, 0));
+  EXPECT_TRUE(t.bold(1, 0));
+  EXPECT_FALSE(t.reverse(1, 0));
+  EXPECT_FALSE(t.reverse(2, 0) || t.bold(2, 0));
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(t.foreground(r, 0), -1);
+    EXPECT_EQ(t.background(r, 0), -1);
+  }
+  EXPECT_EQ(t.rowText(0), "reverse");
+  EXPECT_EQ(t.rowText(2), "plain");
+}
+
+}  // namespace
