@@ -19,7 +19,9 @@ struct Allocator {
   long long held = 0;
   std::vector<void*> blocks;
 };
-Allocator g_alloc;
+// Never destroyed: the blocks stay reachable until the process has ended,
+// exit handlers included.
+Allocator& g_alloc = *new Allocator;
 
 const uint8_t kBytesMarker[] = "<File-Truncated-Bytes>\n";
 const uint8_t kLinesMarker[] = "<File-Truncated-Lines>\n";
