@@ -56,7 +56,9 @@ RowSource buildHexDigits(const LineView& line, bool high, int skip) {
 
 RowSource textSource(const LineView& line) { return RowSource{line.data, line.length, line.lineFeed}; }
 
-void blankRow(int row, uint8_t attr) { drawFileLine(cellAt(row, viewerState().leftCol), RowSource{}, 0, attr, false); }
+void blankRow(int row, uint8_t attr) {
+  drawFileLine(cellAt(row, viewerState().leftCol), RowSource{}, 0, attr, false);
+}
 
 }  // namespace
 

@@ -113,7 +113,8 @@ void quitViewer(int exitCode) {
 
 void failAndQuit(const MessageLine* lines, int count, int exitCode) {
   for (int i = 0; i < count; ++i)
-    VioWrtCharStrAtt(lines[i].text, int(std::strlen(lines[i].text)), lines[i].row, lines[i].col, lines[i].attr);
+    VioWrtCharStrAtt(lines[i].text, int(std::strlen(lines[i].text)), lines[i].row, lines[i].col,
+                     lines[i].attr);
   waitForKey();
   if (g_state.screenSaved) writeScreen(*g_state.savedScreen);
   quitViewer(exitCode);

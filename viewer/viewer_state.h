@@ -92,8 +92,8 @@ void releaseViewerMemory();
 // A line as the display and the keys read it.
 struct LineView {
   const uint8_t* data = nullptr;
-  int length = 0;           // bytes shown as characters: before the line feed, or the record's
-  bool lineFeed = false;    // text mode: the line ends with a line feed (not counted in length)
+  int length = 0;         // bytes shown as characters: before the line feed, or the record's
+  bool lineFeed = false;  // text mode: the line ends with a line feed (not counted in length)
   bool marker = false;
 };
 LineView lineView(int index);

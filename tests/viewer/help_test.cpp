@@ -70,7 +70,8 @@ TEST_F(ViewerTest, RedirectedHelpGoesToTheStreamAndTheScreenStaysCleared) {
   view({"f"}, {rawkey::kF1, "k"});
   EXPECT_TRUE(blank);
   EXPECT_EQ(mem.stdoutText.substr(0, 34), "KAVO -- File Viewer  Version 1.1 \n");
-  EXPECT_NE(mem.stdoutText.find("\n                      Window is #r rows high, #c columns wide. #r >= 8, #c >= 32 \n"),
+  EXPECT_NE(mem.stdoutText.find(
+                "\n                      Window is #r rows high, #c columns wide. #r >= 8, #c >= 32 \n"),
             std::string::npos);
   EXPECT_EQ(mem.stdoutText.substr(mem.stdoutText.size() - 41), "Press any key to return to file display.\n");
   EXPECT_EQ(rowTrimmed(1), "x\n");  // the display is back

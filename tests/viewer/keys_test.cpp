@@ -8,7 +8,7 @@ using namespace rawkey;
 
 struct KeyCase {
   const char* name;
-  int lines;  // the file: this many numbered lines of 10 characters
+  int lines;                      // the file: this many numbered lines of 10 characters
   std::vector<std::string> keys;  // one batch each
   int topLine, endLine, hOffset;
 };
@@ -33,7 +33,9 @@ TEST_P(KeySequenceTest, MovesTheWindow) {
   }
 }
 
-std::vector<std::string> times(const std::string& key, int n) { return std::vector<std::string>(size_t(n), key); }
+std::vector<std::string> times(const std::string& key, int n) {
+  return std::vector<std::string>(size_t(n), key);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, KeySequenceTest,
@@ -57,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CountedUpShortFileAligns", 10, {kDown, "5R", "2" + kUp}, 0, 10, 0},
         KeyCase{"CountedDownShortFileDoesNothing", 10, {"5" + kDown}, 0, 10, 0},
         KeyCase{"DownInAShortFile", 10, times(kDown, 12), 9, 10, 0},
-        KeyCase{"Right", 100, {"30R"}, 0, 23, 30}, KeyCase{"LeftPastZero", 100, {"30R", "40" + kLeft}, 0, 23, 0},
-        KeyCase{"Tab", 100, {"3" + kTab}, 0, 23, 30},
-        KeyCase{"ShiftTab", 100, {"25R", kShiftTab}, 0, 23, 15},
+        KeyCase{"Right", 100, {"30R"}, 0, 23, 30},
+        KeyCase{"LeftPastZero", 100, {"30R", "40" + kLeft}, 0, 23, 0},
+        KeyCase{"Tab", 100, {"3" + kTab}, 0, 23, 30}, KeyCase{"ShiftTab", 100, {"25R", kShiftTab}, 0, 23, 15},
         KeyCase{"ShiftTabAtZero", 100, {kShiftTab}, 0, 23, 0},
         KeyCase{"CodeOfShiftTabActsAsIt", 100, {"30R", "\x8F"}, 0, 23, 20},
         KeyCase{"Home", 100, {"30R", kHome}, 0, 23, 0}, KeyCase{"LetterS", 100, {"30R", "s"}, 0, 23, 0},
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CountWrapsNegative", 100, {"32768" + kDown}, 1, 24, 0},
         KeyCase{"CountWrapsToTen", 100, {"65546" + kDown}, 10, 33, 0},
         KeyCase{"CountDroppedByAnotherKey", 100, {"5\r", kDown}, 1, 24, 0},
-        KeyCase{"HexPgDn", 100, {kF3, kPgDn}, 4, 9, 0}, KeyCase{"HexPgDnPgUp", 100, {"h", kPgDn, kPgUp}, 0, 5, 0},
+        KeyCase{"HexPgDn", 100, {kF3, kPgDn}, 4, 9, 0},
+        KeyCase{"HexPgDnPgUp", 100, {"h", kPgDn, kPgUp}, 0, 5, 0},
         KeyCase{"HexOffKeepsThePlace", 100, {kF3, "3" + kDown, "7R", kF3}, 3, 26, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -87,7 +90,9 @@ struct Snapshots {
   }
 };
 
-bool sameScreen(const ScreenImage& a, const ScreenImage& b) { return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0; }
+bool sameScreen(const ScreenImage& a, const ScreenImage& b) {
+  return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
+}
 
 struct ScrollCase {
   const char* name;
@@ -143,13 +148,14 @@ TEST_P(OneLineScrollTest, ScrollsTheTextAreaAndMatchesARepaint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scrolls, OneLineScrollTest,
-    ::testing::Values(ScrollCase{"Down", {}, {}, kDown, true}, ScrollCase{"Up", {}, {"5" + kDown}, kUp, false},
-                      ScrollCase{"DownFramed", {"-W3,5,12,50"}, {}, kDown, true},
-                      ScrollCase{"UpFramed", {"-W3,5,12,50"}, {"5" + kDown}, kUp, false},
-                      ScrollCase{"DownHex", {}, {kF3}, kDown, true},
-                      ScrollCase{"UpHex", {}, {kF3, "5" + kDown}, kUp, false},
-                      ScrollCase{"UpAfterMarkingShiftedTheView", {}, {kF3, "5" + kDown, kF5, "90R", kEsc}, kUp, false},
-                      ScrollCase{"DownAfterMarkingShiftedTheView", {}, {kF3, kF5, "90R", kEsc}, kDown, true}),
+    ::testing::Values(
+        ScrollCase{"Down", {}, {}, kDown, true}, ScrollCase{"Up", {}, {"5" + kDown}, kUp, false},
+        ScrollCase{"DownFramed", {"-W3,5,12,50"}, {}, kDown, true},
+        ScrollCase{"UpFramed", {"-W3,5,12,50"}, {"5" + kDown}, kUp, false},
+        ScrollCase{"DownHex", {}, {kF3}, kDown, true},
+        ScrollCase{"UpHex", {}, {kF3, "5" + kDown}, kUp, false},
+        ScrollCase{"UpAfterMarkingShiftedTheView", {}, {kF3, "5" + kDown, kF5, "90R", kEsc}, kUp, false},
+        ScrollCase{"DownAfterMarkingShiftedTheView", {}, {kF3, kF5, "90R", kEsc}, kDown, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerTest, CountedMoveRepaintsWithoutScrolling) {
@@ -243,15 +249,19 @@ TEST_P(EndKeyTest, ShowsTheLinesLastCharacterAtTheRightEdge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, EndKeyTest,
-    ::testing::Values(EndCase{"LineFeedInTheLastColumn", std::string(100, 'a') + "\n", {}, {rawkey::kEnd}, 21},
-                      EndCase{"LetterE", std::string(100, 'a') + "\n", {}, {"e"}, 21},
-                      EndCase{"LastLineWithoutLineFeed", std::string(100, 'a'), {}, {rawkey::kEnd}, 20},
-                      EndCase{"Record", std::string(250, 'r'), {"-F100"}, {rawkey::kEnd}, 20},
-                      EndCase{"StopsAtAZeroByte", std::string(90, 'z') + std::string(1, '\0') + std::string(100, 'z') + "\n",
-                              {}, {rawkey::kEnd}, 10},
-                      EndCase{"FramedWindow", std::string(100, 'a') + "\n", {"-W5,10,12,40"}, {rawkey::kEnd}, 62},
-                      EndCase{"NeverMovesLeft", std::string(100, 'a') + "\n", {}, {"50R", rawkey::kEnd}, 50},
-                      EndCase{"EmptyFile", "", {}, {"5R", rawkey::kEnd}, 5}),
+    ::testing::Values(
+        EndCase{"LineFeedInTheLastColumn", std::string(100, 'a') + "\n", {}, {rawkey::kEnd}, 21},
+        EndCase{"LetterE", std::string(100, 'a') + "\n", {}, {"e"}, 21},
+        EndCase{"LastLineWithoutLineFeed", std::string(100, 'a'), {}, {rawkey::kEnd}, 20},
+        EndCase{"Record", std::string(250, 'r'), {"-F100"}, {rawkey::kEnd}, 20},
+        EndCase{"StopsAtAZeroByte",
+                std::string(90, 'z') + std::string(1, '\0') + std::string(100, 'z') + "\n",
+                {},
+                {rawkey::kEnd},
+                10},
+        EndCase{"FramedWindow", std::string(100, 'a') + "\n", {"-W5,10,12,40"}, {rawkey::kEnd}, 62},
+        EndCase{"NeverMovesLeft", std::string(100, 'a') + "\n", {}, {"50R", rawkey::kEnd}, 50},
+        EndCase{"EmptyFile", "", {}, {"5R", rawkey::kEnd}, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

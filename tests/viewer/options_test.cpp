@@ -11,13 +11,16 @@ struct NumberCase {
 
 class ReadNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(ReadNumberTest, KeepsTheLow16BitsAsSigned) { EXPECT_EQ(readNumber(GetParam().text), GetParam().value); }
+TEST_P(ReadNumberTest, KeepsTheLow16BitsAsSigned) {
+  EXPECT_EQ(readNumber(GetParam().text), GetParam().value);
+}
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ReadNumberTest,
                          ::testing::Values(NumberCase{"", 0}, NumberCase{"12", 12}, NumberCase{" \t+12x", 12},
                                            NumberCase{"-5", -5}, NumberCase{"x12", 0}, NumberCase{"- 5", 0},
-                                           NumberCase{"--5", 0}, NumberCase{"65536", 0}, NumberCase{"65537", 1},
-                                           NumberCase{"32768", -32768}, NumberCase{"-32769", 32767},
+                                           NumberCase{"--5", 0}, NumberCase{"65536", 0},
+                                           NumberCase{"65537", 1}, NumberCase{"32768", -32768},
+                                           NumberCase{"-32769", 32767},
                                            NumberCase{"99999999999999999999", -1}));
 
 struct OptionCase {
@@ -55,14 +58,16 @@ TEST_P(ParseOptionsTest, SetsTheFieldsAndFindsTheFileName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ParseOptionsTest,
-    ::testing::Values(OptionCase{{"f"}, 1, 0, 0, 7, 15, 112, ""}, OptionCase{{"-D", "f"}, 2, 1, 0, 7, 15, 112, ""},
+    ::testing::Values(OptionCase{{"f"}, 1, 0, 0, 7, 15, 112, ""},
+                      OptionCase{{"-D", "f"}, 2, 1, 0, 7, 15, 112, ""},
                       // Whatever follows D in its argument is ignored.
                       OptionCase{{"-dF80", "f"}, 2, 1, 0, 7, 15, 112, ""},
                       OptionCase{{"-F80", "f"}, 2, 0, 80, 7, 15, 112, ""},
                       OptionCase{{"-F", "80", "f"}, 3, 0, 80, 7, 15, 112, ""},
                       OptionCase{{"-f", "80"}, 3, 0, 80, 7, 15, 112, ""},
                       // A letter with no value at all keeps the defaults.
-                      OptionCase{{"-F"}, 2, 0, 0, 7, 15, 112, ""}, OptionCase{{"-C"}, 2, 0, 0, 7, 15, 112, ""},
+                      OptionCase{{"-F"}, 2, 0, 0, 7, 15, 112, ""},
+                      OptionCase{{"-C"}, 2, 0, 0, 7, 15, 112, ""},
                       OptionCase{{"-F99999", "f"}, 2, 0, -31073, 7, 15, 112, ""},
                       OptionCase{{"-C7", "f"}, 2, 0, 0, 7, 15, 112, ""},
                       OptionCase{{"-c7,14,48", "f"}, 2, 0, 0, 7, 14, 48, ""},
@@ -129,19 +134,18 @@ TEST_P(GeometryTest, FramesTheWindowAndPlacesItsLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, GeometryTest,
-    ::testing::Values(GeometryCase{{}, false, 0, 0, 24, 79}, GeometryCase{{"-W0,0,23,79"}, false, 0, 0, 24, 79},
-                      GeometryCase{{"-W5,10,12,40"}, true, 5, 10, 18, 50},
-                      GeometryCase{{"-w5,10,12,40"}, true, 5, 10, 18, 50},
-                      GeometryCase{{"-W", "5,10,12,40"}, true, 5, 10, 18, 50},
-                      GeometryCase{{"-W0,0,22,79"}, true, 0, 0, 23, 79},
-                      GeometryCase{{"-W20"}, true, 17, 0, 24, 79},
-                      GeometryCase{{"-W2,60,10,10"}, true, 2, 45, 13, 78},
-                      GeometryCase{{"-W2,3,2"}, true, 2, 3, 9, 79},
-                      GeometryCase{{"-W5,10,0,0"}, true, 5, 10, 24, 79},
-                      // Negative corners are taken as 0; huge sizes stop at the screen's edge.
-                      GeometryCase{{"-W-1,-5,10,40"}, true, 0, 0, 11, 40},
-                      GeometryCase{{"-W32767,32767"}, true, 17, 45, 24, 79},
-                      GeometryCase{{"-W3,4,32767,32767"}, true, 3, 4, 24, 79}));
+    ::testing::Values(
+        GeometryCase{{}, false, 0, 0, 24, 79}, GeometryCase{{"-W0,0,23,79"}, false, 0, 0, 24, 79},
+        GeometryCase{{"-W5,10,12,40"}, true, 5, 10, 18, 50},
+        GeometryCase{{"-w5,10,12,40"}, true, 5, 10, 18, 50},
+        GeometryCase{{"-W", "5,10,12,40"}, true, 5, 10, 18, 50},
+        GeometryCase{{"-W0,0,22,79"}, true, 0, 0, 23, 79}, GeometryCase{{"-W20"}, true, 17, 0, 24, 79},
+        GeometryCase{{"-W2,60,10,10"}, true, 2, 45, 13, 78}, GeometryCase{{"-W2,3,2"}, true, 2, 3, 9, 79},
+        GeometryCase{{"-W5,10,0,0"}, true, 5, 10, 24, 79},
+        // Negative corners are taken as 0; huge sizes stop at the screen's edge.
+        GeometryCase{{"-W-1,-5,10,40"}, true, 0, 0, 11, 40},
+        GeometryCase{{"-W32767,32767"}, true, 17, 45, 24, 79},
+        GeometryCase{{"-W3,4,32767,32767"}, true, 3, 4, 24, 79}));
 
 TEST_F(ViewerTest, MinimumHeightGivesFourTextRows) {
   writeFile("f", numberedLines(10));

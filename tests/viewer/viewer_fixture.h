@@ -24,7 +24,7 @@ inline std::string imageRowText(const ScreenImage& image, int row) {
 }
 
 struct RunResult {
-  int exitCode = -1;      // -1: the run was still going when the keys ran out
+  int exitCode = -1;  // -1: the run was still going when the keys ran out
   bool keysExhausted = false;
 };
 

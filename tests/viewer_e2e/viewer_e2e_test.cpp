@@ -54,8 +54,9 @@ TEST_F(KavoRun, ShowsTheFilePagesSwitchesToHexAndQuits) {
   writeLines("notes.txt", 100);
   start({"notes.txt"});
   ASSERT_TRUE(rowStartsWith(0, "notes.txt")) << run.screen().dump();
-  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) { return t.rowText(0).find("R1      , C1") != std::string::npos; }))
-      << run.screen().dump();
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(0).find("R1      , C1") != std::string::npos;
+  })) << run.screen().dump();
   EXPECT_EQ(run.screen().foreground(0, 0), 0);  // black on light grey
   EXPECT_EQ(run.screen().background(0, 0), 7);
   EXPECT_TRUE(rowStartsWith(1, "line 1."));
@@ -88,10 +89,14 @@ TEST_F(KavoRun, MarksAFieldAndWritesTheFieldFile) {
   run.send(keys::kF5);
   ASSERT_TRUE(rowStartsWith(24, "MARK F1-Help,ENTER-Save,ESC-Quit")) << run.screen().dump();
   run.send(keys::kRight + keys::kRight + keys::kRight);
-  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) { return t.rowText(0).find("C4") != std::string::npos; }))
-      << run.screen().dump();
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(0).find("C4") != std::string::npos;
+  })) << run.screen().dump();
   run.send(keys::kEnter);
-  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) { return t.rowText(24).find("ESC-Quit") != std::string::npos && t.rowText(24).find("MARK") == std::string::npos; }));
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(24).find("ESC-Quit") != std::string::npos &&
+           t.rowText(24).find("MARK") == std::string::npos;
+  }));
   run.send("q");
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.exitCode(), 0);
@@ -149,8 +154,8 @@ TEST_F(KavoRun, BytesWrittenForOneLineScrolls) {
   ASSERT_TRUE(rowStartsWith(1, "line 201.")) << run.screen().dump();
   run.settle(100);
   size_t typedAhead = run.bytesWritten();
-  std::printf("kavo: 100 Down keys one at a time wrote %zu bytes (%zu a key); typed ahead, %zu bytes\n", paced,
-              paced / 100, typedAhead);
+  std::printf("kavo: 100 Down keys one at a time wrote %zu bytes (%zu a key); typed ahead, %zu bytes\n",
+              paced, paced / 100, typedAhead);
   RecordProperty("bytes_100_down_paced", int(paced));
   RecordProperty("bytes_100_down_typed_ahead", int(typedAhead));
   run.send(keys::kEsc);
