@@ -31,6 +31,7 @@ bool MemoryConsole::keyWaiting() {
 }
 
 void MemoryConsole::flushKeys() {
+  if (typedAhead && batchIndex < 0) batchIndex = 0;
   if (inBatch(*this)) bytePos = batches[size_t(batchIndex)].size();
 }
 

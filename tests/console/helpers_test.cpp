@@ -131,6 +131,15 @@ TEST_F(HelpersTest, FlushDropsKeysTypedAhead) {
   EXPECT_THROW(readRawKey(), KeysExhausted);
 }
 
+TEST_F(HelpersTest, KeysTypedAheadAtTheStartCanBeFlushed) {
+  MemoryConsole ahead;
+  ahead.typedAhead = true;
+  ahead.keys("xyz").keys("k");
+  setConsoleBackend(&ahead);
+  KbdFlushBuffer();
+  EXPECT_EQ(readRawKey(), 'k');
+}
+
 TEST_F(HelpersTest, ExitIsInterceptedWithItsCode) {
   try {
     exitProgram(5);

@@ -1,0 +1,231 @@
+// The pass's list: the pattern split into directory and file parts, the
+// probe of a pattern that names one entry, the entries read from the
+// directory search, the capacity warning, and the sort.
+#include <algorithm>
+#include <cstring>
+
+#include "console/codepage.h"
+#include "console/dosfs.h"
+#include "console/helpers.h"
+#include "console/vio.h"
+#include "selector/selector_state.h"
+
+namespace {
+
+FileFindBuf g_findBuf;
+
+bool isRoot(const char* dirPart) {
+  return std::strlen(dirPart) == 3 && dirPart[1] == ':' && dirPart[2] == '\\';
+}
+
+// The length of a valid UTF-8 sequence starting at p and its code point, or
+// 0 when p does not start one.
+int decodeUtf8(const unsigned char* p, char32_t& cp) {
+  unsigned char b = p[0];
+  int len;
+  char32_t min;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2, cp = b & 0x1F, min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3, cp = b & 0x0F, min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4, cp = b & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+void addEntry(EntryList& list, EntryKind kind, const char* mark, const char* name) {
+  ListEntry& e = list.entries[list.count++];
+  std::memset(e.text, 0, sizeof e.text);
+  copyText(e.text, sizeof e.text, mark);
+  appendText(e.text, sizeof e.text, name);
+  e.kind = kind;
+  switch (kind) {
+    case EntryKind::KeyItIn:
+      makeShown(e, " <KEY-IT-IN>", "");
+      break;
+    case EntryKind::Parent:
+      makeShown(e, " ..", "");
+      break;
+    case EntryKind::Drive:
+      makeShown(e, " ", name);
+      break;
+    case EntryKind::Directory:
+      makeShown(e, " ./", name);
+      break;
+    case EntryKind::File:
+      makeShown(e, " ", name);
+      break;
+  }
+}
+
+void showCapacityWarning(SelectorState& s) {
+  static const char* const kLines[4] = {"WARNING--Too many", "files. First 2047", "will display!    ",
+                                        "Press Any key ..."};
+  for (int i = 0; i < 4; ++i)
+    VioWrtCharStrAtt(kLines[i], 17, s.win.firstRow + i, s.win.firstCol, s.highlight);
+  waitForKey();
+  drawWindowFrame(s);
+  drawListHeader(s);
+}
+
+bool entryBefore(const ListEntry& a, const ListEntry& b) { return std::strcmp(a.text, b.text) < 0; }
+
+}  // namespace
+
+int toCodePage(const char* text, char* out, int outSize) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  int n = 0;
+  while (*p && n < outSize - 1) {
+    char32_t cp;
+    int len = *p >= 0x80 ? decodeUtf8(p, cp) : 0;
+    if (len == 0) {
+      out[n++] = char(*p++);
+      continue;
+    }
+    int glyph = unicodeToCp437(cp);
+    out[n++] = glyph > 0 ? char(glyph) : '?';
+    p += len;
+  }
+  if (outSize > 0) out[n] = 0;
+  return n;
+}
+
+void makeShown(ListEntry& e, const char* prefix, const char* name) {
+  char display[kEntryText];
+  int len = toCodePage(name, display, sizeof display);
+  int prefixLen = int(std::strlen(prefix));
+  int room = kShownText - 1 - prefixLen;
+  std::memset(e.shown, 0, sizeof e.shown);
+  std::memcpy(e.shown, prefix, size_t(prefixLen));
+  if (len <= room) {
+    std::memcpy(e.shown + prefixLen, display, size_t(len));
+    return;
+  }
+  // Cut in the middle: the head, '~', and the tail that keeps the extension.
+  const char* dot = std::strrchr(display, '.');
+  int tail = (dot && dot != display) ? int(display + len - dot) : 0;
+  if (tail < 2 || tail > room / 2) tail = room / 3;
+  int head = room - 1 - tail;
+  char* p = e.shown + prefixLen;
+  std::memcpy(p, display, size_t(head));
+  p[head] = '~';
+  std::memcpy(p + head + 1, display + len - tail, size_t(tail));
+}
+
+void splitPattern(const char* pattern, char* dirPart, char* filePart) {
+  uint16_t current = 0;
+  uint32_t map = 0;
+  DosQCurDisk(&current, &map);
+  char letter;
+  const char* rest;
+  if (pattern[0] && pattern[1] == ':') {
+    letter = pattern[0];
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    rest = pattern + 2;
+  } else {
+    letter = char('A' + current - 1);
+    rest = pattern;
+  }
+  char drive[4] = {letter, ':', 0, 0};
+  if (rest[0] != '\\') {
+    // The drive's current directory; asked of the drive itself, so the
+    // current drive stays as it was.
+    char cur[kPathStore];
+    if (DosQCurDir(uint16_t(letter - 'A' + 1), cur, sizeof cur) != 0) cur[0] = 0;
+    copyText(dirPart, kPathStore, drive);
+    appendText(dirPart, kPathStore, "\\");
+    appendText(dirPart, kPathStore, cur);
+  } else {
+    copyText(dirPart, kPathStore, drive);
+  }
+  const char* lastSlash = std::strrchr(rest, '\\');
+  copyText(filePart, kPathStore, lastSlash ? lastSlash + 1 : rest);
+  if (!lastSlash) return;
+  if (lastSlash == rest) {
+    copyText(dirPart, kPathStore, drive);
+    appendText(dirPart, kPathStore, "\\");
+    return;
+  }
+  if (rest[0] != '\\' && !endsWith(dirPart, "\\")) appendText(dirPart, kPathStore, "\\");
+  size_t have = std::strlen(dirPart);
+  size_t take = size_t(lastSlash - rest);
+  if (have + take > kPathStore - 1) take = kPathStore - 1 - have;
+  std::memcpy(dirPart + have, rest, take);
+  dirPart[have + take] = 0;
+}
+
+void buildList(SelectorState& s) {
+  s.result[0] = 0;
+  splitPattern(s.pattern, s.dirPart, s.filePart);
+  copyText(s.pathLine, sizeof s.pathLine, s.dirPart);
+  if (!isRoot(s.dirPart)) appendText(s.pathLine, sizeof s.pathLine, "\\");
+
+  drawWindowFrame(s);
+  s.startName[0] = 0;
+  uint16_t handle = kSystemSearchHandle, count = 1;
+  // With wild cards the probe's answer changes nothing; it would only read
+  // the directory once more.
+  bool wild = hasWildCard(s.pattern);
+  bool found =
+      !wild && DosFindFirst(s.pattern, &handle, kAttrDirectory, &g_findBuf, sizeof g_findBuf, &count) == 0;
+  if (!found) {
+    appendText(s.pathLine, sizeof s.pathLine, s.filePart);
+  } else {
+    // The pattern names one entry: list the whole directory that holds it.
+    if (!(g_findBuf.attrFile & kAttrDirectory)) copyText(s.startName, sizeof s.startName, g_findBuf.name);
+    copyText(s.pattern, sizeof s.pattern, s.dirPart);
+    appendText(s.pattern, sizeof s.pattern, isRoot(s.dirPart) ? "*.*" : "\\*.*");
+    appendText(s.pathLine, sizeof s.pathLine, "*.*");
+  }
+  drawListHeader(s);
+
+  EntryList& list = s.list;
+  list.count = 0;
+  addEntry(list, EntryKind::KeyItIn, " <KEY-IT-IN>", "");
+  uint16_t current = 0;
+  uint32_t map = 0;
+  DosQCurDisk(&current, &map);
+  for (int bit = 0; bit < 26; ++bit) {
+    if (!(map & (1u << bit))) continue;
+    char drive[6] = {'<', '-', char('A' + bit), '-', '>', 0};
+    addEntry(list, EntryKind::Drive, "$", drive);
+  }
+  addEntry(list, EntryKind::Parent, "*..", "");
+
+  handle = kSystemSearchHandle;
+  count = 1;
+  int rc = DosFindFirst(s.pattern, &handle, kAttrDirectory, &g_findBuf, sizeof g_findBuf, &count);
+  while (rc == 0 && list.count < kMaxEntries) {
+    const char* name = g_findBuf.name;
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+      if (g_findBuf.attrFile & kAttrDirectory)
+        addEntry(list, EntryKind::Directory, "*./", name);
+      else
+        addEntry(list, EntryKind::File, "z", name);
+    }
+    count = 1;
+    rc = DosFindNext(handle, &g_findBuf, sizeof g_findBuf, &count);
+  }
+  if (list.count == kMaxEntries) showCapacityWarning(s);
+
+  std::sort(list.entries, list.entries + list.count, entryBefore);
+  s.firstShown = 0;
+  for (int i = 0; i < list.count; ++i) {
+    ListEntry& e = list.entries[i];
+    e.text[0] = ' ';
+    if (s.startName[0] && s.firstShown == 0 && e.kind == EntryKind::File &&
+        std::strcmp(e.text + 1, s.startName) == 0)
+      s.firstShown = i;
+  }
+  s.cursorIndex = s.firstShown;
+  s.previous = s.firstShown;
+  drawPage(s, s.firstShown);
+}

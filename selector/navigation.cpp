@@ -1,0 +1,231 @@
+// One selector pass: the list built and shown, then the key loop that moves
+// the cursor and the page, finds names by their first letter, and ends the
+// pass with Enter (through classifySelection) or ESC.
+#include <cstring>
+
+#include "console/dosfs.h"
+#include "console/helpers.h"
+#include "console/vio.h"
+#include "selector/selector_state.h"
+
+namespace {
+
+FileFindBuf g_classifyBuf;
+
+int lastIndex(const SelectorState& s) { return s.list.count - 1; }
+
+void keyUp(SelectorState& s) {
+  if (s.cursorIndex != s.firstShown) {
+    --s.cursorIndex;
+  } else if (s.firstShown != 0) {
+    --s.firstShown;
+    if (s.win.columns == 1) {
+      uint8_t blank[2] = {' ', s.normal};
+      VioScrollDn(s.win.firstRow + 3, s.win.firstCol, s.win.bottom - 1, s.win.right - 1, 1, blank);
+      s.cursorIndex = s.firstShown;
+      s.previous = s.firstShown + 1;
+    } else {
+      pageRedraw(s);
+      return;
+    }
+  }
+  cursorRepaint(s);
+}
+
+void keyDown(SelectorState& s) {
+  if (s.cursorIndex == lastIndex(s)) {
+    cursorRepaint(s);
+    return;
+  }
+  ++s.cursorIndex;
+  if (s.cursorIndex - s.firstShown < pageSize(s)) {
+    cursorRepaint(s);
+    return;
+  }
+  ++s.firstShown;
+  if (s.win.columns == 1) {
+    uint8_t blank[2] = {' ', s.normal};
+    VioScrollUp(s.win.firstRow + 3, s.win.firstCol, s.win.bottom - 1, s.win.right - 1, 1, blank);
+  } else {
+    drawPage(s, s.firstShown);
+    s.previous = s.firstShown;
+  }
+  cursorRepaint(s);
+}
+
+void columnBack(SelectorState& s) {
+  s.cursorIndex -= s.win.gridRows;
+  if (s.cursorIndex >= s.firstShown) {
+    cursorRepaint(s);
+    return;
+  }
+  s.firstShown -= s.win.gridRows;
+  if (s.firstShown < 0) s.firstShown = 0;
+  pageRedraw(s);
+}
+
+void columnOn(SelectorState& s) {
+  if (s.cursorIndex + s.win.gridRows > lastIndex(s)) {
+    cursorRepaint(s);
+    return;
+  }
+  s.cursorIndex += s.win.gridRows;
+  if (s.cursorIndex - s.firstShown < pageSize(s)) {
+    cursorRepaint(s);
+    return;
+  }
+  s.firstShown += s.win.gridRows;
+  pageRedraw(s);
+}
+
+void firstLetterSearch(SelectorState& s, int16_t key) {
+  int j = findLeadChar(s, uint8_t(key & 0xFF));
+  if (j < 0) return;
+  s.firstShown = j;
+  pageRedraw(s);
+}
+
+bool isRootDir(const char* dir) { return std::strlen(dir) == 3 && dir[1] == ':' && dir[2] == '\\'; }
+
+// Enter on the entry under the cursor.
+void chooseEntry(SelectorState& s) {
+  const ListEntry& e = s.list.entries[s.cursorIndex];
+  if (e.kind == EntryKind::KeyItIn) {
+    pathEntry(s);
+    return;
+  }
+  copyText(s.candidate, sizeof s.candidate, s.dirPart);
+  if (!endsWith(s.candidate, "\\")) appendText(s.candidate, sizeof s.candidate, "\\");
+  if (e.kind == EntryKind::Drive) {
+    copyText(s.candidate, sizeof s.candidate, e.text + 1);
+    copyText(s.result, sizeof s.result, s.candidate);
+    classifySelection(s);
+    return;
+  }
+  if (e.kind == EntryKind::Parent && isRootDir(s.dirPart)) {
+    // A root has no parent: list the root again.
+    copyText(s.candidate, sizeof s.candidate, s.dirPart);
+    copyText(s.result, sizeof s.result, s.dirPart);
+    classifySelection(s);
+    return;
+  }
+  size_t have = std::strlen(s.candidate);
+  const char* name = e.kind == EntryKind::Directory ? e.text + 3 : e.text + 1;
+  if (have + std::strlen(name) > kPathStore - 1) return;  // a path that cannot be stored cannot be chosen
+  appendText(s.candidate, sizeof s.candidate, name);
+  if (!fullPath(s.candidate, s.result, sizeof s.result)) copyText(s.result, sizeof s.result, s.candidate);
+  upperCaseAscii(s.result);
+  classifySelection(s);
+}
+
+}  // namespace
+
+int findLeadChar(const SelectorState& s, uint8_t ch) {
+  auto fold = [](uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c; };
+  ch = fold(ch);
+  for (int i = 0; i < s.list.count; ++i) {
+    const ListEntry& e = s.list.entries[i];
+    if (e.kind == EntryKind::File && fold(uint8_t(e.shown[1])) == ch) return i;
+  }
+  return -1;
+}
+
+void classifySelection(SelectorState& s) {
+  uint16_t handle = kSystemSearchHandle, count = 1;
+  if (DosFindFirst(s.candidate, &handle, kAttrDirectory, &g_classifyBuf, sizeof g_classifyBuf, &count) == 0) {
+    s.outcome = g_classifyBuf.attrFile;
+    if (hasWildCard(s.candidate))
+      s.outcome = kOutcomeDirectory;
+    else if (g_classifyBuf.attrFile & kAttrDirectory)
+      copyText(s.result, sizeof s.result, s.candidate);
+  } else if (endsWith(s.candidate, "\\")) {
+    s.outcome = kOutcomeDirectory;
+  } else if (endsWith(s.candidate, "\\..") && !endsWith(s.candidate, ":\\..")) {
+    s.outcome = kOutcomeDirectory;
+  } else {
+    s.outcome = 1;
+  }
+  VioSetCurPos(24, 0);
+  s.passEnded = true;
+}
+
+void runSelector(SelectorState& s) {
+  setupWindow(s);
+  s.passEnded = false;
+  buildList(s);
+  while (!s.passEnded) {
+    s.previous = s.cursorIndex;
+    int16_t key = readKeyCode();
+    switch (key) {
+      case keycode::kEnter:
+        chooseEntry(s);
+        break;
+      case keycode::kTab:
+        pathEntry(s);
+        break;
+      case keycode::kEsc:
+        VioSetCurPos(24, 0);
+        s.result[0] = 0;
+        s.passEnded = true;
+        break;
+      case keycode::kF1:
+        showHelp(s);
+        writeScreen(s.saved);
+        drawWindowFrame(s);
+        drawListHeader(s);
+        pageRedraw(s);
+        break;
+      case keycode::kF2:
+        moveWindow(s);
+        break;
+      case keycode::kF3:
+        resizeWindow(s);
+        break;
+      case keycode::kHome:
+      case keycode::kCtrlHome:
+        s.firstShown = 0;
+        pageRedraw(s);
+        break;
+      case keycode::kEnd:
+      case keycode::kCtrlEnd:
+        s.firstShown = s.list.count - pageSize(s);
+        if (s.firstShown < 0) s.firstShown = 0;
+        pageRedraw(s);
+        break;
+      case keycode::kPgUp:
+      case keycode::kCtrlPgUpSelector:
+        s.firstShown -= pageSize(s);
+        if (s.firstShown < 0) s.firstShown = 0;
+        pageRedraw(s);
+        break;
+      case keycode::kPgDn:
+      case keycode::kCtrlPgDn:
+        if (s.firstShown + pageSize(s) <= lastIndex(s)) s.firstShown += pageSize(s);
+        pageRedraw(s);
+        break;
+      case keycode::kUp:
+        keyUp(s);
+        break;
+      case keycode::kDown:
+        keyDown(s);
+        break;
+      case keycode::kLeft:
+      case keycode::kCtrlLeft:
+        if (s.win.columns == 1)
+          keyUp(s);
+        else
+          columnBack(s);
+        break;
+      case keycode::kRight:
+      case keycode::kCtrlRight:
+        if (s.win.columns == 1)
+          keyDown(s);
+        else
+          columnOn(s);
+        break;
+      default:
+        firstLetterSearch(s, key);
+        break;
+    }
+  }
+}

@@ -1,0 +1,142 @@
+// The selector's state: the program-wide stores, the window, the entry list
+// and the pass state, all in one static record, and the operations of the
+// selector's files that read and write it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "console/vio.h"
+
+constexpr int kPathStore = 260;  // every path text: 259 characters and the terminator
+constexpr int kTitleStore = 84;  // 83 characters and the terminator
+constexpr int kMaxEntries = 2048;
+constexpr int kEntryText = 260;   // kind mark, "./", a host name of up to 255 bytes, terminator
+constexpr int kShownText = 16;    // what a 16-column cell shows: 15 characters and the terminator
+constexpr int kNameColumns = 16;  // screen columns per name column
+
+// What an entry is; kept beside the text so that a host name that looks like
+// a drive entry or the path-entry item is still taken as a file.
+enum class EntryKind : uint8_t { KeyItIn, Drive, Parent, Directory, File };
+
+struct ListEntry {
+  char text[kEntryText];   // while building: kind mark then the text; after sorting the mark is a blank
+  char shown[kShownText];  // the cell's text in code page 437, cut to fit
+  EntryKind kind;
+};
+
+struct EntryList {
+  ListEntry entries[kMaxEntries];
+  int count;
+};
+
+// Recomputed from urc, ulc, rows and cols at the start of every pass and
+// after every move or resize.
+struct SelectorWindow {
+  int16_t top, left, bottom, right, width, firstRow, firstCol, columns, gridRows;
+};
+
+// The outcome bit that asks for the result to be listed next.
+constexpr uint8_t kOutcomeDirectory = 16;
+
+struct SelectorState {
+  // Program-wide stores.
+  char pattern[kPathStore];
+  char result[kPathStore];
+  char resultFileName[kPathStore];
+  char title[kTitleStore];
+  int16_t urc, ulc, rows, cols;
+  uint8_t normal, reverse, highlight;
+  uint8_t outcome;
+  bool wildCard;
+  uint8_t clearAttr;  // the selector's whole-screen clear attribute
+  ScreenImage saved;
+
+  // The pass.
+  SelectorWindow win;
+  EntryList list;
+  char dirPart[kPathStore];
+  char filePart[kPathStore];
+  char pathLine[kPathStore];
+  char startName[kEntryText];
+  int firstShown, cursorIndex, previous;
+  uint8_t markerSave[6];
+  char candidate[kPathStore];
+  bool passEnded;
+};
+
+// The one state record of the program.
+SelectorState& selectorState();
+// Puts every store back to its state before the command line is read.
+void resetSelectorState(SelectorState& s);
+
+// Bounded text helpers: never write past `size` bytes, always terminate.
+void copyText(char* dst, size_t size, const char* src);
+void appendText(char* dst, size_t size, const char* src);
+bool endsWith(const char* text, const char* tail);
+bool hasWildCard(const char* text);
+void upperCaseAscii(char* text);
+
+// startup.cpp
+bool isDocumentationSwitch(const char* arg);
+void parseCommandLine(SelectorState& s, int argc, char** argv);
+// Brings the four window values inside the 80x25 screen.
+void fitWindowValues(int16_t& urc, int16_t& ulc, int16_t& rows, int16_t& cols);
+// Runs the passes on the parsed state until one ends the program.
+void runListingLoop(SelectorState& s);
+// The whole program; every way out goes through exitProgram.
+int quorvaneMain(int argc, char** argv);
+// Writes the cancel result (one empty line) with async-signal-safe calls;
+// does nothing before the command line is read or after the real result.
+void writeCancelResultSignalSafe();
+// For a run without a terminal: the command line read, the cancel result
+// written; the exit code to end with.
+int quorvaneWithoutTerminal(int argc, char** argv, const char* why);
+// A message for standard error once the terminal is given back; empty when
+// there is none.
+const char* pendingExitMessage();
+// The result file's name for the parsed state.
+const char* resultFileNameOf(const SelectorState& s);
+
+// listing.cpp
+void splitPattern(const char* pattern, char* dirPart, char* filePart);
+// The display form of host bytes: UTF-8 sequences as their code page 437
+// glyph ('?' where there is none), other bytes as they are.
+int toCodePage(const char* text, char* out, int outSize);
+// Builds the pass's list and shows the first page.
+void buildList(SelectorState& s);
+// The cell text for an entry: prefix then the name, cut in the middle with
+// '~' to at most 15 characters.
+void makeShown(ListEntry& e, const char* prefix, const char* name);
+
+// window.cpp
+void setupWindow(SelectorState& s);
+void drawWindowFrame(SelectorState& s);
+void drawListHeader(SelectorState& s);
+void drawPage(SelectorState& s, int first);
+void entryPosition(const SelectorState& s, int offset, int& row, int& col);
+int pageSize(const SelectorState& s);
+void pageRedraw(SelectorState& s);
+void cursorRepaint(SelectorState& s);
+
+// navigation.cpp
+// One pass: list the pattern store, run the key loop, fill the result store.
+void runSelector(SelectorState& s);
+void classifySelection(SelectorState& s);
+// The first file entry whose name begins with the character (letters in
+// either case), or -1.
+int findLeadChar(const SelectorState& s, uint8_t ch);
+
+// path_entry.cpp
+void pathEntry(SelectorState& s);
+
+// move_resize.cpp
+void moveWindow(SelectorState& s);
+void resizeWindow(SelectorState& s);
+
+// help.cpp
+void showHelp(SelectorState& s);
+void showDocumentation(SelectorState& s);
+void waitPrompt();
+// The lines of the documentation pages, for the pages and their tests.
+int documentationPageCount();
+int documentationPageLines(int page, const char* const** lines);

@@ -1,0 +1,122 @@
+// The selection window on the screen: its geometry from the four window
+// values, the frame with title and "F1=HELP", the header rows, the grid of
+// names filled column by column with its page markers, and the cursor.
+#include <cstring>
+
+#include "console/helpers.h"
+#include "console/vio.h"
+#include "selector/selector_state.h"
+
+namespace {
+
+constexpr uint8_t kHorizontal = 196;
+
+void fillBlanks(int row, int col, int count, uint8_t attr) {
+  if (count <= 0) return;
+  uint8_t cell[2] = {' ', attr};
+  VioWrtNCell(cell, count, row, col);
+}
+
+void writeEntry(const SelectorState& s, int index, uint8_t attr) {
+  int row, col;
+  entryPosition(s, index - s.firstShown, row, col);
+  VioSetCurPos(row, col);
+  const char* text = s.list.entries[index].shown;
+  VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, attr);
+}
+
+}  // namespace
+
+void setupWindow(SelectorState& s) {
+  fitWindowValues(s.urc, s.ulc, s.rows, s.cols);
+  SelectorWindow& w = s.win;
+  w.top = s.urc;
+  w.left = s.ulc;
+  w.bottom = int16_t(s.urc + s.rows);
+  w.right = int16_t(s.ulc + kNameColumns * s.cols + 1);
+  w.width = int16_t(w.right - w.left - 1);
+  w.firstRow = int16_t(w.top + 1);
+  w.firstCol = int16_t(w.left + 1);
+  w.columns = int16_t(w.width / kNameColumns);
+  w.gridRows = int16_t(w.bottom - w.top - 4);
+}
+
+int pageSize(const SelectorState& s) { return s.win.gridRows * s.win.columns; }
+
+void drawWindowFrame(SelectorState& s) {
+  const SelectorWindow& w = s.win;
+  s.clearAttr = s.normal;
+  for (int row = w.top; row <= w.bottom; ++row) fillBlanks(row, w.left, w.right - w.left + 1, s.normal);
+  drawBoxFrame(w.top, w.left, w.bottom, w.right, s.reverse, kSingleFrame);
+  int len = int(std::strlen(s.title));
+  if (len > w.width) {
+    s.title[w.width - 1] = 0;
+    len = w.width - 1;
+  }
+  if (len > 0) VioWrtCharStrAtt(s.title, len, w.top, w.left + 1 + (w.width - len - 1) / 2, s.reverse);
+  VioWrtCharStrAtt("F1=HELP", 7, w.bottom, w.left, s.reverse);
+  int length = 6;
+  VioReadCharStr(s.markerSave, &length, w.top, w.right - 6);
+  VioSetCurPos(w.firstRow, w.firstCol);
+}
+
+void drawListHeader(SelectorState& s) {
+  const SelectorWindow& w = s.win;
+  fillBlanks(w.firstRow, w.firstCol, w.width, s.normal);
+  fillBlanks(w.firstRow + 1, w.firstCol, w.width, s.normal);
+  VioWrtCharStrAtt("Directory of:  ", 15, w.firstRow, w.firstCol, s.normal);
+  char shown[kPathStore];
+  int len = toCodePage(s.pathLine, shown, sizeof shown);
+  if (len > w.width) len = w.width;
+  VioWrtCharStrAtt(shown, len, w.firstRow + 1, w.firstCol, s.highlight);
+  VioWrtNChar(kHorizontal, w.width, w.firstRow + 2, w.firstCol);
+}
+
+void entryPosition(const SelectorState& s, int offset, int& row, int& col) {
+  row = s.win.firstRow + 3 + offset % s.win.gridRows;
+  col = s.win.firstCol + kNameColumns * (offset / s.win.gridRows);
+}
+
+void drawPage(SelectorState& s, int first) {
+  const SelectorWindow& w = s.win;
+  const int n = s.list.count;
+  if (first > 0)
+    VioWrtCharStrAtt(" PgUp ", 6, w.top, w.right - 6, s.reverse);
+  else
+    VioWrtCharStrAtt(s.markerSave, 6, w.top, w.right - 6, s.reverse);
+  for (int row = w.firstRow + 3; row <= w.bottom - 1; ++row)
+    fillBlanks(row, w.firstCol, w.right - w.firstCol, s.normal);
+  const int size = pageSize(s);
+  int i = first;
+  for (; i < n && i - first < size; ++i) {
+    int row, col;
+    entryPosition(s, i - first, row, col);
+    const char* text = s.list.entries[i].shown;
+    VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, s.normal);
+  }
+  if (i < n) {
+    VioWrtCharStrAtt(" PgDn ", 6, w.bottom, w.right - 6, s.reverse);
+  } else {
+    uint8_t line[6];
+    std::memset(line, kHorizontal, sizeof line);
+    VioWrtCharStrAtt(line, 6, w.bottom, w.right - 6, s.reverse);
+  }
+  if (n > 0) {
+    int row, col;
+    entryPosition(s, 0, row, col);
+    const char* text = s.list.entries[first].shown;
+    VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, s.reverse);
+  }
+}
+
+void cursorRepaint(SelectorState& s) {
+  writeEntry(s, s.previous, s.normal);
+  writeEntry(s, s.cursorIndex, s.reverse);
+}
+
+void pageRedraw(SelectorState& s) {
+  drawPage(s, s.firstShown);
+  s.cursorIndex = s.firstShown;
+  s.previous = s.firstShown;
+  cursorRepaint(s);
+}

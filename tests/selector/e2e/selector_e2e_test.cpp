@@ -1,0 +1,186 @@
+// The quorvane program on a pseudo-terminal: choosing a file, ESC, a typed
+// new name, the documentation pages on the normal screen, a signal ending,
+// and the terminal given back after each way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+using e2e::PtyRun;
+using e2e::RunOptions;
+using e2e::VirtualTerminal;
+namespace keys = e2e::keys;
+
+struct SelectorE2E : ::testing::Test {
+  std::string dir;
+  PtyRun run;
+  void SetUp() override {
+    char tmpl[] = "/tmp/quorvane_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = std::filesystem::canonical(tmpl).string();
+    for (const char* name : {"alpha.txt", "beta.txt", "notes.txt"}) std::ofstream(dir + "/" + name) << "x";
+    std::filesystem::create_directory(dir + "/sub");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void start(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    args.insert(args.begin(), e2e::buildPath("quorvane"));
+    RunOptions options;
+    options.workdir = dir;
+    options.env = env;
+    ASSERT_TRUE(run.start(args, options));
+  }
+  std::string result(const std::string& name = "MURAVELT.$$$") const {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    if (!in) return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string upperDir() const {
+    std::string s = "C:" + dir;
+    for (char& c : s) {
+      if (c == '/') c = '\\';
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return s;
+  }
+  void expectHandedBack() {
+    EXPECT_EQ(run.stty(), run.sttyAtStart());
+    EXPECT_FALSE(run.screen().altScreen());
+    EXPECT_TRUE(run.screen().cursorVisible());
+  }
+};
+
+TEST_F(SelectorE2E, MoveToAFileAndChooseIt) {
+  start({}, {"TITLE=not used without arguments"});
+  ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();
+  const VirtualTerminal& t = run.screen();
+  EXPECT_TRUE(t.altScreen());
+  EXPECT_EQ(t.rowText(12).find("┌──"), 12u);
+  EXPECT_NE(t.rowText(12).find("MURAVELT /h for DOCUMENTATION"), std::string::npos);
+  EXPECT_NE(t.rowText(24).find("F1=HELP"), std::string::npos);
+  // The path line in highlight (11), the first entry under the reverse cursor.
+  EXPECT_EQ(t.foreground(14, 13), 11);
+  EXPECT_EQ(t.background(16, 13), 3);
+  EXPECT_EQ(t.foreground(16, 13), 0);
+  run.send("n");  // notes.txt by its first letter
+  ASSERT_TRUE(run.waitFor([](const VirtualTerminal& v) {
+    return v.rowText(16).find(" notes.txt") != std::string::npos;
+  })) << run.screen().dump();
+  run.send(keys::kEnter);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(result(), upperDir() + "\\NOTES.TXT\r\n");
+  expectHandedBack();
+}
+
+TEST_F(SelectorE2E, Utf8NameShowsItsGlyphAndKeepsItsBytes) {
+  std::ofstream(dir + "/caf\xC3\xA9.txt") << "x";
+  start({"c*.*"});
+  ASSERT_TRUE(run.waitForText(" café.txt")) << run.screen().dump();
+  run.send("c");
+  run.settle();
+  run.send(keys::kEnter);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(result(), upperDir() + "\\CAF\xC3\xA9.TXT\r\n");
+}
+
+TEST_F(SelectorE2E, ArrowsIntoASubdirectoryThenEsc) {
+  start({"*.*"});
+  ASSERT_TRUE(run.waitForText("Directory of:"));
+  // <KEY-IT-IN>, <-C->, .., ./sub: three Downs and Enter list sub.
+  run.send(keys::kDown + keys::kDown + keys::kDown);
+  run.settle();
+  run.send(keys::kEnter);
+  ASSERT_TRUE(run.waitForText("\\sub\\*.*")) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(result(), "\r\n");
+  expectHandedBack();
+}
+
+TEST_F(SelectorE2E, TypeANewName) {
+  start({"*.*", "2", "2", "10", "3", "7", "112", "15", "CHOSEN.TXT", "Pick", "one"});
+  ASSERT_TRUE(run.waitForText("Pick one")) << run.screen().dump();
+  run.send(keys::kTab);
+  ASSERT_TRUE(run.waitForText("Enter filename or path (d:\\dir), ESC CANCELs"));
+  EXPECT_EQ(run.screen().foreground(3, 3), 15);
+  run.sendPaced("fresh.dat", 5);
+  ASSERT_TRUE(run.waitForText("fresh.dat"));
+  run.send(keys::kEnter);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(result("CHOSEN.TXT"), upperDir() + "\\FRESH.DAT\r\n");
+  expectHandedBack();
+}
+
+TEST_F(SelectorE2E, DocumentationPagesStayOnTheNormalScreen) {
+  start({"/h"});
+  ASSERT_TRUE(run.waitForText("Press any key to continue"));
+  EXPECT_FALSE(run.screen().altScreen());
+  EXPECT_EQ(run.rowText(0), "MURAVELT allows you to select a file from a list of files displayed on the");
+  const char* lastLines[] = {
+      "F3  allows you to resize the File Selector Window.", "The following display will pop up:",
+      "directory.  Selecting a directory entry causes that directory to display.", "D:\\KRENT\\SAMPLE2.KRT"};
+  for (const char* line : lastLines) {
+    run.send(keys::kDown);  // an arrow key ends a page
+    ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& v) { return v.findRow(line) >= 0; }))
+        << run.screen().dump();
+  }
+  EXPECT_EQ(run.rowText(23), "D:\\KRENT\\SAMPLE2.KRT");
+  EXPECT_EQ(run.rowText(11).substr(0, 9), "┌──");  // the second example window
+  run.send("x");
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(result(), "<missing>");
+  // The last page is still there after the program.
+  EXPECT_EQ(run.rowText(23), "D:\\KRENT\\SAMPLE2.KRT");
+  EXPECT_EQ(run.stty(), run.sttyAtStart());
+  EXPECT_TRUE(run.screen().cursorVisible());
+}
+
+TEST_F(SelectorE2E, ResultFileThatCannotBeWrittenIsReportedOnTheShellScreen) {
+  start({"*.*", "1", "1", "10", "4", "7", "112", "15", "nodir/out.txt"});
+  ASSERT_TRUE(run.waitForText("Directory of:"));
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 1);
+  run.pump(50);
+  EXPECT_TRUE(run.screen().contains("MURAVELT: cannot write the result file nodir/out.txt"))
+      << run.screen().dump();
+  expectHandedBack();
+}
+
+TEST_F(SelectorE2E, SignalWritesTheCancelResult) {
+  std::ofstream(dir + "/MURAVELT.$$$") << "C:\\STALE\r\n";
+  start({"*.*"});
+  ASSERT_TRUE(run.waitForText("Directory of:"));
+  run.signal(SIGTERM);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.termSignal() ? 128 + run.termSignal() : run.exitCode(), 128 + SIGTERM);
+  EXPECT_EQ(result(), "\r\n");
+  expectHandedBack();
+}
+
+TEST_F(SelectorE2E, WithoutATerminalTheCancelResultAndExitCodeOne) {
+  std::string prog = e2e::buildPath("quorvane");
+  std::string cmd = "cd '" + dir + "' && exec '" + prog + "' '*.*'";
+  e2e::DetachedResult r = e2e::runWithoutTerminal({"/bin/sh", "-c", cmd});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("MURAVELT"), std::string::npos) << r.output;
+  EXPECT_EQ(result(), "\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+#include <chrono>
+
+#include "console/dosfs.h"
+#include "selector_fixture.h"
+
+namespace {
+
+struct SplitCase {
+  const char* pattern;
+  const char* dirPart;  // "W" stands for the working directory in the C: form
+  const char* filePart;
+};
+
+class SplitPatternTest : public SelectorTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(SplitPatternTest, SplitsLikeTheTable) {
+  const SplitCase& c = GetParam();
+  std::string expected = c.dirPart;
+  if (expected[0] == 'W') expected = cpath() + expected.substr(1);
+  uint16_t before = 0, after = 0;
+  uint32_t map;
+  DosQCurDisk(&before, &map);
+  char dirPart[kPathStore], filePart[kPathStore];
+  splitPattern(c.pattern, dirPart, filePart);
+  DosQCurDisk(&after, &map);
+  EXPECT_EQ(std::string(dirPart), expected);
+  EXPECT_STREQ(filePart, c.filePart);
+  EXPECT_EQ(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, SplitPatternTest,
+    ::testing::Values(SplitCase{"*.*", "W", "*.*"}, SplitCase{"SUB\\*.TXT", "W\\SUB", "*.TXT"},
+                      SplitCase{"\\*.*", "C:\\", "*.*"}, SplitCase{"\\DOS\\*.COM", "C:\\DOS", "*.COM"},
+                      SplitCase{"c:*.*", "W", "*.*"}, SplitCase{"C:SUB\\*.*", "W\\SUB", "*.*"},
+                      SplitCase{"C:\\x\\y\\z.c", "C:\\x\\y", "z.c"}, SplitCase{"C:\\WORK", "C:\\", "WORK"},
+                      SplitCase{"c:", "W", ""},
+                      // A drive without a mapping has its root as current directory.
+                      SplitCase{"d:*.*", "D:\\", "*.*"}, SplitCase{"D:SUB\\*.*", "D:\\SUB", "*.*"},
+                      SplitCase{"D:\\x\\y\\z.c", "D:\\x\\y", "z.c"}));
+
+TEST_F(SelectorTest, SplitPatternStaysInsideItsStores) {
+  std::string deep(259, 'd');
+  deep[100] = '\\';
+  char dirPart[kPathStore], filePart[kPathStore];
+  splitPattern(("C:" + deep).c_str(), dirPart, filePart);
+  EXPECT_LE(std::strlen(dirPart), 259u);
+  EXPECT_LE(std::strlen(filePart), 259u);
+  splitPattern(deep.c_str(), dirPart, filePart);  // relative: the working directory in front
+  EXPECT_LE(std::strlen(dirPart), 259u);
+}
+
+TEST_F(SelectorTest, ListHoldsKindsInOrderAndNeverHiddenNames) {
+  dir("beta");
+  dir("Alpha");
+  dir("sub.txt");
+  dir(".git");
+  file("zeta.txt");
+  file("NOTES.TXT");
+  file("news.txt");
+  file("Readme");
+  file(".hidden");
+  file("a_very_long_file_name.txt");
+  file("caf\xC3\xA9.txt");
+  EXPECT_FALSE(pass("*.*"));
+  std::vector<std::string> expected = {" <KEY-IT-IN>",     " <-C->",    " ..",
+                                       " ./Alpha",         " ./beta",   " ./sub.txt",
+                                       " NOTES.TXT",       " Readme",   " a_very_long_file_name.txt",
+                                       " caf\xC3\xA9.txt", " news.txt", " zeta.txt"};
+  EXPECT_EQ(listTexts(), expected);
+  std::vector<std::string> shown = {" <KEY-IT-IN>",    " <-C->",       " ..",        " ./Alpha",
+                                    " ./beta",         " ./sub.txt",   " NOTES.TXT", " Readme",
+                                    " a_very_lo~.txt", " caf\x82.txt", " news.txt",  " zeta.txt"};
+  EXPECT_EQ(shownTexts(), shown);
+  EXPECT_EQ(std::string(selectorState().pathLine), cpath() + "\\*.*");
+  // The long name stays inside its cell (column 1, row 0 is entry 8).
+  EXPECT_EQ(rowText(kGridRow, kGridCol + 16, 16), " a_very_lo~.txt ");
+  EXPECT_EQ(rowText(kGridRow + 2, kGridCol + 16, 16), " news.txt       ");
+}
+
+TEST_F(SelectorTest, LongNamesAreCutInTheMiddle) {
+  struct {
+    const char* prefix;
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {" ", "exactly14chars", " exactly14chars"},        {" ", "fifteen_chars.c", " fifteen_cha~.c"},
+      {" ./", "directory_name_long", " ./directo~long"}, {" ", "no_extension_at_all_here", " no_extens~here"},
+      {" ", "report.backup-copy", " report.ba~copy"},
+  };
+  for (auto& c : cases) {
+    ListEntry e{};
+    makeShown(e, c.prefix, c.name);
+    EXPECT_STREQ(e.shown, c.shown) << c.name;
+    EXPECT_LE(std::strlen(e.shown), 15u);
+  }
+}
+
+TEST_F(SelectorTest, PatternWithWildCardsListsOnlyMatchingSubdirectories) {
+  dir("work/docs.txt");
+  dir("work/src");
+  file("work/a.txt");
+  file("work/b.c");
+  EXPECT_FALSE(pass(cpath("work") + "\\*.TXT"));
+  std::vector<std::string> expected = {" <KEY-IT-IN>", " <-C->", " ..", " ./docs.txt", " a.txt"};
+  EXPECT_EQ(listTexts(), expected);
+  EXPECT_EQ(std::string(selectorState().pathLine), cpath("work") + "\\*.TXT");
+}
+
+TEST_F(SelectorTest, PatternNamingAFileStartsThePageOnIt) {
+  for (int i = 0; i < 40; ++i) file("work/f" + std::to_string(100 + i) + ".txt");
+  file("work/NOTES.TXT");
+  EXPECT_FALSE(pass(cpath("work") + "\\notes.txt"));
+  SelectorState& s = selectorState();
+  EXPECT_EQ(std::string(s.pathLine), cpath("work") + "\\*.*");
+  EXPECT_EQ(std::string(s.pattern), cpath("work") + "\\*.*");
+  EXPECT_STREQ(s.list.entries[s.firstShown].text, " NOTES.TXT");
+  EXPECT_EQ(s.cursorIndex, s.firstShown);
+  EXPECT_EQ(rowText(kGridRow, kGridCol, 10), " NOTES.TXT");
+  EXPECT_TRUE(allAttr(kGridRow, kGridCol, 10, 48));
+  EXPECT_EQ(rowText(12, 71, 6), " PgUp ");
+}
+
+TEST_F(SelectorTest, PatternNamingADirectoryListsItsParent) {
+  dir("work/sub");
+  file("work/x.txt");
+  EXPECT_FALSE(pass(cpath("work")));
+  SelectorState& s = selectorState();
+  EXPECT_EQ(std::string(s.pathLine), cpath() + "\\*.*");
+  EXPECT_EQ(s.firstShown, 0);
+  EXPECT_STREQ(s.list.entries[3].text, " ./work");
+}
+
+TEST_F(SelectorTest, RootListsTheParentEntryAndMissingPathsListNothing) {
+  EXPECT_FALSE(pass("C:\\*.*"));
+  EXPECT_STREQ(selectorState().list.entries[2].text, " ..");
+  EXPECT_STREQ(selectorState().pathLine, "C:\\*.*");
+
+  resetSelectorState(selectorState());
+  EXPECT_FALSE(pass(cpath("nowhere") + "\\*.*"));
+  std::vector<std::string> expected = {" <KEY-IT-IN>", " <-C->", " .."};
+  EXPECT_EQ(listTexts(), expected);
+  EXPECT_EQ(std::string(selectorState().pathLine), cpath("nowhere") + "\\*.*");
+}
+
+TEST_F(SelectorTest, LowerCaseDriveIsShownInUpperCaseAndTheRestKeepsItsCase) {
+  dir("MixedCase");
+  std::string pattern = "c" + cpath("MixedCase").substr(1) + "\\*.*";
+  EXPECT_FALSE(pass(pattern));
+  EXPECT_EQ(std::string(selectorState().pathLine), cpath("MixedCase") + "\\*.*");
+}
+
+struct CapacityCase {
+  const char* name;
+  int files;
+  bool warning;
+  int count;
+};
+
+class CapacityTest : public SelectorTest, public ::testing::WithParamInterface<CapacityCase> {};
+
+TEST_P(CapacityTest, WarnsAtTheFullList) {
+  const CapacityCase& c = GetParam();
+  for (int i = 0; i < c.files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%05d.dat", i);
+    file(name);
+  }
+  std::string warningRows[4];
+  // An arrow key ends the warning; the key loop then waits for the next key.
+  mem.keys(rawkey::kDown);
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.waits == 1)
+      for (int r = 0; r < 4; ++r) warningRows[r] = rowText(13 + r, 13, 17);
+  };
+  EXPECT_FALSE(pass("*.*"));
+  EXPECT_EQ(selectorState().list.count, c.count);
+  if (c.warning) {
+    EXPECT_EQ(warningRows[0], "WARNING--Too many");
+    EXPECT_EQ(warningRows[1], "files. First 2047");
+    EXPECT_EQ(warningRows[2], "will display!    ");
+    EXPECT_EQ(warningRows[3], "Press Any key ...");
+    EXPECT_EQ(mem.waits, 2);
+    // The window was drawn again before the page.
+    EXPECT_EQ(rowText(13, 13, 17), "Directory of:    ");
+    EXPECT_EQ(selectorState().cursorIndex, 0);
+  } else {
+    EXPECT_EQ(warningRows[0], "Directory of:    ");
+    EXPECT_EQ(selectorState().cursorIndex, 1);  // the arrow key reached the key loop
+  }
+  EXPECT_STREQ(selectorState().list.entries[0].text, " <KEY-IT-IN>");
+  EXPECT_STREQ(selectorState().list.entries[2].text, " ..");
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, CapacityTest,
+                         ::testing::Values(CapacityCase{"OneShort", 2044, false, 2047},
+                                           CapacityCase{"ExactlyFull", 2045, true, 2048},
+                                           CapacityCase{"MoreThanFit", 2100, true, 2048}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectorTest, ListingTwoThousandFilesTime) {
+  for (int i = 0; i < 2000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "file%04d.txt", (i * 7919) % 10000);
+    file(name);
+  }
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(pass("*.*"));
+  auto us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(selectorState().list.count, 2003);
+  RecordProperty("list_2000_us", int(us));
+  std::printf("listing 2000 files, first page shown: %lld us\n", static_cast<long long>(us));
+}
+
+}  // namespace
+
+namespace {
+
+// A working directory deeper than a path store holds: every text is cut at
+// its store's end and nothing is overrun.
+TEST_F(SelectorTest, WorkingDirectoryDeeperThanAPathStore) {
+  std::string deep;
+  for (int i = 0; i < 12; ++i) deep += (deep.empty() ? "" : "/") + std::string(30, char('a' + i));
+  dir(deep);
+  file(deep + "/f.txt");
+  ASSERT_EQ(chdir((tmp + "/" + deep).c_str()), 0);
+  mem.keys(rawkey::kDown + rawkey::kDown).keys(rawkey::kEnter);
+  mem.keys(rawkey::kTab).keys(std::string(200, 'n') + "\r");
+  EXPECT_EQ(run({"*.*"}), 0);
+  SelectorState& s = selectorState();
+  EXPECT_LE(std::strlen(s.pathLine), 259u);
+  EXPECT_LE(std::strlen(s.dirPart), 259u);
+  EXPECT_LE(std::strlen(s.result), 259u);
+  std::string result = readFile(tmp + "/" + deep + "/MURAVELT.$$$");
+  EXPECT_EQ(result.substr(result.size() - 2), "\r\n");
+  EXPECT_LE(result.size(), 261u);
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+// Loading: table size, chunks and carries, both too-many endings with their
+// markers and messages, memory paths under a budget, and read failures.
+#include <sys/stat.h>
+
+#include "viewer_fixture.h"
+
+namespace {
+
+constexpr long long kStartUpBytes = 3 * 4000 + 2 * 513;  // screen copies and line buffers
+
+std::string eightByteLines(int count) {
+  std::string s;
+  char line[16];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "%07d\n", i);
+    s += line;
+  }
+  return s;
+}
+
+// Sizes of the file-data chunks, as obtained (data, plus the zero byte).
+std::vector<uint32_t> chunkSizes() {
+  std::vector<uint32_t> sizes;
+  const auto& chunks = viewerState().table.chunks;
+  for (size_t i = kFirstDataChunk; i < chunks.size(); ++i) sizes.push_back(chunks[i].length + 1);
+  return sizes;
+}
+
+struct LoadCase {
+  const char* name;
+  std::string content;
+  std::vector<std::string> options;
+  long long budget;  // total bytes the viewer may hold, -1 for no limit
+  int lineCount, lineCapacity;
+  std::vector<uint32_t> chunks;
+  std::string lastLine;  // the last line's text, line feed included
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+struct LoadTest : ViewerTest, ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadTest, IndexesWithTheTableAndChunksOfTheRules) {
+  const LoadCase& c = GetParam();
+  writeFile("data", c.content);
+  setViewerMemoryBudget(c.budget);
+  std::vector<std::string> args = c.options;
+  args.push_back("data");
+  // Every wait during loading (a too-many message) takes one key.
+  RunResult r = view(args, {"x", "x", "x"});
+  ASSERT_EQ(r.exitCode, -1) << "the load ended the program";
+  EXPECT_EQ(table().lineCount, c.lineCount);
+  EXPECT_EQ(table().lineCapacity, c.lineCapacity);
+  EXPECT_EQ(table().lineLimit, c.lineCapacity - 3);
+  EXPECT_EQ(chunkSizes(), c.chunks);
+  if (c.lineCount > 0) {
+    EXPECT_EQ(lineText(c.lineCount - 1), c.lastLine);
+  }
+}
+
+std::string fortyByteLines(int count) {
+  std::string s;
+  char line[48];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "%039d\n", i);
+    s += line;
+  }
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadTest,
+    ::testing::Values(
+        LoadCase{"Empty", "", {}, -1, 0, 512, {}, ""},
+        LoadCase{
+            "HundredBytes", std::string(99, 'a') + "\n", {}, -1, 1, 512, {101}, std::string(99, 'a') + "\n"},
+        LoadCase{"FinalLineFeed", "a\nb\n", {}, -1, 2, 512, {5}, "b\n"},
+        LoadCase{"NoFinalLineFeed", "a\nb", {}, -1, 2, 512, {4}, "b"},
+        LoadCase{"NoLineFeedAtAll", "just text", {}, -1, 1, 512, {10}, "just text"},
+        LoadCase{"CarriageReturnsStayInTheLine", "one\r\ntwo\r\n", {}, -1, 2, 512, {11}, "two\r\n"},
+        // 20000 lines: the table holds 9997 and the marker.
+        LoadCase{"TooManyLines",
+                 eightByteLines(20000),
+                 {},
+                 -1,
+                 9998,
+                 10000,
+                 {65320, 65320},
+                 "<File-Truncated-Lines>\n"},
+        LoadCase{"AcrossChunks",
+                 [] {
+                   std::string s;
+                   for (int i = 0; i < 2500; ++i) s += std::string(79, char('a' + i % 26)) + "\n";
+                   return s;
+                 }(),
+                 {},
+                 -1,
+                 2500,
+                 12500,
+                 {65320, 65320, 65320, 4161},
+                 std::string(79, char('a' + 2499 % 26)) + "\n"},
+        LoadCase{"Records",
+                 std::string(80000, 'r'),
+                 {"-F80"},
+                 -1,
+                 1000,
+                 1003,
+                 {65320, 14721},
+                 std::string(80, 'r')},
+        LoadCase{"ShortLastRecord", std::string(100, 'y'), {"-F80"}, -1, 2, 512, {101}, std::string(20, 'y')},
+        // A line that just fits a chunk with its carry, and one a byte longer.
+        LoadCase{"LongestCarriedLine",
+                 "\n" + std::string(65318, 'x') + "\ntail\n",
+                 {},
+                 -1,
+                 3,
+                 4082,
+                 {65320, 65320, 6},
+                 "tail\n"},
+        LoadCase{"LineLongerThanAChunk",
+                 "\n" + std::string(65319, 'x') + "\ntail\n",
+                 {},
+                 -1,
+                 2,
+                 4082,
+                 {65320, 65320},
+                 "<File-Truncated-Bytes>\n"},
+        // Memory paths: the table at half size.
+        LoadCase{"TableAtHalfSize",
+                 std::string(99, 'a') + "\n",
+                 {},
+                 kStartUpBytes + 1024 + 101,
+                 1,
+                 256,
+                 {101},
+                 std::string(99, 'a') + "\n"},
+        // The first chunk shrinks by 2048s, a later one comes from the table,
+        // then the table has no worthwhile room left.
+        LoadCase{"ShrinkThenBorrowThenTooManyBytes",
+                 eightByteLines(20000),
+                 {},
+                 kStartUpBytes + 39999,
+                 3183,
+                 3187,
+                 {18216, 7252},
+                 "<File-Truncated-Bytes>\n"},
+        LoadCase{"BorrowedChunkFinishesTheFile",
+                 fortyByteLines(1750),
+                 {},
+                 kStartUpBytes + 1750 * 40 / 16 * 4 + 65320,
+                 1750,
+                 1885,
+                 {65320, 4721},
+                 std::string(39, '0').replace(35, 4, "1749") + "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewerTest, CarriedRecordIsWholeInTheSecondChunk) {
+  std::string data;
+  for (int i = 0; i < 1000; ++i) {
+    char rec[81];
+    std::snprintf(rec, sizeof rec, "%-80d", i + 1);
+    data += rec;
+  }
+  writeFile("recs", data);
+  view({"-F80", "recs"});
+  // Record 817 starts at byte 65280; the first chunk holds 65319 bytes of data.
+  LinePtr e = table().lines[816];
+  EXPECT_EQ(e >> 16, kFirstDataChunk + 1);
+  EXPECT_EQ(e & 0xFFFF, 0u);
+  EXPECT_EQ(lineText(816).substr(0, 4), "817 ");
+  EXPECT_EQ(lineText(999).substr(0, 5), "1000 ");
+}
+
+TEST_F(ViewerTest, LineCrossingAChunkIsHeldWholeInTheLaterChunk) {
+  std::string s;
+  for (int i = 0; i < 2500; ++i) s += std::to_string(i) + std::string(75, '-') + "\n";
+  writeFile("f", s);
+  view({"f"});
+  // Find the line that the first chunk's end cut and check it is whole.
+  for (int i = 0; i < table().lineCount; ++i)
+    ASSERT_EQ(lineText(i), std::to_string(i) + std::string(75, '-') + "\n");
+}
+
+TEST_F(ViewerTest, BorrowedChunkLiesInTheTablesUnusedEnd) {
+  writeFile("f", fortyByteLines(1750));
+  setViewerMemoryBudget(kStartUpBytes + 17500 + 65320);
+  view({"f"});
+  const uint8_t* tableStart = reinterpret_cast<const uint8_t*>(table().lines);
+  const TextChunk& borrowed = table().chunks.back();
+  EXPECT_GE(borrowed.data, tableStart + table().lineCapacity * 4);
+  EXPECT_EQ(borrowed.data + borrowed.length + 1, tableStart + 17500);
+}
+
+struct ProgressConsole : MemoryConsole {
+  std::vector<std::string> texts;
+  std::vector<bool> inNormalAttr;
+  std::function<void()> hook;
+  void progress() override {
+    texts.push_back(rowText(22, 1, 12));
+    inNormalAttr.push_back(allAttr(22, 1, 12, 7));
+    if (hook) hook();
+  }
+};
+
+struct LoaderConsoleTest : ViewerTest {
+  ProgressConsole pc;
+  void SetUp() override {
+    ViewerTest::SetUp();
+    setConsoleBackend(&pc);
+  }
+};
+
+TEST_F(LoaderConsoleTest, ProgressEveryHundredLinesAndAtEachChunksEnd) {
+  writeFile("f", numberedLines(250));
+  run({"f"});
+  EXPECT_EQ(pc.texts, (std::vector<std::string>{"Line     100", "Line     200", "Line     250"}));
+  EXPECT_EQ(pc.inNormalAttr, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(LoaderConsoleTest, FileThatShrinksWhileReadIsAReadError) {
+  writeFile("f", numberedLines(20000, 7));
+  fillPattern();
+  ScreenImage before;
+  readScreen(before);
+  std::string message, prompt;
+  pc.onWait = [&](MemoryConsole&) {
+    message = rowTrimmed(1);
+    prompt = rowTrimmed(3);
+  };
+  pc.hook = [&] { truncate("f", 70000); };
+  pc.keys("k");
+  RunResult r = run({"f"});
+  EXPECT_EQ(r.exitCode, 12);
+  EXPECT_EQ(message.substr(0, 25), "Error reading input file.");
+  EXPECT_EQ(prompt.substr(0, 21), "Any key continues ...");
+  ScreenImage after;
+  readScreen(after);
+  EXPECT_EQ(0, std::memcmp(before.bytes, after.bytes, sizeof before.bytes));
+  EXPECT_EQ(video().cursor.attr, -1);
+}
+
+TEST_F(ViewerTest, FileGivingFewerBytesThanItsSizeIsAReadError) {
+  const char* sysFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat sb;
+  if (stat(sysFile, &sb) != 0 || sb.st_size <= 1000) GTEST_SKIP() << "no sysfs file to read";
+  mem.keys("k");
+  EXPECT_EQ(run({sysFile}).exitCode, 12);
+}
+
+TEST_F(ViewerTest, TooManyLinesMessagesAndMarker) {
+  writeFile("f", eightByteLines(20000));
+  std::vector<std::string> rows;
+  std::vector<bool> bright;
+  mem.onWait = [&](MemoryConsole&) {
+    if (!rows.empty()) return;
+    const int lengths[] = {15, 23, 21};
+    for (int r = 21; r <= 23; ++r) {
+      rows.push_back(rowText(r, 1, 23));
+      bright.push_back(allAttr(r, 1, lengths[r - 21], 15));
+    }
+  };
+  view({"f"}, {"k", rawkey::kCtrlEnd});
+  EXPECT_EQ(rows, (std::vector<std::string>{"Too many lines.        ", "Partial File Displayed.",
+                                            "Any key continues ...  "}));
+  EXPECT_EQ(bright, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(rowTrimmed(23), "<File-Truncated-Lines>\n");
+  EXPECT_EQ(rowTrimmed(22), "0009996\n");
+}
+
+TEST_F(ViewerTest, TooManyBytesMessagesAndMarker) {
+  writeFile("f", "first\n" + std::string(70000, 'x'));
+  std::string r21, r22, r3;
+  bool bright = false, message = false;
+  mem.onWait = [&](MemoryConsole&) {
+    if (!r21.empty()) return;
+    r21 = rowTrimmed(21);
+    r22 = rowTrimmed(22);
+    r3 = rowTrimmed(3);
+    bright = allAttr(21, 1, 15, 15) && allAttr(22, 1, 23, 15);
+    message = allAttr(3, 0, 21, 15);
+  };
+  view({"f"}, {"k"});
+  EXPECT_EQ(r21.substr(1), "Too many bytes.");
+  EXPECT_EQ(r22.substr(1), "Partial File Displayed.");
+  EXPECT_EQ(r3, "Any key continues ...");
+  EXPECT_TRUE(bright);
+  EXPECT_TRUE(message);
+  EXPECT_EQ(table().lineCount, 2);
+  EXPECT_EQ(rowTrimmed(2), "<File-Truncated-Bytes>\n");
+}
+
+struct MemoryFailureCase {
+  const char* name;
+  long long budget;
+  int exitCode;
+  bool screenBack;
+  int messageRow;  // "Insufficient Memory" here, the prompt two rows down
+  const char* prompt;
+};
+void PrintTo(const MemoryFailureCase& c, std::ostream* os) { *os << c.name; }
+
+struct MemoryFailureTest : ViewerTest, ::testing::WithParamInterface<MemoryFailureCase> {};
+
+TEST_P(MemoryFailureTest, ShowsTheMessageTakesAKeyAndEnds) {
+  const MemoryFailureCase& c = GetParam();
+  writeFile("f", std::string(99, 'a') + "\n");
+  setViewerMemoryBudget(c.budget);
+  fillPattern();
+  ScreenImage before;
+  readScreen(before);
+  std::string message, prompt;
+  uint8_t attr = 0;
+  mem.onWait = [&](MemoryConsole&) {
+    message = rowText(c.messageRow, 0, 19);
+    prompt = rowText(c.messageRow + 2, 0, int(std::strlen(c.prompt)));
+    attr = cellAttr(c.messageRow, 0);
+  };
+  mem.keys(rawkey::kPgDn);
+  RunResult r = run({"f"});
+  EXPECT_EQ(r.exitCode, c.exitCode);
+  EXPECT_EQ(message, "Insufficient Memory");
+  EXPECT_EQ(prompt, c.prompt);
+  EXPECT_EQ(attr, 15);
+  ScreenImage after;
+  readScreen(after);
+  EXPECT_EQ(std::memcmp(before.bytes, after.bytes, sizeof before.bytes) == 0, c.screenBack);
+  EXPECT_EQ(video().cursor.attr, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Budgets, MemoryFailureTest,
+    ::testing::Values(
+        MemoryFailureCase{"ScreenCopies", 11999, 4, false, 1, "Any key continues..."},
+        MemoryFailureCase{"LineBuffers", 12000 + 1025, 4, true, 1, "Any key continues..."},
+        MemoryFailureCase{"TableEvenAtHalfSize", kStartUpBytes + 1023, 5, true, 1, "Any key continues ..."},
+        MemoryFailureCase{"FirstChunk", kStartUpBytes + 2048 + 100, 5, true, 1, "Any key continues ..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewerTest, FirstChunkFailingAfterEveryShrinkEndsWithCode5) {
+  writeFile("f", eightByteLines(20000));
+  setViewerMemoryBudget(kStartUpBytes + 40000 + 3879);  // 3880 is the last size asked
+  mem.keys("k");
+  EXPECT_EQ(run({"f"}).exitCode, 5);
+  setViewerMemoryBudget(kStartUpBytes + 40000 + 3880);
+  mem.keys("k");
+  RunResult r = run({"f"});
+  EXPECT_EQ(r.exitCode, -1);
+  EXPECT_EQ(chunkSizes().front(), 3880u);
+}
+
+}  // namespace
+
+namespace {
+
+// A sparse file larger than 4 GiB: sizes are taken whole, never wrapped.
+TEST_F(ViewerTest, FileLargerThan4GiBLoadsAsFarAsTheRulesAllow) {
+  writeFile("big", "a\nb\n");
+  if (truncate("big", (5LL << 30) + 17) != 0) GTEST_SKIP() << "no sparse file here";
+  RunResult r = view({"big"}, {"k"});
+  EXPECT_TRUE(r.keysExhausted);
+  EXPECT_EQ(table().lineCapacity, 16320);
+  // The zeros after "b\n" make one line longer than a chunk can hold.
+  EXPECT_EQ(table().lineCount, 3);
+  EXPECT_EQ(lineText(2), "<File-Truncated-Bytes>\n");
+  mem = MemoryConsole{};
+  view({"-F4096", "big"}, {"k"});
+  EXPECT_EQ(table().lineCapacity, 16320);
+  EXPECT_EQ(table().lineCount, table().lineLimit + 1);  // ended by the table, not by memory
+  EXPECT_EQ(lineText(table().lineCount - 1).substr(0, 22), "<File-Truncated-Lines>");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// A fixture that runs the viewer in-process on the memory console, in a
+// temporary working directory of its own (the field file lands there).
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/memory_console.h"
+#include "screen_text.h"
+#include "viewer/viewer_state.h"
+
+// The characters of one row of a saved screen.
+inline std::string imageRowText(const ScreenImage& image, int row) {
+  std::string s;
+  for (int c = 0; c < kScreenCols; ++c) s += char(image.bytes[(row * kScreenCols + c) * 2]);
+  return s;
+}
+
+struct RunResult {
+  int exitCode = -1;  // -1: the run was still going when the keys ran out
+  bool keysExhausted = false;
+};
+
+struct ViewerTest : ::testing::Test {
+  MemoryConsole mem;
+  std::filesystem::path dir;
+  std::filesystem::path oldCwd;
+
+  void SetUp() override {
+    resetVideo();
+    setConsoleBackend(&mem);
+    setViewerMemoryBudget(-1);
+    oldCwd = std::filesystem::current_path();
+    char templ[] = "/tmp/kavo_test_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir = templ;
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(oldCwd);
+    std::error_code ec;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(dir, ec);
+    resetViewerState();
+    setViewerMemoryBudget(-1);
+  }
+
+  static void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream f(name, std::ios::binary);
+    f << bytes;
+  }
+  // Lines of `width` characters plus a line feed, each starting with its number.
+  static std::string numberedLines(int count, int width = 10) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+      std::string line = "L" + std::to_string(i + 1);
+      line.resize(size_t(width), '.');
+      s += line + "\n";
+    }
+    return s;
+  }
+
+  RunResult run(std::vector<std::string> args) {
+    args.insert(args.begin(), "kavo");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    RunResult r;
+    try {
+      kavoMain(int(args.size()), argv.data());
+    } catch (const ProgramExit& e) {
+      r.exitCode = e.code;
+    } catch (const KeysExhausted&) {
+      r.keysExhausted = true;
+    }
+    return r;
+  }
+
+  // Runs on `file` with these key batches; the run stops when they are used up.
+  RunResult view(std::vector<std::string> args, std::vector<std::string> batches = {}) {
+    for (std::string& b : batches) mem.keys(std::move(b));
+    return run(std::move(args));
+  }
+
+  static std::string readBytes(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+
+  ViewerState& st() { return viewerState(); }
+  const LineTable& table() { return viewerState().table; }
+  std::string lineText(int index) {
+    LineView v = lineView(index);
+    return std::string(reinterpret_cast<const char*>(v.data), size_t(v.length)) + (v.lineFeed ? "\n" : "");
+  }
+};

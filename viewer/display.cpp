@@ -1,0 +1,137 @@
+// What the viewer shows inside its window: text rows, the hex view's ruler and
+// digit rows, and the status line. Rows are composed in workScreen and reach
+// the screen in whole-screen or whole-row writes.
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+uint8_t* cellAt(int row, int col) { return viewerState().workScreen->bytes + (row * kScreenCols + col) * 2; }
+
+// What one row is drawn from: n characters, and whether a line feed follows them.
+struct RowSource {
+  const uint8_t* data = nullptr;
+  int n = 0;
+  bool lineFeed = false;
+};
+
+// Fills the textCols cells of one row from `src`, leaving out its first `skip`
+// characters; the line feed that ends a text line shows as its own glyph.
+void drawFileLine(uint8_t* cells, const RowSource& src, int skip, uint8_t attr, bool lineFeedMark) {
+  const int cols = viewerState().textCols;
+  int j = 0;
+  if (src.n >= skip) {
+    for (; j < cols && skip + j < src.n; ++j) cells[2 * j] = src.data[skip + j];
+    if (lineFeedMark && src.lineFeed && j < cols) cells[2 * j++] = '\n';
+  }
+  for (; j < cols; ++j) cells[2 * j] = ' ';
+  for (j = 0; j < cols; ++j) cells[2 * j + 1] = attr;
+}
+
+// The high or low digits of the bytes a row shows, from byte `skip` on, in
+// hexBuffer. In text mode the line's line feed counts as a byte.
+RowSource buildHexDigits(const LineView& line, bool high, int skip) {
+  ViewerState& s = viewerState();
+  RowSource src;
+  int bytes = line.length + (line.lineFeed ? 1 : 0);
+  src.data = s.hexBuffer;
+  if (bytes < skip) {
+    src.n = -1;  // shorter than the skip: a blank row
+    return src;
+  }
+  int n = bytes - skip;
+  if (n > s.textCols) n = s.textCols;
+  for (int j = 0; j < n; ++j) {
+    uint8_t b = line.data[skip + j];
+    s.hexBuffer[j] = uint8_t(kHexDigits[high ? b >> 4 : b & 15]);
+  }
+  src.n = n;
+  return src;
+}
+
+RowSource textSource(const LineView& line) { return RowSource{line.data, line.length, line.lineFeed}; }
+
+void blankRow(int row, uint8_t attr) {
+  drawFileLine(cellAt(row, viewerState().leftCol), RowSource{}, 0, attr, false);
+}
+
+}  // namespace
+
+void buildRuler(int firstColumn, int width) {
+  static const char kPattern[] = "....+....!";
+  ViewerState& s = viewerState();
+  if (width > kScreenCols) width = kScreenCols;
+  int start = (firstColumn - 1) % 10;
+  if (start < 0) start += 10;
+  for (int j = 0; j < width; ++j) s.rulerText[j] = kPattern[(start + j) % 10];
+  s.rulerText[width < 0 ? 0 : width] = '\0';
+}
+
+void drawLineGroup(int screenRow, int line, uint8_t charAttr) {
+  ViewerState& s = viewerState();
+  const uint8_t normal = uint8_t(s.normalAttr);
+  LineView v = line >= 0 ? lineView(line) : LineView{};
+  bool have = v.data != nullptr;
+  bool textMode = s.recordLength == 0;
+  if (!s.hexMode) {
+    if (have)
+      drawFileLine(cellAt(screenRow, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
+    else
+      blankRow(screenRow, charAttr);
+    return;
+  }
+  RowSource ruler{reinterpret_cast<const uint8_t*>(s.rulerText), s.textCols, false};
+  if (!textMode && ruler.n > s.recordLength) ruler.n = s.recordLength;
+  drawFileLine(cellAt(screenRow, s.leftCol), ruler, 0, normal, false);
+  if (!have) {
+    blankRow(screenRow + 1, charAttr);
+    blankRow(screenRow + 2, normal);
+    blankRow(screenRow + 3, normal);
+    return;
+  }
+  drawFileLine(cellAt(screenRow + 1, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
+  for (int k = 0; k < 2; ++k) {
+    RowSource digits = buildHexDigits(v, k == 0, s.hOffset);
+    if (digits.n < 0)
+      blankRow(screenRow + 2 + k, normal);
+    else
+      drawFileLine(cellAt(screenRow + 2 + k, s.leftCol), digits, 0, normal, false);
+  }
+}
+
+void repaintWindow(int first, int end) {
+  ViewerState& s = viewerState();
+  if (s.hexMode) buildRuler(s.hOffset + 1, s.textCols);
+  readScreen(*s.workScreen);
+  int line = first;
+  for (int i = 0; i < s.textRows;) {
+    int row = s.topRow + i;
+    if (s.hexMode && i + 3 >= s.textRows) {
+      blankRow(row, uint8_t(s.normalAttr));
+      ++i;
+      continue;
+    }
+    uint8_t attr = uint8_t(i == 0 ? s.brightAttr : s.normalAttr);
+    drawLineGroup(row, line < end ? line : -1, attr);
+    i += s.hexMode ? 4 : 1;
+    ++line;
+  }
+  writeScreen(*s.workScreen);
+}
+
+void refreshStatusLine(StatusForm form, int lineFigure, int columnFigure) {
+  ViewerState& s = viewerState();
+  if (s.textCols >= 32) {
+    char figures[32];
+    const char* format = form == StatusForm::startUp ? "R%7d, C%5d" : "R%-7d, C%-5d";
+    std::snprintf(figures, sizeof figures, format, lineFigure, columnFigure);
+    std::memcpy(s.statusText + s.textCols - 16, figures, 16);
+  }
+  s.statusText[s.textCols] = '\0';
+  VioWrtCharStrAtt(s.statusText, s.textCols, s.topRow - 1, s.leftCol, uint8_t(s.reverseAttr));
+}

@@ -1,0 +1,70 @@
+// The viewer's two help texts: the usage screen (no file named, or F1) and the
+// field-marking help (F1 while marking). Each clears the screen, writes its
+// lines through the run-time's line output and waits for one key.
+#include "console/console.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+const char* const kUsageLines[] = {
+    "KAVO -- File Viewer  Version 1.1 ",
+    " ",
+    "Usage is:  KAVO [-D] [-Fnn] [-Wtr,tc,#r,#c] [-Cn,b,r] filename ",
+    "where: filename is name of file to display ",
+    "       -Fnn           Records are fixed length, nn bytes. 1 <= nn <= 4096 ",
+    "       -Wtr,tc,#r,#c  Display in Window.  Upper left corner is tr,tc (from 0) ",
+    "                      Window is #r rows high, #c columns wide. #r >= 8, #c >= 32 ",
+    "       -Cn,b,r        Window Color is: n -- normal, b -- high intensity,  ",
+    "                      r -- reverse video.  Use color numbers 0-255. ",
+    "       -D             Comma Delimitted File ",
+    " ",
+    "Arrow keys     scroll file left, right, up and down ",
+    "PgUp and PgDn  scroll file up, down 1 Screen ",
+    "TAB, SHIFT-TAB scroll file right, left 10 columns ",
+    " ",
+    "Any of the above keys may be preceded by a repeat count, eg 5PgDn causes ",
+    "PgDn key to be pressed 5 times. ",
+    " ",
+    "^Home, ^End    scroll to top, bottom of file ",
+    "Home, End      scroll to left or right end of line ",
+    "F1             displays help ",
+    "F3             toggles HEX display ",
+    "F5             marks fields for KRENT, Field info written to kavo$$$$.$$$ ",
+    "ESC            Quits ",
+    "                                    Press any key to return to file display.",
+};
+
+const char* const kMarkHelpLines[] = {
+    "Mark a field. ",
+    " ",
+    "Use this function to define a field to KRENT. ",
+    " ",
+    "When you press the F5 key, the current character on the current row is marked. ",
+    "The following keys are available: ",
+    "Right Arrow -- Moves cursor 1 position right and marks the next character. ",
+    "Left  Arrow -- Moves cursor 1 position left and unmarks one character. ",
+    "TAB         -- Moves cursor 10 positions right, marks next 10 characters. ",
+    "SHIFT-TAB   -- Moves cursor 10 positions left, unmarks next 10 characters. ",
+    " ",
+    "The above keys may be preceded with a repeat count.  If specified the key ",
+    "functions is repeated the the specified count. ",
+    " ",
+    "HOME        -- Moves cursor and marks first character in field. ",
+    "END         -- Moves cursor and marks to last character in record. ",
+    "ENTER       -- Saves starting position, length in KAVO$$$$.$$$.  Quits. ",
+    "ESC\t\t   -- Quits without saving. ",
+    "\nPress any key to continue ...",
+};
+
+template <size_t N>
+void showHelp(const char* const (&lines)[N]) {
+  clearScreenViewer(viewerState().clearAttr);
+  VioSetCurPos(0, 0);
+  for (const char* line : lines) writeOutputLine(line);
+  waitForKey();
+}
+
+}  // namespace
+
+void showUsageScreen() { showHelp(kUsageLines); }
+void showMarkHelp() { showHelp(kMarkHelpLines); }

@@ -1,0 +1,337 @@
+// Reads the whole input file into memory chunks and indexes its lines (or
+// fixed-length records) in the line table; turns unused table space into text
+// space when memory runs short. Also the viewer's allocator and line access.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+struct Allocator {
+  long long limit = -1;  // bytes that may be held at once; negative: no limit
+  long long held = 0;
+  std::vector<void*> blocks;
+};
+// Never destroyed: the blocks stay reachable until the process has ended,
+// exit handlers included.
+Allocator& g_alloc = *new Allocator;
+
+const uint8_t kBytesMarker[] = "<File-Truncated-Bytes>\n";
+const uint8_t kLinesMarker[] = "<File-Truncated-Lines>\n";
+
+constexpr int64_t kBytesPerLineGuess = 16;
+constexpr int kLeastCapacity = 512, kGreatestCapacity = 16320;
+constexpr int kReservedEntries = 3;
+constexpr int64_t kGreatestChunk = 65320;
+constexpr int64_t kChunkStep = 2048, kLastShrink = 4096;
+constexpr int64_t kLeastBorrowed = 1023;
+constexpr int kProgressEvery = 100;
+
+struct LoadState {
+  int64_t fileSize = 0;
+  int64_t remaining = 0;
+  int64_t carry = 0;
+  int64_t chunkTotal = 0;
+  int64_t requested = 0;
+  uint8_t* tableBytes = nullptr;  // the table's memory, lineCapacity * 4 bytes of it in use as entries
+};
+
+void writeProgress() {
+  ViewerState& s = viewerState();
+  char* text = reinterpret_cast<char*>(s.lineBuffer);
+  int n = std::snprintf(text, kLineBufferBytes, "Line %7d", int(s.table.lineCount));
+  if (n > kLineBufferBytes - 1) n = kLineBufferBytes - 1;
+  VioWrtCharStrAtt(text, n, s.bottomRow - 1, s.leftCol + 1, uint8_t(s.normalAttr));
+  consoleBackend().progress();
+}
+
+void writeText(const char* text, int row, int col, int16_t attr) {
+  VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, uint8_t(attr));
+}
+
+void addMarker(uint32_t markerChunk) {
+  LineTable& t = viewerState().table;
+  t.lines[t.lineCount] = makeLinePtr(markerChunk, 0);
+  ++t.lineCount;
+}
+
+void tableFullEnding() {
+  ViewerState& s = viewerState();
+  writeProgress();
+  addMarker(kLinesMarkerChunk);
+  writeText("Too many lines.", s.bottomRow - 2, s.leftCol + 1, s.brightAttr);
+  writeText("Partial File Displayed.", s.bottomRow - 1, s.leftCol + 1, s.brightAttr);
+  writeText("Any key continues ...", s.bottomRow, s.leftCol + 1, s.brightAttr);
+  waitForKey();
+}
+
+void tooManyBytesEnding() {
+  ViewerState& s = viewerState();
+  writeText("Too many bytes.", s.bottomRow - 2, s.leftCol + 1, s.brightAttr);
+  writeText("Partial File Displayed.", s.bottomRow - 1, s.leftCol + 1, s.brightAttr);
+  writeText("Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr);
+  waitForKey();
+  addMarker(kBytesMarkerChunk);
+}
+
+[[noreturn]] void loadFailure(const char* first, int exitCode) {
+  ViewerState& s = viewerState();
+  MessageLine lines[] = {{first, s.topRow, s.leftCol, s.messageAttr},
+                         {"Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr}};
+  failAndQuit(lines, 2, exitCode);
+}
+
+// Indexes one chunk's data. Returns true when the table filled up (the
+// table-full ending has then been shown); otherwise *carry is the length of
+// the unfinished line or record at the data's end.
+bool indexChunk(uint32_t chunk, bool lastChunk, int64_t* carry) {
+  ViewerState& s = viewerState();
+  LineTable& t = s.table;
+  const TextChunk& c = t.chunks[chunk];
+  const uint8_t* base = c.data;
+  const uint8_t* end = base + c.length;
+  int count = t.lineCount;
+  const int limit = t.lineLimit;
+  *carry = 0;
+  if (s.recordLength == 0) {
+    t.lines[count] = makeLinePtr(chunk, 0);
+    const uint8_t* p = base;
+    int countdown = kProgressEvery;
+    while (p < end) {
+      const void* lf = std::memchr(p, '\n', size_t(end - p));
+      if (!lf) break;
+      if (count >= limit) {
+        t.lineCount = int16_t(count);
+        tableFullEnding();
+        return true;
+      }
+      p = static_cast<const uint8_t*>(lf) + 1;
+      t.lines[count + 1] = makeLinePtr(chunk, uint32_t(p - base));
+      ++count;
+      if (--countdown == 0) {
+        countdown = kProgressEvery;
+        t.lineCount = int16_t(count);
+        writeProgress();
+      }
+    }
+    *carry = end - p;
+  } else {
+    const int64_t length = c.length;
+    const int64_t L = s.recordLength;
+    for (int64_t off = 0; off < length; off += L) {
+      if (count >= limit) {
+        t.lineCount = int16_t(count);
+        tableFullEnding();
+        return true;
+      }
+      t.lines[count] = makeLinePtr(chunk, uint32_t(off));
+      if (off + L > length && !lastChunk) {
+        *carry = length - off;  // the record goes on in the next chunk
+        break;
+      }
+      ++count;
+    }
+  }
+  t.lineCount = int16_t(count);
+  writeProgress();
+  return false;
+}
+
+// Text space from the entries the file has not needed yet, shared between
+// further lines and their text as the file has shown so far.
+uint8_t* borrowFromTable(LoadState& ld, int64_t* size) {
+  LineTable& t = viewerState().table;
+  int64_t k = t.lineCount, T = ld.chunkTotal, cap = t.lineCapacity;
+  int64_t q = 4 * (cap - k - 4) * (k + 4) / (4 * (k + 4) + T);
+  if (q <= 0) return nullptr;
+  int64_t bytes = (cap - k - q - 4) * 4;
+  if (bytes <= kLeastBorrowed) return nullptr;
+  if (bytes > ld.requested) bytes = ld.requested;
+  uint8_t* chunk = ld.tableBytes + cap * 4 - bytes;
+  t.lineCapacity = int16_t(k + q + 4);
+  t.lineLimit = int16_t(t.lineCapacity - kReservedEntries);
+  *size = bytes;
+  return chunk;
+}
+
+// Reads exactly `want` bytes unless the file ends or fails first.
+int64_t readFully(int fd, uint8_t* into, int64_t want) {
+  int64_t got = 0;
+  while (got < want) {
+    ssize_t n = read(fd, into + got, size_t(want - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += n;
+  }
+  return got;
+}
+
+int64_t tableEstimate(int64_t size, int recordLength) {
+  int64_t estimate;
+  if (recordLength == 0)
+    estimate = size / kBytesPerLineGuess;
+  else
+    estimate = size / recordLength + (size % recordLength ? 1 : 0) + kReservedEntries;
+  if (estimate > kGreatestCapacity) estimate = kGreatestCapacity;
+  if (estimate < kLeastCapacity) estimate = kLeastCapacity;
+  return estimate;
+}
+
+}  // namespace
+
+void* viewerAllocate(size_t bytes) {
+  if (g_alloc.limit >= 0 && (long long)bytes > g_alloc.limit - g_alloc.held) return nullptr;
+  void* p = std::malloc(bytes ? bytes : 1);
+  if (!p) return nullptr;
+  g_alloc.blocks.push_back(p);
+  g_alloc.held += (long long)bytes;
+  return p;
+}
+
+void setViewerMemoryBudget(long long bytes) { g_alloc.limit = bytes; }
+
+long long viewerMemoryLeft() { return g_alloc.limit < 0 ? -1 : g_alloc.limit - g_alloc.held; }
+
+void releaseViewerMemory() {
+  for (void* p : g_alloc.blocks) std::free(p);
+  g_alloc.blocks.clear();
+  g_alloc.held = 0;
+}
+
+void loadFile() {
+  ViewerState& s = viewerState();
+  LineTable& t = s.table;
+  LoadState ld;
+  struct stat st;
+  // Devices such as /dev/null report no size and show as empty files.
+  if (fstat(s.inputFd, &st) == 0 && S_ISREG(st.st_mode)) ld.fileSize = st.st_size;
+
+  t.chunks.clear();
+  t.chunks.push_back(TextChunk{kBytesMarker, uint32_t(kMarkerLength)});
+  t.chunks.push_back(TextChunk{kLinesMarker, uint32_t(kMarkerLength)});
+
+  int64_t capacity = tableEstimate(ld.fileSize, s.recordLength);
+  ld.tableBytes = static_cast<uint8_t*>(viewerAllocate(size_t(capacity) * 4));
+  if (!ld.tableBytes) {
+    capacity /= 2;
+    ld.tableBytes = static_cast<uint8_t*>(viewerAllocate(size_t(capacity) * 4));
+    if (!ld.tableBytes) loadFailure("Insufficient Memory", 5);
+  }
+  t.lines = reinterpret_cast<LinePtr*>(ld.tableBytes);
+  t.lineCapacity = int16_t(capacity);
+  t.lineLimit = int16_t(capacity - kReservedEntries);
+  t.lineCount = 0;
+
+  ld.remaining = ld.fileSize;
+  bool markerAdded = false;
+  while (ld.remaining != 0 && t.lineCount < t.lineLimit) {
+    ld.requested = ld.remaining + ld.carry + 1;
+    if (ld.requested > kGreatestChunk) ld.requested = kGreatestChunk;
+    // A line that already fills a whole chunk cannot be carried on.
+    if (ld.carry + 2 > ld.requested || t.chunks.size() > 0xFFFF) {
+      tooManyBytesEnding();
+      markerAdded = true;
+      break;
+    }
+    int64_t size = ld.requested;
+    uint8_t* chunk = nullptr;
+    for (;;) {
+      chunk = static_cast<uint8_t*>(viewerAllocate(size_t(size)));
+      if (chunk || size <= kLastShrink) break;
+      size -= kChunkStep;
+    }
+    if (!chunk) {
+      if (ld.remaining == ld.fileSize) loadFailure("Insufficient Memory", 5);
+      chunk = borrowFromTable(ld, &size);
+      if (!chunk) {
+        tooManyBytesEnding();
+        markerAdded = true;
+        break;
+      }
+    }
+    ld.chunkTotal += size;
+    // Room for the carried bytes, one new byte and the zero: never read past the chunk.
+    if (ld.carry + 2 > size) {
+      tooManyBytesEnding();
+      markerAdded = true;
+      break;
+    }
+    if (ld.carry > 0) {
+      const TextChunk& prev = t.chunks.back();
+      std::memcpy(chunk, prev.data + prev.length - ld.carry, size_t(ld.carry));
+    }
+    int64_t want = size - ld.carry - 1;
+    if (want > ld.remaining) want = ld.remaining;
+    if (readFully(s.inputFd, chunk + ld.carry, want) != want) loadFailure("Error reading input file.", 12);
+    chunk[ld.carry + want] = 0;
+    uint32_t index = uint32_t(t.chunks.size());
+    t.chunks.push_back(TextChunk{chunk, uint32_t(ld.carry + want)});
+    bool last = ld.remaining - want == 0;
+    int64_t carry = 0;
+    bool full = indexChunk(index, last, &carry);
+    ld.remaining -= want;
+    ld.carry = carry;
+    if (full) {
+      markerAdded = true;
+      break;
+    }
+  }
+  if (!markerAdded) {
+    if (t.lineCount >= t.lineLimit && ld.remaining > 0)
+      tableFullEnding();
+    else if (ld.remaining == 0 && ld.carry > 0)
+      ++t.lineCount;  // the last line, without a line feed
+  }
+  close(s.inputFd);
+  s.inputFd = -1;
+}
+
+LineView lineView(int index) {
+  const ViewerState& s = viewerState();
+  const LineTable& t = s.table;
+  LineView v;
+  if (index < 0 || index >= t.lineCount) return v;
+  LinePtr e = t.lines[index];
+  uint32_t chunk = e >> 16, off = e & 0xFFFF;
+  const TextChunk& c = t.chunks[chunk];
+  v.data = c.data + off;
+  int avail = int(c.length - off);
+  if (chunk < kFirstDataChunk) {
+    v.marker = true;
+    if (s.recordLength == 0) {
+      v.length = kMarkerLength - 1;
+      v.lineFeed = true;
+    } else {
+      v.length = kMarkerLength;
+    }
+    return v;
+  }
+  if (s.recordLength == 0) {
+    const void* lf = std::memchr(v.data, '\n', size_t(avail));
+    if (lf) {
+      v.length = int(static_cast<const uint8_t*>(lf) - v.data);
+      v.lineFeed = true;
+    } else {
+      v.length = avail;
+    }
+  } else {
+    v.length = avail < s.recordLength ? avail : s.recordLength;
+  }
+  return v;
+}
+
+int lineEndLength(int index) {
+  LineView v = lineView(index);
+  int n = v.length + (v.lineFeed ? 1 : 0);
+  if (!v.data) return 0;
+  const void* zero = std::memchr(v.data, 0, size_t(n));
+  if (zero) n = int(static_cast<const uint8_t*>(zero) - v.data);
+  return n;
+}

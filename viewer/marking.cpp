@@ -1,0 +1,203 @@
+// Field marking: F5 stretches a highlight over a field of the current line,
+// and Enter writes the field's first column and length (or its comma-separated
+// field number) to the field file for the sort program.
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "viewer/viewer_state.h"
+
+const char* const kFieldFileName = "kavo$$$$.$$$";
+
+namespace {
+
+constexpr int kMost = 32767;
+
+struct Marking {
+  int fieldStart = 0;
+  int fieldLength = 1;
+  int halfWidth = 0;
+  uint8_t markAttr = 0;
+  int row = 0;  // the screen row of the current line's characters
+  int currentLine = 0;
+  int endLine = 0;
+  std::FILE* file = nullptr;
+  ~Marking() {  // a run ended by a test's key script still closes it
+    if (file) std::fclose(file);
+  }
+};
+
+int clampMost(long v) { return v > kMost ? kMost : int(v); }
+
+int lastColumn(const Marking& m) { return m.fieldStart + m.fieldLength - 1; }
+
+// Puts the marks on the marking row: the field's visible cells in markAttr,
+// every other cell of the text area in brightAttr; the cursor goes on the
+// field's last character when it is in the window.
+void drawMarks(const Marking& m) {
+  ViewerState& s = viewerState();
+  uint8_t cells[kScreenCols * 2];
+  int length = s.textCols * 2;
+  VioReadCellStr(cells, &length, m.row, s.leftCol);
+  int last = lastColumn(m);
+  for (int j = 0; j < s.textCols; ++j) {
+    int k = s.hOffset + j;
+    cells[2 * j + 1] = (k >= m.fieldStart && k <= last) ? m.markAttr : uint8_t(s.brightAttr);
+  }
+  VioWrtCellStr(cells, length, m.row, s.leftCol);
+  int window = last - s.hOffset;
+  if (window >= 0 && window < s.textCols) VioSetCurPos(m.row, s.leftCol + window);
+}
+
+void shiftView(Marking& m, long to) {
+  ViewerState& s = viewerState();
+  if (to < 0) to = 0;
+  s.hOffset = int16_t(clampMost(to));
+  repaintWindow(m.currentLine, m.endLine);
+}
+
+void lengthen(Marking& m, long k) {
+  ViewerState& s = viewerState();
+  m.fieldLength = clampMost(m.fieldLength + k);
+  if (lastColumn(m) - s.hOffset >= s.textCols) shiftView(m, long(m.fieldStart) + m.fieldLength - m.halfWidth);
+  drawMarks(m);
+}
+
+void backToStart(Marking& m) {
+  m.fieldLength = 1;
+  shiftView(m, m.fieldStart);
+  drawMarks(m);
+}
+
+void shorten(Marking& m, long k) {
+  ViewerState& s = viewerState();
+  if (k >= m.fieldLength) return backToStart(m);
+  m.fieldLength -= int(k);
+  if (lastColumn(m) < s.hOffset) shiftView(m, long(m.fieldStart) + m.fieldLength - m.halfWidth);
+  drawMarks(m);
+}
+
+void toLineEnd(Marking& m) {
+  ViewerState& s = viewerState();
+  if (m.currentLine >= s.table.lineCount) return;
+  int n = lineEndLength(m.currentLine);
+  if (n <= m.fieldStart) return;  // the line ends before the field: leave the field alone
+  m.fieldLength = clampMost(n - m.fieldStart);
+  if (n > s.hOffset + s.textCols) shiftView(m, long(n) - (s.textCols - m.halfWidth));
+  drawMarks(m);
+}
+
+// The comma-separated field the field begins in: 1 + the commas of the line
+// up to and including its first column.
+int fieldNumber(const Marking& m) {
+  LineView v = lineView(m.currentLine);
+  int bytes = v.length + (v.lineFeed ? 1 : 0);
+  int upTo = m.fieldStart + 1 < bytes ? m.fieldStart + 1 : bytes;
+  int commas = 0;
+  for (int i = 0; i < upTo; ++i)
+    if (v.data[i] == ',') ++commas;
+  return 1 + commas;
+}
+
+// Writes the field file; false when it could not be created.
+bool save(const Marking& m) {
+  if (!m.file) return false;
+  int first, second;
+  if (viewerState().commaDelimited) {
+    first = second = fieldNumber(m);
+  } else {
+    first = m.fieldStart + 1;
+    second = m.fieldLength;
+  }
+  // The file is a text file of the console's kind: each line ends CR LF.
+  std::fprintf(m.file, "%d\r\n%d\r\n", first, second);
+  return true;
+}
+
+void cannotSave() {
+  ViewerState& s = viewerState();
+  char text[kScreenCols + 1];
+  std::snprintf(text, sizeof text, "%-*s", kScreenCols, "Unable to write field file kavo$$$$.$$$");
+  VioWrtCharStrAtt(text, s.textCols, s.bottomRow + 1, s.leftCol, uint8_t(s.reverseAttr));
+  waitForKey();
+}
+
+}  // namespace
+
+void markField(int currentLine, int endLine) {
+  ViewerState& s = viewerState();
+  Marking m;
+  m.currentLine = currentLine;
+  m.endLine = endLine;
+  readScreen(*s.markScreen);
+  m.halfWidth = s.textCols / 2;
+  m.markAttr = uint8_t((s.brightAttr & 0x0F) | (s.reverseAttr & 0xF0));
+  m.row = s.hexMode ? s.topRow + 1 : s.topRow;
+
+  char legend[kScreenCols + 1];
+  std::snprintf(legend, sizeof legend, "%-*s", kScreenCols, "MARK F1-Help,ENTER-Save,ESC-Quit");
+  VioWrtCharStrAtt(legend, s.textCols, s.bottomRow + 1, s.leftCol, uint8_t(s.reverseAttr));
+
+  m.fieldStart = s.hOffset;
+  m.fieldLength = 1;
+  drawMarks(m);
+  // Created now, before the user decides: leaving without saving leaves it empty.
+  m.file = std::fopen(kFieldFileName, "wb");
+
+  for (bool marking = true; marking;) {
+    int count = 0;
+    int16_t key;
+    for (;;) {
+      if (!keyIsWaiting()) refreshStatusLine(StatusForm::loop, currentLine + 1, m.fieldStart + m.fieldLength);
+      key = readViewerKey();
+      if (key < '0' || key > '9') break;
+      count = clampMost(long(count) * 10 + (key - '0'));
+    }
+    long k = count == 0 ? 1 : count;
+    if (key >= 'a' && key <= 'z') key = int16_t(key - 'a' + 'A');
+    switch (key) {
+      case keycode::kRight:
+      case 'R':
+        lengthen(m, k);
+        break;
+      case keycode::kTab:
+        lengthen(m, 10 * k);
+        break;
+      case keycode::kLeft:
+      case 'L':
+        shorten(m, k);
+        break;
+      case keycode::kShiftTab:
+        shorten(m, 10 * k);
+        break;
+      case keycode::kHome:
+      case 'S':
+        backToStart(m);
+        break;
+      case keycode::kEnd:
+      case 'E':
+        toLineEnd(m);
+        break;
+      case keycode::kF1:
+        readScreen(*s.workScreen);
+        showMarkHelp();
+        writeScreen(*s.workScreen);
+        break;
+      case keycode::kEnter:
+        if (!save(m)) cannotSave();
+        marking = false;
+        break;
+      case keycode::kEsc:
+      case 'Q':
+      case keycode::kF10:
+        marking = false;
+        break;
+      default:
+        break;
+    }
+  }
+  writeScreen(*s.markScreen);
+  s.hOffset = int16_t(m.fieldStart);
+  if (m.file) std::fclose(m.file);
+  m.file = nullptr;
+}

@@ -1,0 +1,108 @@
+// The viewer's command line: -D, -Fnn, -Wtr,tc,#r,#c and -Cn,b,r in front of
+// the file name, and the number reading every value goes through.
+#include <cstdio>
+#include <cstring>
+
+#include "viewer/viewer_state.h"
+
+namespace {
+
+int16_t clampMax(int v, int most) { return int16_t(v > most ? most : v); }
+
+// The pieces of a comma-separated value: where each begins.
+int splitPieces(const char* value, const char* pieces[], int most) {
+  int n = 0;
+  const char* p = value;
+  while (n < most) {
+    pieces[n++] = p;
+    p = std::strchr(p, ',');
+    if (!p) break;
+    ++p;
+  }
+  return n;
+}
+
+void setWindow(ViewerState& s, const char* value) {
+  const char* piece[4];
+  int n = splitPieces(value, piece, 4);
+  // Sums are taken in int: a value near the 16-bit limit must not wrap into
+  // a small or negative row.
+  if (n >= 1) {
+    int tr = readNumber(piece[0]);
+    if (tr < 0) tr = 0;
+    s.topRow = clampMax(tr + 1, 18);
+  }
+  if (n >= 2) {
+    int tc = readNumber(piece[1]);
+    if (tc < 0) tc = 0;
+    s.leftCol = clampMax(tc, 45);
+  }
+  if (n >= 3) {
+    int rows = readNumber(piece[2]);
+    int bottom = rows > 0 ? s.topRow + rows - 1 : 23;
+    if (bottom > 23) bottom = 23;
+    if (bottom - s.topRow < 5) bottom = s.topRow + 5;
+    s.bottomRow = int16_t(bottom);
+  }
+  if (n >= 4) {
+    int cols = readNumber(piece[3]);
+    int right = cols > 0 ? s.leftCol + cols : 79;
+    if (right > 79) right = 79;
+    if (right - s.leftCol < 33) right = s.leftCol + 33;
+    s.rightCol = int16_t(right);
+  }
+}
+
+void setColours(ViewerState& s, const char* value) {
+  const char* piece[3];
+  int n = splitPieces(value, piece, 3);
+  if (n >= 1) s.normalAttr = readNumber(piece[0]);
+  if (n >= 2) s.brightAttr = readNumber(piece[1]);
+  if (n >= 3) s.reverseAttr = readNumber(piece[2]);
+}
+
+}  // namespace
+
+int16_t readNumber(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  // Unsigned arithmetic wraps harmlessly; only the low 16 bits are kept.
+  uint32_t v = 0;
+  while (*p >= '0' && *p <= '9') v = v * 10 + uint32_t(*p++ - '0');
+  if (negative) v = 0u - v;
+  return int16_t(uint16_t(v));
+}
+
+int parseOptions(int argc, char** argv) {
+  ViewerState& s = viewerState();
+  int i = 1;
+  while (i < argc && argv[i][0] == '-') {
+    const char* arg = argv[i++];
+    char letter = arg[1];
+    if (letter == '\0') continue;  // a lone "-"
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    if (letter == 'D') {
+      s.commaDelimited = 1;
+      continue;
+    }
+    if (letter != 'W' && letter != 'C' && letter != 'F') {
+      std::fprintf(stderr, "%s -- Unknown Flag\n", arg);
+      continue;
+    }
+    const char* value = arg + 2;
+    if (*value == '\0') {
+      // The value is the next argument; with none left, the defaults stay.
+      if (i >= argc) continue;
+      value = argv[i++];
+    }
+    if (letter == 'W')
+      setWindow(s, value);
+    else if (letter == 'C')
+      setColours(s, value);
+    else
+      s.recordLength = readNumber(value);
+  }
+  return i;
+}
