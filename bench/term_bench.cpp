@@ -85,7 +85,7 @@ struct Sample {
   std::vector<std::string> failed;  // phases whose screen check failed
 };
 
-// Sorts terminal output into classes: printable bytes (UTF-8 glyphs included),
+// Sorts terminal output into classes: printable bytes (UTF-8 glyphs and REP),
 // cursor motion (CUP, VPA, CHA, relative moves, CR, BS, LF, save/restore),
 // SGR, scroll regions and scrolls (DECSTBM, SU/SD, IL/DL, RI, IND), erases
 // (EL, ED, ECH, DCH, ICH), private modes, and the rest (charset selection, ...).
@@ -112,6 +112,8 @@ void classify(const std::string& out, double parts[kClasses]) {
         cls = kCursor;
       else if (f == 'm')
         cls = kColour;
+      else if (f == 'b')
+        cls = kText;  // REP: the last glyph repeated
       else if (std::strchr("rSTLM", f))
         cls = kScroll;
       else if (std::strchr("KJXP@", f))
