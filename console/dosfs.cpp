@@ -98,7 +98,7 @@ char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 // At most the two lengths multiplied: on a mismatch only the last '*' takes one
 // more character, so a pattern of many stars cannot take exponential time.
 bool globMatch(const char* p, const char* n) {
-  const char* star = nullptr;  // the pattern just after the last '*'
+  const char* star = nullptr;    // the pattern just after the last '*'
   const char* resume = nullptr;  // where that star's run would end next
   while (*n) {
     if (*p == '*') {

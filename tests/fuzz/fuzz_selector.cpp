@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   *argv = pointers.data();
   char templ[] = "/tmp/fuzz_selector_XXXXXX";
   if (!mkdtemp(templ) || chdir(templ) != 0) std::abort();
-  for (const char* name : {"alpha.txt", "b c.txt", "caf\xC3\xA9.txt", "bad\xFF\xFE.txt", "esc\x1b]0;t\x07.txt",
-                           "ctl\x01\x02.dat"})
+  for (const char* name : {"alpha.txt", "b c.txt", "caf\xC3\xA9.txt", "bad\xFF\xFE.txt",
+                           "esc\x1b]0;t\x07.txt", "ctl\x01\x02.dat"})
     makeFile(name);
   makeFile(std::string(200, 'l') + ".txt");
   if (mkdir("sub", 0755) == 0) makeFile("sub/inner.dat");

@@ -23,13 +23,18 @@ namespace keys = e2e::keys;
 // Sequences a terminal would act on: titles, the clipboard, device control,
 // a full reset, queries that make the terminal type an answer, C1 controls.
 const std::string kHostile =
-    "\x1b]0;PWNED\x07\x1b]52;c;ZXZpbA==\x07\x1bP+q544e\x1b\\\x1b" "c\x1b[6n\x1b[c\x1b[2J\x1b[?1049l"
-    "\x1b[31;42m\x9b" "6n\x90q\x9c\x1b_apc\x1b\\\x1b^pm\x1b\\\x1b[?25l\x1b(0\x0e\x0f\x07\x08\r";
+    "\x1b]0;PWNED\x07\x1b]52;c;ZXZpbA==\x07\x1bP+q544e\x1b\\\x1b"
+    "c\x1b[6n\x1b[c\x1b[2J\x1b[?1049l"
+    "\x1b[31;42m\x9b"
+    "6n\x90q\x9c\x1b_apc\x1b\\\x1b^pm\x1b\\\x1b[?25l\x1b(0\x0e\x0f\x07\x08\r";
 
 // The first fault in what a program wrote: a string sequence (OSC, DCS, APC,
 // PM, SOS), a reset, or a byte outside UTF-8 (a raw C1 control among them).
 std::string firstFault(const std::string& out) {
-  for (const char* bad : {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX", "\x1b" "c", "\x1b[6n", "\x1b[c"}) {
+  for (const char* bad : {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX",
+                          "\x1b"
+                          "c",
+                          "\x1b[6n", "\x1b[c"}) {
     size_t at = out.find(bad);
     if (at != std::string::npos) return "sequence at " + std::to_string(at);
   }
@@ -37,7 +42,11 @@ std::string firstFault(const std::string& out) {
   size_t n = out.size();
   for (size_t i = 0; i < n;) {
     unsigned char b = p[i];
-    int len = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    int len = b < 0x80                   ? 1
+              : (b >= 0xC2 && b <= 0xDF) ? 2
+              : (b >= 0xE0 && b <= 0xEF) ? 3
+              : (b >= 0xF0 && b <= 0xF4) ? 4
+                                         : 0;
     if (len == 0 || i + size_t(len) > n) return "byte " + std::to_string(b) + " at " + std::to_string(i);
     for (int k = 1; k < len; ++k)
       if ((p[i + size_t(k)] & 0xC0) != 0x80) return "broken sequence at " + std::to_string(i);
@@ -93,7 +102,10 @@ TEST_F(HostileBytes, ViewerShowsAFileOfSequencesAsGlyphs) {
 }
 
 TEST_F(HostileBytes, SelectorShowsHostileNamesAsGlyphsAndKeepsTheirBytes) {
-  const std::string names[] = {"a\x1b]0;PWNED\x07.txt", std::string("b\x1b[2J\x1b" "c\x9b" "6n.txt"),
+  const std::string names[] = {"a\x1b]0;PWNED\x07.txt",
+                               std::string("b\x1b[2J\x1b"
+                                           "c\x9b"
+                                           "6n.txt"),
                                "c\x01\x7f\xff\xfe.txt", "d two\nlines.txt"};
   for (const std::string& n : names) std::ofstream(dir + "/" + n) << "x";
   start({e2e::buildPath("quorvane"), "*.*", "2", "2", "18", "4"});

@@ -147,11 +147,10 @@ TEST_P(WindowValueTest, FrameStaysOnTheScreen) {
   EXPECT_EQ(readFile("MURAVELT.$$$"), "\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, WindowValueTest, ::testing::Values("0", "-5", "999"),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           return n == "-5" ? std::string("Minus5") : "V" + n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Values, WindowValueTest, ::testing::Values("0", "-5", "999"), [](const auto& info) {
+  std::string n = info.param;
+  return n == "-5" ? std::string("Minus5") : "V" + n;
+});
 
 TEST_F(SelectorBadInput, FiveThousandFilesListTheFirstOnesAndTheLastCanBeChosen) {
   for (int i = 0; i < 5000; ++i) {
@@ -268,7 +267,8 @@ TEST_F(SelectorBadInput, LinkLoopAndDanglingLinkAreNotListed) {
   ASSERT_EQ(symlink("real.txt", (tmp + "/link.txt").c_str()), 0);
   mem.keys("l" + rawkey::kEnter);
   EXPECT_EQ(run({"*.*"}), 0);
-  EXPECT_EQ(listTexts(), (std::vector<std::string>{" <KEY-IT-IN>", " <-C->", " ..", " link.txt", " real.txt"}));
+  EXPECT_EQ(listTexts(),
+            (std::vector<std::string>{" <KEY-IT-IN>", " <-C->", " ..", " link.txt", " real.txt"}));
   EXPECT_EQ(readFile("MURAVELT.$$$"), upper(cpath("link.txt")) + "\r\n");
 }
 

@@ -35,8 +35,12 @@ struct Memcheck : ::testing::Test {
     std::filesystem::remove_all(dir, ec);
   }
   void start(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {KQ_VALGRIND, "-q", "--error-exitcode=99", "--leak-check=full",
-                                     "--errors-for-leak-kinds=definite", "--suppressions=" KQ_MEMCHECK_SUPP,
+    std::vector<std::string> argv = {KQ_VALGRIND,
+                                     "-q",
+                                     "--error-exitcode=99",
+                                     "--leak-check=full",
+                                     "--errors-for-leak-kinds=definite",
+                                     "--suppressions=" KQ_MEMCHECK_SUPP,
                                      "--log-file=" + dir + "/memcheck.log"};
     argv.insert(argv.end(), args.begin(), args.end());
     RunOptions options;
@@ -75,8 +79,8 @@ TEST_F(Memcheck, ViewerPagesHexMarksAndQuits) {
   run.send(keys::kF5);
   ASSERT_TRUE(rowHas(24, "MARK")) << run.screen().dump();
   run.send(keys::kRight + keys::kRight + keys::kEnter);
-  ASSERT_TRUE(run.waitFor([](const VirtualTerminal& t) { return t.rowText(24).find("MARK") == std::string::npos; },
-                          kSlow));
+  ASSERT_TRUE(run.waitFor(
+      [](const VirtualTerminal& t) { return t.rowText(24).find("MARK") == std::string::npos; }, kSlow));
   run.send(keys::kEsc);
   expectCleanEnd();
 }

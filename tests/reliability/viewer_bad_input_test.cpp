@@ -52,25 +52,25 @@ std::string highBytes() {
 const std::string kBytesMarker = "<File-Truncated-Bytes>\n";
 const std::string kLinesMarker = "<File-Truncated-Lines>\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, OddFileTest,
-    ::testing::Values(
-        // Endless character devices have no size: they show as empty files
-        // and are never read, so nothing waits or fills memory.
-        OddFileCase{"DevZero", "/dev/zero", "", 0, "", "", ""},
-        OddFileCase{"DevUrandom", "/dev/urandom", "", 0, "", "", ""},
-        // A line longer than a chunk ends the load with the bytes marker.
-        OddFileCase{"OneLineOf200000Bytes", "long", std::string(200000, 'w'), 1, "Too many bytes.", kBytesMarker,
-                    kBytesMarker},
-        OddFileCase{"OneLineOf200000BytesAfterAShortOne", "long", "short\n" + std::string(200000, 'w') + "\n", 2,
-                    "Too many bytes.", "short\n", kBytesMarker},
-        // A million empty lines fill the largest table.
-        OddFileCase{"MillionEmptyLines", "empty-lines", std::string(1000000, '\n'), 16318, "Too many lines.", "\n",
-                    kLinesMarker},
-        OddFileCase{"NulBytes", "nul", std::string("a\0b\0\n\0\0\n", 8), 2, "", std::string("a\0b\0\n", 5),
-                    std::string("\0\0\n", 3)},
-        OddFileCase{"HighBytes", "high", highBytes(), 1, "", highBytes(), highBytes()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, OddFileTest,
+                         ::testing::Values(
+                             // Endless character devices have no size: they show as empty files
+                             // and are never read, so nothing waits or fills memory.
+                             OddFileCase{"DevZero", "/dev/zero", "", 0, "", "", ""},
+                             OddFileCase{"DevUrandom", "/dev/urandom", "", 0, "", "", ""},
+                             // A line longer than a chunk ends the load with the bytes marker.
+                             OddFileCase{"OneLineOf200000Bytes", "long", std::string(200000, 'w'), 1,
+                                         "Too many bytes.", kBytesMarker, kBytesMarker},
+                             OddFileCase{"OneLineOf200000BytesAfterAShortOne", "long",
+                                         "short\n" + std::string(200000, 'w') + "\n", 2, "Too many bytes.",
+                                         "short\n", kBytesMarker},
+                             // A million empty lines fill the largest table.
+                             OddFileCase{"MillionEmptyLines", "empty-lines", std::string(1000000, '\n'),
+                                         16318, "Too many lines.", "\n", kLinesMarker},
+                             OddFileCase{"NulBytes", "nul", std::string("a\0b\0\n\0\0\n", 8), 2, "",
+                                         std::string("a\0b\0\n", 5), std::string("\0\0\n", 3)},
+                             OddFileCase{"HighBytes", "high", highBytes(), 1, "", highBytes(), highBytes()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerTest, NulAndHighBytesShowAsTheirCellsAndEndStopsAtTheNul) {
   writeFile("f", std::string("ab\0cd\n", 6) + highBytes());
@@ -84,7 +84,7 @@ TEST_F(ViewerTest, NulAndHighBytesShowAsTheirCellsAndEndStopsAtTheNul) {
 struct ExtremeCase {
   const char* name;
   std::vector<std::string> options;
-  int exitCode;  // -1: the file is shown and the keys run out
+  int exitCode;                                  // -1: the file is shown and the keys run out
   int16_t topRow, leftCol, bottomRow, rightCol;  // the text area, when shown
   int16_t normalAttr;
 };
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtremeCase{"RecordLength99999", {"-F99999"}, 2, 0, 0, 0, 0, 0},
                       ExtremeCase{"RecordLengthOfTwentyDigits", {"-F99999999999999999999"}, 2, 0, 0, 0, 0, 0},
                       ExtremeCase{"NormalColourMinusOne", {"-C-1"}, -1, 1, 0, 23, 79, -1},
-                      ExtremeCase{"ColoursOfTwentyDigits", {"-C12345678901234567890,1,2"}, -1, 1, 0, 23, 79,
-                                  2770}),
+                      ExtremeCase{
+                          "ColoursOfTwentyDigits", {"-C12345678901234567890,1,2"}, -1, 1, 0, 23, 79, 2770}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RepeatCase {

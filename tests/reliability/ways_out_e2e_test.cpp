@@ -105,19 +105,19 @@ TEST_P(SignalWayOut, EndsBySignalWithTheTerminalBack) {
     EXPECT_EQ(result(), "C:\\STALE\r\n");  // the viewer leaves it alone
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, SignalWayOut,
-    ::testing::Values(SignalCase{"ViewerSIGINT", Program::viewer, SIGINT, nullptr},
-                      SignalCase{"ViewerSIGTERM", Program::viewer, SIGTERM, nullptr},
-                      SignalCase{"ViewerSIGHUP", Program::viewer, SIGHUP, nullptr},
-                      SignalCase{"ViewerSIGQUIT", Program::viewer, SIGQUIT, nullptr},
-                      SignalCase{"ViewerCtrlC", Program::viewer, SIGINT, "\x03"},
-                      SignalCase{"SelectorSIGINT", Program::selector, SIGINT, nullptr},
-                      SignalCase{"SelectorSIGHUP", Program::selector, SIGHUP, nullptr},
-                      SignalCase{"SelectorSIGQUIT", Program::selector, SIGQUIT, nullptr},
-                      SignalCase{"SelectorCtrlC", Program::selector, SIGINT, "\x03"},
-                      SignalCase{"SelectorCtrlBackslash", Program::selector, SIGQUIT, "\x1c"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWayOut,
+                         ::testing::Values(SignalCase{"ViewerSIGINT", Program::viewer, SIGINT, nullptr},
+                                           SignalCase{"ViewerSIGTERM", Program::viewer, SIGTERM, nullptr},
+                                           SignalCase{"ViewerSIGHUP", Program::viewer, SIGHUP, nullptr},
+                                           SignalCase{"ViewerSIGQUIT", Program::viewer, SIGQUIT, nullptr},
+                                           SignalCase{"ViewerCtrlC", Program::viewer, SIGINT, "\x03"},
+                                           SignalCase{"SelectorSIGINT", Program::selector, SIGINT, nullptr},
+                                           SignalCase{"SelectorSIGHUP", Program::selector, SIGHUP, nullptr},
+                                           SignalCase{"SelectorSIGQUIT", Program::selector, SIGQUIT, nullptr},
+                                           SignalCase{"SelectorCtrlC", Program::selector, SIGINT, "\x03"},
+                                           SignalCase{"SelectorCtrlBackslash", Program::selector, SIGQUIT,
+                                                      "\x1c"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct StopWayOut : WaysOut, ::testing::WithParamInterface<Program> {};
 
@@ -136,8 +136,9 @@ TEST_P(StopWayOut, CtrlZThenFgThenEsc) {
     EXPECT_EQ(result(), "C:\\STALE\r\n");  // not ended: nothing written yet
   }
   run.send("\r");
-  ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& t) { return t.altScreen() && t.contains(readyText(p)); }))
-      << run.screen().dump();
+  ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& t) {
+    return t.altScreen() && t.contains(readyText(p));
+  })) << run.screen().dump();
   EXPECT_EQ(run.stty(), raw);
   if (p == Program::viewer) {
     run.send(keys::kDown);
@@ -172,8 +173,8 @@ std::string shortReadFile() {
 
 struct FailureCase {
   const char* name;
-  std::string file;         // "" : the short-read sysfs file
-  int fileBytes;            // a file of this many bytes is written under `file`
+  std::string file;          // "" : the short-read sysfs file
+  int fileBytes;             // a file of this many bytes is written under `file`
   std::string failingSizes;  // requests malloc refuses, or empty
   const char* message;
   int exitCode;
@@ -215,7 +216,8 @@ TEST_P(ViewerFailureExit, ShowsTheMessageTakesAKeyAndEndsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(
     Exits, ViewerFailureExit,
     ::testing::Values(FailureCase{"ShortReadIsCode12", "", 0, "", "Error reading input file.", 12},
-                      FailureCase{"FirstChunkFailsIsCode5", "f", 8099, "8100,6052,4004", "Insufficient Memory", 5},
+                      FailureCase{"FirstChunkFailsIsCode5", "f", 8099, "8100,6052,4004",
+                                  "Insufficient Memory", 5},
                       FailureCase{"TableFailsIsCode5", "f", 8099, "2048,1024", "Insufficient Memory", 5},
                       FailureCase{"ScreenCopiesFailIsCode4", "f", 10, "4000", "Insufficient Memory", 4}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -259,7 +261,8 @@ TEST_F(WaysOut, ResizeWhileMarkingAField) {
   EXPECT_TRUE(rowHas(0, "C3")) << run.screen().dump();
   run.send(keys::kEnter);
   ASSERT_TRUE(run.waitFor([](const VirtualTerminal& t) {
-    return t.rowText(24).find("ESC-Quit") != std::string::npos && t.rowText(24).find("MARK") == std::string::npos;
+    return t.rowText(24).find("ESC-Quit") != std::string::npos &&
+           t.rowText(24).find("MARK") == std::string::npos;
   })) << run.screen().dump();
   run.send(keys::kEsc);
   ASSERT_TRUE(run.waitExit());
@@ -293,5 +296,37 @@ TEST_F(WaysOut, ResizeWhileMovingTheSelectorWindow) {
   EXPECT_EQ(result(), "\r\n");
   expectHandedBack();
 }
+
+struct TinyTerminal : WaysOut, ::testing::WithParamInterface<Program> {};
+
+// A terminal shrunk to one cell, or to no size at all, and grown back: the
+// program carries on and draws everything again.
+TEST_P(TinyTerminal, ShrinkToNothingAndBack) {
+  Program p = GetParam();
+  start(argvOf(p));
+  ASSERT_TRUE(run.waitForText(readyText(p))) << run.screen().dump();
+  run.resize(1, 1);
+  run.settle();
+  run.send(keys::kDown);
+  run.settle();
+  run.resize(2, 5);
+  run.settle();
+  run.resize(25, 80);
+  // The viewer has moved down a line; the selector's cursor a name.
+  const std::string after = p == Program::viewer ? "line 2." : "Directory of:";
+  ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& t) {
+    return t.rowText(1).find(after) != std::string::npos || t.rowText(13).find(after) != std::string::npos;
+  })) << run.screen().dump();
+  EXPECT_TRUE(run.screen().contains("F1"));
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  expectHandedBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TinyTerminal, ::testing::Values(Program::viewer, Program::selector),
+                         [](const auto& info) {
+                           return std::string(info.param == Program::viewer ? "Viewer" : "Selector");
+                         });
 
 }  // namespace
