@@ -95,21 +95,29 @@ std::string matchComponent(const std::string& dir, const std::string& name) {
 // a name without one, so "*.*" takes every name.
 char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
+// At most the two lengths multiplied: on a mismatch only the last '*' takes one
+// more character, so a pattern of many stars cannot take exponential time.
 bool globMatch(const char* p, const char* n) {
-  while (*p) {
+  const char* star = nullptr;    // the pattern just after the last '*'
+  const char* resume = nullptr;  // where that star's run would end next
+  while (*n) {
     if (*p == '*') {
       while (*p == '*') ++p;
       if (!*p) return true;
-      for (const char* s = n; *s; ++s)
-        if (globMatch(p, s)) return true;
-      return globMatch(p, n + std::strlen(n));
+      star = p;
+      resume = n;
+    } else if (*p && (*p == '?' || fold(*p) == fold(*n))) {
+      ++p;
+      ++n;
+    } else if (star) {
+      p = star;
+      n = ++resume;
+    } else {
+      return false;
     }
-    if (!*n) return false;
-    if (*p != '?' && fold(*p) != fold(*n)) return false;
-    ++p;
-    ++n;
   }
-  return *n == 0;
+  while (*p == '*') ++p;
+  return *p == 0;
 }
 
 bool wildMatch(const std::string& pattern, const std::string& name) {

@@ -17,7 +17,7 @@ status=0
 for t in "${targets[@]}"; do
   mkdir -p "build-fuzz/corpus/$t"
   echo "== fuzz_$t for ${seconds}s"
-  if ! build-fuzz/fuzz_"$t" -max_total_time="$seconds" -print_final_stats=0 \
+  if ! build-fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -print_final_stats=0 \
       -artifact_prefix="build-fuzz/crashes/$t-" "build-fuzz/corpus/$t" "tests/fuzz/corpus/$t" 2>&1 | tail -n 3; then
     status=1
   fi

@@ -113,6 +113,8 @@ void chooseEntry(SelectorState& s) {
   const char* name = e.kind == EntryKind::Directory ? e.text + 3 : e.text + 1;
   if (have + std::strlen(name) > kPathStore - 1) return;  // a path that cannot be stored cannot be chosen
   appendText(s.candidate, sizeof s.candidate, name);
+  // Nor can one holding a line end: the result file holds exactly one line.
+  if (std::strpbrk(s.candidate, "\r\n")) return;
   if (!fullPath(s.candidate, s.result, sizeof s.result)) copyText(s.result, sizeof s.result, s.candidate);
   upperCaseAscii(s.result);
   classifySelection(s);

@@ -56,6 +56,13 @@ void finish(SelectorState& s) {
   copyText(s.result, sizeof s.result, dir);
   if (!endsWith(s.result, "\\")) appendText(s.result, sizeof s.result, "\\");
   appendText(s.result, sizeof s.result, file);
+  // A line end typed into the path could not be the one-line result: the
+  // list comes back as after ESC.
+  if (std::strpbrk(s.result, "\r\n")) {
+    s.result[0] = 0;
+    giveUp(s);
+    return;
+  }
   upperCaseAscii(s.result);
   copyText(s.candidate, sizeof s.candidate, s.result);
   classifySelection(s);

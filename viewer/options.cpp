@@ -51,6 +51,10 @@ void setWindow(ViewerState& s, const char* value) {
     if (right - s.leftCol < 33) right = s.leftCol + 33;
     s.rightCol = int16_t(right);
   }
+  // A later -W may move the corner past what an earlier one left as the far
+  // edges: the window keeps its least size whatever the order.
+  if (s.bottomRow - s.topRow < 5) s.bottomRow = int16_t(s.topRow + 5);
+  if (s.rightCol - s.leftCol < 33) s.rightCol = int16_t(s.leftCol + 33);
 }
 
 void setColours(ViewerState& s, const char* value) {

@@ -145,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Negative corners are taken as 0; huge sizes stop at the screen's edge.
         GeometryCase{{"-W-1,-5,10,40"}, true, 0, 0, 11, 40},
         GeometryCase{{"-W32767,32767"}, true, 17, 45, 24, 79},
-        GeometryCase{{"-W3,4,32767,32767"}, true, 3, 4, 24, 79}));
+        GeometryCase{{"-W3,4,32767,32767"}, true, 3, 4, 24, 79},
+        // A second -W moving the corner past the first one's far edges.
+        GeometryCase{{"-W0,0,6", "-W17"}, true, 17, 0, 24, 79},
+        GeometryCase{{"-W0,0,0,34", "-W0,45"}, true, 0, 45, 24, 78}));
 
 TEST_F(ViewerTest, MinimumHeightGivesFourTextRows) {
   writeFile("f", numberedLines(10));

@@ -1,0 +1,36 @@
+// Test-only interposer: malloc fails with ENOMEM for every size listed in
+// KQ_TEST_FAILING_SIZES (comma-separated), as a console short of memory would
+// answer those requests. Loaded with LD_PRELOAD; never linked into a program.
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+
+extern "C" void* __libc_malloc(size_t size);
+
+namespace {
+
+size_t g_sizes[32];
+int g_count = -1;  // -1: the list not read yet
+
+void readSizes() {
+  g_count = 0;
+  const char* p = std::getenv("KQ_TEST_FAILING_SIZES");
+  while (p && *p && g_count < 32) {
+    size_t v = 0;
+    while (*p >= '0' && *p <= '9') v = v * 10 + size_t(*p++ - '0');
+    g_sizes[g_count++] = v;
+    while (*p && (*p < '0' || *p > '9')) ++p;
+  }
+}
+
+}  // namespace
+
+extern "C" void* malloc(size_t size) {
+  if (g_count < 0) readSizes();
+  for (int i = 0; i < g_count; ++i)
+    if (g_sizes[i] == size) {
+      errno = ENOMEM;
+      return nullptr;
+    }
+  return __libc_malloc(size);
+}

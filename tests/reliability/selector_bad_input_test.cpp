@@ -1,0 +1,298 @@
+// The selector on input a user should not have to worry about: patterns and
+// titles longer than their stores, window values off the screen, crowded,
+// unreadable and vanishing directories, hostile names and links, and result
+// files that cannot be written. Nothing spills out of the window, nothing
+// hangs, and the result file holds one line or the failure is reported.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <functional>
+
+#include "selector_fixture.h"
+
+namespace {
+
+const std::string kEsc = rawkey::kEsc;
+
+struct SelectorBadInput : SelectorTest {
+  // Runs `body` in a child that has given up root, where permissions hold;
+  // the child's exit status, or -1. Without root the body runs here.
+  int unprivileged(const std::function<int()>& body) {
+    if (geteuid() != 0) return body();
+    chmod(tmp.c_str(), 0777);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 ? body() : 100);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+  // The screen as a pattern before the run; true when every cell outside the
+  // window's frame still holds it.
+  ScreenImage before;
+  void keepScreen() {
+    fillPattern();
+    readScreen(before);
+  }
+  bool outsideWindowUntouched() const {
+    const SelectorWindow& w = selectorState().win;
+    ScreenImage now;
+    readScreen(now);
+    for (int r = 0; r < kScreenRows; ++r)
+      for (int c = 0; c < kScreenCols; ++c) {
+        if (r >= w.top && r <= w.bottom && c >= w.left && c <= w.right) continue;
+        int i = (r * kScreenCols + c) * 2;
+        if (now.bytes[i] != before.bytes[i] || now.bytes[i + 1] != before.bytes[i + 1]) return false;
+      }
+    return true;
+  }
+};
+
+// A pattern of 300 characters keeps 259; one of many stars against a long
+// name is matched at once (each star backing off one character at a time
+// would take longer than anyone waits).
+TEST_F(SelectorBadInput, PatternsLongerThanTheStoreEndNormally) {
+  file(std::string(120, 'a') + ".txt");
+  std::string stars;
+  for (int i = 0; i < 150; ++i) stars += "*a";
+  for (const std::string& pattern : {stars, std::string(300, 'x'), "sub\\" + std::string(296, 'y')}) {
+    mem.batches.clear();
+    mem.batchIndex = -1;
+    mem.bytePos = 0;
+    mem.keys(kEsc);
+    size_t kept = 0;
+    mem.onWait = [&](MemoryConsole&) { kept = std::strlen(selectorState().pattern); };
+    EXPECT_EQ(run({pattern}), 0) << pattern.substr(0, 10);
+    EXPECT_EQ(kept, size_t(kPathStore - 1));
+    EXPECT_EQ(readFile("MURAVELT.$$$"), "\r\n");
+  }
+  // The stars match no name: only the three fixed entries are listed.
+  mem.batches.clear();
+  mem.batchIndex = -1;
+  mem.bytePos = 0;
+  mem.keys(kEsc);
+  mem.onWait = nullptr;
+  resetSelectorState(selectorState());
+  EXPECT_TRUE(pass(stars.substr(0, kPathStore - 1)));
+  EXPECT_EQ(selectorState().list.count, 3);
+}
+
+struct TitleCase {
+  const char* name;
+  bool fromEnvironment;
+  std::string cols;
+};
+
+struct LongTitleTest : SelectorBadInput, ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(LongTitleTest, IsCutToTheWindowAndNothingSpills) {
+  const TitleCase& c = GetParam();
+  std::string title;
+  for (int i = 0; i < 20; ++i) title += "Title-" + std::to_string(i) + "-xx";
+  title.resize(200, 'z');
+  std::vector<std::string> args = {"*.*", "3", "5", "10", c.cols, "3", "48", "11", "MURAVELT.$$$"};
+  if (c.fromEnvironment)
+    setenv("TITLE", title.c_str(), 1);
+  else
+    args.push_back(title);
+  keepScreen();
+  bool untouched = false;
+  std::string top;
+  mem.onWait = [&](MemoryConsole&) {
+    untouched = outsideWindowUntouched();
+    const SelectorWindow& w = selectorState().win;
+    top = rowText(w.top, w.left + 1, w.width);
+  };
+  mem.keys(kEsc);
+  EXPECT_EQ(run(args), 0);
+  unsetenv("TITLE");
+  EXPECT_TRUE(untouched);
+  const SelectorWindow& w = selectorState().win;
+  EXPECT_LT(int(std::strlen(selectorState().title)), int(w.width));
+  EXPECT_EQ(top.substr(0, 8), "Title-0-") << top;
+  EXPECT_EQ(readFile("MURAVELT.$$$"), "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, LongTitleTest,
+                         ::testing::Values(TitleCase{"CommandLine", false, "4"},
+                                           TitleCase{"Environment", true, "4"},
+                                           TitleCase{"OneColumnWindow", false, "1"},
+                                           TitleCase{"WidestWindow", true, "999"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WindowValueTest : SelectorBadInput, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowValueTest, FrameStaysOnTheScreen) {
+  file("one.txt");
+  std::string v = GetParam();
+  keepScreen();
+  bool untouched = true, framed = true;
+  int waits = 0;
+  mem.onWait = [&](MemoryConsole&) {
+    ++waits;
+    const SelectorWindow& w = selectorState().win;
+    untouched = untouched && outsideWindowUntouched();
+    framed = framed && w.top >= 0 && w.left >= 0 && w.bottom <= kScreenRows - 1 && w.right <= kScreenCols - 1;
+    // The frame's corners where the window says.
+    framed = framed && cellChar(w.top, w.left) == 218 && cellChar(w.bottom, w.right) == 217;
+  };
+  // The move and resize keys push the window further towards the edges.
+  mem.keys(rawkey::kF2 + rawkey::kRight + rawkey::kDown + rawkey::kEnter);
+  mem.keys(rawkey::kF3 + rawkey::kRight + rawkey::kDown + rawkey::kEnter);
+  mem.keys(kEsc);
+  EXPECT_EQ(run({"*.*", v, v, v, v}), 0);
+  EXPECT_GE(waits, 3);
+  EXPECT_TRUE(framed);
+  EXPECT_TRUE(untouched);
+  EXPECT_EQ(readFile("MURAVELT.$$$"), "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WindowValueTest, ::testing::Values("0", "-5", "999"), [](const auto& info) {
+  std::string n = info.param;
+  return n == "-5" ? std::string("Minus5") : "V" + n;
+});
+
+TEST_F(SelectorBadInput, FiveThousandFilesListTheFirstOnesAndTheLastCanBeChosen) {
+  for (int i = 0; i < 5000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%05d.dat", i);
+    std::ofstream{name};
+  }
+  // A key ends the warning; End shows the last page, whose first entry is chosen.
+  mem.keys("k").keys(rawkey::kEnd + rawkey::kEnter);
+  EXPECT_EQ(run({"*.*"}), 0);
+  const SelectorState& s = selectorState();
+  EXPECT_EQ(s.list.count, kMaxEntries);
+  std::string chosen = s.list.entries[s.list.count - pageSize(s)].text + 1;
+  EXPECT_EQ(readFile("MURAVELT.$$$"), upper(cpath(chosen)) + "\r\n");
+}
+
+TEST_F(SelectorBadInput, UnreadableDirectoryListsNothingAndEscStillAnswers) {
+  dir("locked");
+  file("locked/inside.txt");
+  chmod((tmp + "/locked").c_str(), 0);
+  int code = unprivileged([&] {
+    mem.keys(kEsc);
+    int rc = run({"locked\\*.*"});
+    if (rc != 0) return 10 + rc;
+    if (selectorState().list.count != 3) return 20;
+    return readFile("MURAVELT.$$$") == "\r\n" ? 0 : 30;
+  });
+  chmod((tmp + "/locked").c_str(), 0755);
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(SelectorBadInput, ListedDirectoryRemovedThenItsParentChosen) {
+  dir("gone");
+  file("gone/a.txt");
+  file("stays.txt");
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.waits == 1) std::filesystem::remove_all(tmp + "/gone");
+  };
+  // In gone: <KEY-IT-IN>, <-C->, .., a.txt; PgDn and a move redraw, then "..".
+  mem.keys(rawkey::kPgDn).keys(rawkey::kF2 + rawkey::kLeft + rawkey::kEnter);
+  mem.keys(rawkey::kDown + rawkey::kDown + rawkey::kEnter);
+  mem.keys("s" + rawkey::kEnter);
+  EXPECT_EQ(run({"gone\\*.*"}), 0);
+  EXPECT_EQ(readFile("MURAVELT.$$$"), upper(cpath("stays.txt")) + "\r\n");
+}
+
+// The working directory itself removed: the chosen name is still the result,
+// and the result file, which would go there, cannot be written: exit 1 with
+// the message, not a success.
+TEST_F(SelectorBadInput, WorkingDirectoryRemovedWhileListed) {
+  dir("work");
+  file("work/w.txt");
+  ASSERT_EQ(chdir((tmp + "/work").c_str()), 0);
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.waits == 1) std::filesystem::remove_all(tmp + "/work");
+  };
+  mem.keys("w" + rawkey::kEnter);
+  EXPECT_EQ(run({"*.*"}), 1);
+  EXPECT_EQ(std::string(selectorState().result), upper(cpath("work/w.txt")));
+  EXPECT_NE(std::string(pendingExitMessage()).find("cannot write the result file"), std::string::npos);
+}
+
+struct NameCase {
+  const char* name;
+  std::string file;
+  bool choosable;  // false: a line end in the name would break the one-line result
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+struct HostileNameTest : SelectorBadInput, ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(HostileNameTest, IsShownAsBytesAndTheResultIsOneLine) {
+  const NameCase& c = GetParam();
+  file(c.file);
+  // <KEY-IT-IN>, <-C->, .., the one file.
+  mem.keys(rawkey::kDown + rawkey::kDown + rawkey::kDown + rawkey::kEnter).keys(kEsc);
+  EXPECT_EQ(run({"*.*"}), 0);
+  const EntryList& list = selectorState().list;
+  ASSERT_EQ(list.count, 4);
+  EXPECT_EQ(std::string(list.entries[3].text + 1), c.file);
+  std::string shown = list.entries[3].shown;
+  EXPECT_EQ(shown.substr(0, 5), " " + c.file.substr(0, 4));
+  std::string result = readFile("MURAVELT.$$$");
+  if (c.choosable)
+    EXPECT_EQ(result, upper(cpath(c.file)) + "\r\n");
+  else
+    EXPECT_EQ(result, "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileNameTest,
+    ::testing::Values(NameCase{"Spaces", "a name with spaces.txt", true},
+                      NameCase{"ControlCharacters", std::string("ctl\x01\x02\x7f.txt"), true},
+                      NameCase{"EscapeSequences", std::string("esc\x1b[2J\x1b]0;pwn\x07.txt"), true},
+                      NameCase{"InvalidUtf8", std::string("bad\xff\xc3(\x80.txt"), true},
+                      NameCase{"Newline", std::string("two\nlines.txt"), false},
+                      NameCase{"CarriageReturn", std::string("car\rriage.txt"), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A path typed with a line end in it cannot be the one-line result either:
+// the list comes back, as after ESC in the editor.
+TEST_F(SelectorBadInput, TypedPathWithALineEndIsNotTaken) {
+  file("plain.txt");
+  mem.keys(rawkey::kTab + "new\nname.txt" + rawkey::kEnter).keys(kEsc);
+  EXPECT_EQ(run({"*.*"}), 0);
+  EXPECT_EQ(readFile("MURAVELT.$$$"), "\r\n");
+}
+
+TEST_F(SelectorBadInput, LinkLoopAndDanglingLinkAreNotListed) {
+  file("real.txt");
+  ASSERT_EQ(symlink("loop", (tmp + "/loop").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (tmp + "/dangling").c_str()), 0);
+  ASSERT_EQ(symlink("real.txt", (tmp + "/link.txt").c_str()), 0);
+  mem.keys("l" + rawkey::kEnter);
+  EXPECT_EQ(run({"*.*"}), 0);
+  EXPECT_EQ(listTexts(),
+            (std::vector<std::string>{" <KEY-IT-IN>", " <-C->", " ..", " link.txt", " real.txt"}));
+  EXPECT_EQ(readFile("MURAVELT.$$$"), upper(cpath("link.txt")) + "\r\n");
+}
+
+TEST_F(SelectorBadInput, ResultFileInAReadOnlyDirectoryIsReported) {
+  dir("ro");
+  chmod((tmp + "/ro").c_str(), 0555);
+  int code = unprivileged([&] {
+    mem.keys(kEsc);
+    int rc = run({"*.*", "1", "1", "10", "4", "3", "48", "11", "ro/OUT.TXT"});
+    bool told = std::string(pendingExitMessage()).find("cannot write the result file ro/OUT.TXT") !=
+                std::string::npos;
+    return rc == 1 && told ? 0 : 10 + rc;
+  });
+  chmod((tmp + "/ro").c_str(), 0755);
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(exists("ro/OUT.TXT"));
+}
+
+TEST_F(SelectorBadInput, ResultFileNamedLikeADirectoryIsReported) {
+  dir("SUBDIR");
+  mem.keys(kEsc);
+  EXPECT_EQ(run({"*.*", "1", "1", "10", "4", "3", "48", "11", "SUBDIR"}), 1);
+  EXPECT_NE(std::string(pendingExitMessage()).find("cannot write the result file SUBDIR"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(tmp + "/SUBDIR"));
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// Every way out of both programs on a pseudo-terminal: the signals a user
+// sends, Ctrl-Z and fg under a job-control shell, the viewer's failure exits,
+// and resizes in the middle of loading, marking and moving the window. After
+// each the terminal is as the shell had it, and the selector's result file
+// holds exactly one line.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using e2e::PtyRun;
+using e2e::RunOptions;
+using e2e::VirtualTerminal;
+namespace keys = e2e::keys;
+
+enum class Program { viewer, selector };
+
+struct WaysOut : ::testing::Test {
+  std::string dir;
+  PtyRun run;
+  void SetUp() override {
+    char tmpl[] = "/tmp/ways_out_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = std::filesystem::canonical(tmpl).string();
+    writeLines("notes.txt", 100);
+    for (const char* name : {"alpha.txt", "beta.txt"}) std::ofstream(dir + "/" + name) << "x";
+    // A stale result from an earlier run: it must never survive a run.
+    std::ofstream(dir + "/MURAVELT.$$$") << "C:\\STALE\r\n";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void writeLines(const std::string& name, int count, int width = 40) {
+    std::ofstream f(dir + "/" + name, std::ios::binary);
+    for (int i = 0; i < count; ++i) {
+      std::string line = "line " + std::to_string(i + 1);
+      line.resize(size_t(width), '.');
+      f << line << "\n";
+    }
+  }
+  static std::vector<std::string> argvOf(Program p) {
+    if (p == Program::viewer) return {e2e::buildPath("kavo"), "notes.txt"};
+    return {e2e::buildPath("quorvane"), "*.*"};
+  }
+  static const char* readyText(Program p) { return p == Program::viewer ? "line 1." : "Directory of:"; }
+  void start(std::vector<std::string> argv, std::vector<std::string> env = {}) {
+    RunOptions options;
+    options.workdir = dir;
+    options.env = std::move(env);
+    ASSERT_TRUE(run.start(argv, options));
+  }
+  std::string result() const {
+    std::ifstream in(dir + "/MURAVELT.$$$", std::ios::binary);
+    if (!in) return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void expectHandedBack() {
+    EXPECT_EQ(run.stty(), run.sttyAtStart());
+    EXPECT_FALSE(run.screen().altScreen());
+    EXPECT_TRUE(run.screen().cursorVisible());
+  }
+  bool rowHas(int row, const std::string& text, int timeoutMs = 2000) {
+    return run.waitFor(
+        [&](const VirtualTerminal& t) { return t.rowText(row).find(text) != std::string::npos; }, timeoutMs);
+  }
+};
+
+struct SignalCase {
+  const char* name;
+  Program program;
+  int sig;
+  const char* typed;  // sent as its control key through the terminal, or null
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+struct SignalWayOut : WaysOut, ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalWayOut, EndsBySignalWithTheTerminalBack) {
+  const SignalCase& c = GetParam();
+  start(argvOf(c.program));
+  ASSERT_TRUE(run.waitForText(readyText(c.program))) << run.screen().dump();
+  if (c.typed)
+    run.send(c.typed);
+  else
+    run.signal(c.sig);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.termSignal(), c.sig);
+  expectHandedBack();
+  if (c.program == Program::selector)
+    EXPECT_EQ(result(), "\r\n");  // the cancel result, one line
+  else
+    EXPECT_EQ(result(), "C:\\STALE\r\n");  // the viewer leaves it alone
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWayOut,
+                         ::testing::Values(SignalCase{"ViewerSIGINT", Program::viewer, SIGINT, nullptr},
+                                           SignalCase{"ViewerSIGTERM", Program::viewer, SIGTERM, nullptr},
+                                           SignalCase{"ViewerSIGHUP", Program::viewer, SIGHUP, nullptr},
+                                           SignalCase{"ViewerSIGQUIT", Program::viewer, SIGQUIT, nullptr},
+                                           SignalCase{"ViewerCtrlC", Program::viewer, SIGINT, "\x03"},
+                                           SignalCase{"SelectorSIGINT", Program::selector, SIGINT, nullptr},
+                                           SignalCase{"SelectorSIGHUP", Program::selector, SIGHUP, nullptr},
+                                           SignalCase{"SelectorSIGQUIT", Program::selector, SIGQUIT, nullptr},
+                                           SignalCase{"SelectorCtrlC", Program::selector, SIGINT, "\x03"},
+                                           SignalCase{"SelectorCtrlBackslash", Program::selector, SIGQUIT,
+                                                      "\x1c"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StopWayOut : WaysOut, ::testing::WithParamInterface<Program> {};
+
+// Under a job-control shell: Ctrl-Z gives the terminal back, fg redraws, and
+// the program then ends as usual.
+TEST_P(StopWayOut, CtrlZThenFgThenEsc) {
+  Program p = GetParam();
+  std::vector<std::string> argv = argvOf(p);
+  start({"/bin/sh", "-c", "set -m; \"$0\" \"$1\"; echo STOPPED; read x; fg", argv[0], argv[1]});
+  ASSERT_TRUE(run.waitForText(readyText(p))) << run.screen().dump();
+  std::string raw = run.stty();
+  run.send("\x1a");
+  ASSERT_TRUE(run.waitForText("STOPPED")) << run.screen().dump();
+  expectHandedBack();
+  if (p == Program::selector) {
+    EXPECT_EQ(result(), "C:\\STALE\r\n");  // not ended: nothing written yet
+  }
+  run.send("\r");
+  ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& t) {
+    return t.altScreen() && t.contains(readyText(p));
+  })) << run.screen().dump();
+  EXPECT_EQ(run.stty(), raw);
+  if (p == Program::viewer) {
+    run.send(keys::kDown);
+    EXPECT_TRUE(rowHas(1, "line 2.")) << run.screen().dump();
+  } else {
+    run.send(keys::kDown);
+    run.settle();
+  }
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  expectHandedBack();
+  if (p == Program::selector) {
+    EXPECT_EQ(result(), "\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StopWayOut, ::testing::Values(Program::viewer, Program::selector),
+                         [](const auto& info) {
+                           return std::string(info.param == Program::viewer ? "Viewer" : "Selector");
+                         });
+
+// A sysfs file: its size says 4096, a read gives a few bytes.
+std::string shortReadFile() {
+  for (const char* f : {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled",
+                        "/sys/kernel/profiling"}) {
+    struct stat st;
+    if (stat(f, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 4096 && access(f, R_OK) == 0) return f;
+  }
+  return "";
+}
+
+struct FailureCase {
+  const char* name;
+  std::string file;          // "" : the short-read sysfs file
+  int fileBytes;             // a file of this many bytes is written under `file`
+  std::string failingSizes;  // requests malloc refuses, or empty
+  const char* message;
+  int exitCode;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+struct ViewerFailureExit : WaysOut, ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ViewerFailureExit, ShowsTheMessageTakesAKeyAndEndsWithItsCode) {
+  const FailureCase& c = GetParam();
+  std::string file = c.file;
+  std::vector<std::string> env;
+  if (file.empty()) {
+    file = shortReadFile();
+    if (file.empty()) GTEST_SKIP() << "no sysfs file that reads short";
+  } else {
+    std::ofstream(dir + "/" + file, std::ios::binary) << std::string(size_t(c.fileBytes), 'x');
+  }
+  if (!c.failingSizes.empty()) {
+#ifdef KQ_SANITIZED_PROGRAMS
+    GTEST_SKIP() << "the sanitizers' own allocator cannot be interposed";
+#else
+    env = {std::string("LD_PRELOAD=") + KQ_FAILING_MALLOC, "KQ_TEST_FAILING_SIZES=" + c.failingSizes};
+#endif
+  }
+  start({e2e::buildPath("kavo"), file}, env);
+  ASSERT_TRUE(run.waitForText(c.message)) << run.screen().dump();
+  EXPECT_TRUE(run.screen().contains("Any key continues"));
+  EXPECT_TRUE(run.screen().altScreen());
+  run.send("k");
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), c.exitCode);
+  expectHandedBack();
+}
+
+// A file of 8099 bytes asks for a first chunk of 8100 bytes, then 6052 and
+// 4004; the table takes 2048 and the screen copies 4000 each.
+INSTANTIATE_TEST_SUITE_P(
+    Exits, ViewerFailureExit,
+    ::testing::Values(FailureCase{"ShortReadIsCode12", "", 0, "", "Error reading input file.", 12},
+                      FailureCase{"FirstChunkFailsIsCode5", "f", 8099, "8100,6052,4004",
+                                  "Insufficient Memory", 5},
+                      FailureCase{"TableFailsIsCode5", "f", 8099, "2048,1024", "Insufficient Memory", 5},
+                      FailureCase{"ScreenCopiesFailIsCode4", "f", 10, "4000", "Insufficient Memory", 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A resize while the load waits on its message, then more of them: the
+// screen comes back whole at each size.
+TEST_F(WaysOut, ResizeWhileLoadingABigFile) {
+  writeLines("big.txt", 20000, 8);
+  start({e2e::buildPath("kavo"), "big.txt"});
+  run.resize(20, 60);
+  // The message rows lie below a 20-row terminal: seen once it grows again.
+  run.pump(150);
+  run.resize(30, 100);
+  ASSERT_TRUE(run.waitForText("Too many lines.")) << run.screen().dump();
+  EXPECT_TRUE(run.screen().contains("Partial File Displayed."));
+  run.resize(25, 80);
+  run.settle();
+  run.send("k");
+  ASSERT_TRUE(rowHas(1, "line 1.")) << run.screen().dump();
+  EXPECT_TRUE(rowHas(23, "line 23."));
+  EXPECT_TRUE(rowHas(24, "ESC-Quit"));
+  run.send(keys::kCtrlEnd);
+  EXPECT_TRUE(rowHas(23, "<File-Truncated-Lines>")) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  expectHandedBack();
+}
+
+TEST_F(WaysOut, ResizeWhileMarkingAField) {
+  start({e2e::buildPath("kavo"), "notes.txt"});
+  ASSERT_TRUE(run.waitForText("line 1."));
+  run.send(keys::kF5);
+  ASSERT_TRUE(rowHas(24, "MARK F1-Help,ENTER-Save,ESC-Quit")) << run.screen().dump();
+  run.resize(18, 50);
+  run.settle();
+  run.send(keys::kRight + keys::kRight);
+  run.settle();
+  run.resize(25, 80);
+  ASSERT_TRUE(rowHas(24, "MARK F1-Help,ENTER-Save,ESC-Quit")) << run.screen().dump();
+  EXPECT_TRUE(rowHas(0, "C3")) << run.screen().dump();
+  run.send(keys::kEnter);
+  ASSERT_TRUE(run.waitFor([](const VirtualTerminal& t) {
+    return t.rowText(24).find("ESC-Quit") != std::string::npos &&
+           t.rowText(24).find("MARK") == std::string::npos;
+  })) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  std::ifstream f(dir + "/kavo$$$$.$$$", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "1\r\n3\r\n");
+  expectHandedBack();
+}
+
+TEST_F(WaysOut, ResizeWhileMovingTheSelectorWindow) {
+  start({e2e::buildPath("quorvane"), "*.*", "5", "5", "10", "2"});
+  ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();
+  ASSERT_EQ(run.screen().cellChar(5, 5), U'┌') << run.screen().dump();
+  run.send(keys::kF2);
+  run.settle();
+  run.resize(20, 60);
+  run.settle();
+  run.send(keys::kRight + keys::kRight + keys::kDown);
+  run.settle();
+  run.resize(25, 80);
+  run.settle();
+  run.send(keys::kEnter);
+  // Moved two columns right and a row down, drawn whole after the resizes.
+  ASSERT_TRUE(run.waitFor([](const VirtualTerminal& t) {
+    return t.cellChar(6, 7) == U'┌' && t.rowText(7).find("Directory of:") != std::string::npos;
+  })) << run.screen().dump();
+  EXPECT_EQ(run.screen().cellChar(16, 7 + 33), U'┘') << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(result(), "\r\n");
+  expectHandedBack();
+}
+
+struct TinyTerminal : WaysOut, ::testing::WithParamInterface<Program> {};
+
+// A terminal shrunk to one cell, or to no size at all, and grown back: the
+// program carries on and draws everything again.
+TEST_P(TinyTerminal, ShrinkToNothingAndBack) {
+  Program p = GetParam();
+  start(argvOf(p));
+  ASSERT_TRUE(run.waitForText(readyText(p))) << run.screen().dump();
+  run.resize(1, 1);
+  run.settle();
+  run.send(keys::kDown);
+  run.settle();
+  run.resize(2, 5);
+  run.settle();
+  run.resize(25, 80);
+  // The viewer has moved down a line; the selector's cursor a name.
+  const std::string after = p == Program::viewer ? "line 2." : "Directory of:";
+  ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& t) {
+    return t.rowText(1).find(after) != std::string::npos || t.rowText(13).find(after) != std::string::npos;
+  })) << run.screen().dump();
+  EXPECT_TRUE(run.screen().contains("F1"));
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  expectHandedBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TinyTerminal, ::testing::Values(Program::viewer, Program::selector),
+                         [](const auto& info) {
+                           return std::string(info.param == Program::viewer ? "Viewer" : "Selector");
+                         });
+
+}  // namespace
