@@ -69,6 +69,7 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
     caps->backColourErase = tigetflag(const_cast<char*>("bce")) == 1;
     caps->scrollRegion = hasCap("csr");
     caps->eraseChars = hasCap("ech");
+    caps->dim = hasCap("dim");
     caps->cursorShow = capString("cnorm", "\x1b[?25h");
     caps->cursorHide = capString("civis", "");
     std::string acsc = capString("acsc", "");

@@ -54,6 +54,10 @@ class VirtualTerminal {
   int background(int row, int col) const;
   bool bold(int row, int col) const;
   bool reverse(int row, int col) const;
+  bool underline(int row, int col) const;
+  // Faint (SGR 2). libvterm 0.1 drops it, so feed() carries it as
+  // strike-through (SGR 9), which the programs never send.
+  bool dim(int row, int col) const;
   // The row holding text, or -1.
   int findRow(std::string_view utf8) const;
   bool contains(std::string_view utf8) const { return findRow(utf8) >= 0; }
@@ -70,6 +74,7 @@ class VirtualTerminal {
   VTerm* vt_;
   VTermScreen* screen_;
   int rows_, cols_;
+  std::string heldBack_;  // an escape sequence cut off at the end of a feed
   int cursorRow_ = 0, cursorCol_ = 0;
   bool cursorVisible_ = true, altScreen_ = false;
   std::string replies_;
