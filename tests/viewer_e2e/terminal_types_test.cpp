@@ -52,7 +52,8 @@ struct FramedKavo : ::testing::Test {
     std::string r = "R" + std::to_string(line);
     r.resize(8, ' ');
     std::string want = r + ", C" + std::to_string(column) + " ";
-    return run.waitFor([&](const VirtualTerminal& t) { return t.rowText(kStatusRow).find(want) != std::string::npos; });
+    return run.waitFor(
+        [&](const VirtualTerminal& t) { return t.rowText(kStatusRow).find(want) != std::string::npos; });
   }
   void expectHandedBack() {
     EXPECT_EQ(run.stty(), run.sttyAtStart());
@@ -82,8 +83,8 @@ TEST_P(KavoTerminals, FrameAndEveryKeyForm) {
   const VirtualTerminal& t = run.screen();
   // The frame looks like a frame: double lines in UTF-8, the terminal's
   // single line-drawing set otherwise; no stray letters or question marks.
-  std::u32string corners = {t.cellChar(kFrameTop, kFrameLeft), t.cellChar(kFrameTop, kFrameRight),
-                            t.cellChar(kFrameBottom, kFrameLeft), t.cellChar(kFrameBottom, kFrameRight),
+  std::u32string corners = {t.cellChar(kFrameTop, kFrameLeft),     t.cellChar(kFrameTop, kFrameRight),
+                            t.cellChar(kFrameBottom, kFrameLeft),  t.cellChar(kFrameBottom, kFrameRight),
                             t.cellChar(kFrameTop, kFrameLeft + 1), t.cellChar(kFirstTextRow, kFrameLeft)};
   EXPECT_EQ(corners, c.utf8 ? U"╔╗╚╝═║" : U"┌┐└┘─│") << t.dump();
   EXPECT_EQ(t.background(kStatusRow, kFrameLeft + 1), 7);
@@ -92,13 +93,13 @@ TEST_P(KavoTerminals, FrameAndEveryKeyForm) {
   // The first line is 151 bytes with its line feed, the window 59 columns:
   // End shows column 93. The last page starts at line 85.
   const KeyForm moves[] = {
-      {"\x1b[F", 1, 93},     {"\x1b[H", 1, 1},      {"\x1b[4~", 1, 93},    {"\x1b[1~", 1, 1},
-      {"\x1bOF", 1, 93},     {"\x1bOH", 1, 1},      {"\x1b[8~", 1, 93},    {"\x1b[7~", 1, 1},
-      {"\x1b[1;5F", 85, 1},  {"\x1b[1;5H", 1, 1},   {"\x1b[4;5~", 85, 1},  {"\x1b[1;5~", 1, 1},
-      {"\x1b[8^", 85, 1},    {"\x1b[7^", 1, 1},     {"\x1b[6~", 16, 1},    {"\x1b[5~", 1, 1},
-      {"\x1b[B", 2, 1},      {"\x1bOA", 1, 1},      {"\x1bOB", 2, 1},      {"\x1b[A", 1, 1},
-      {"\x1b[C", 1, 2},      {"\x1bOD", 1, 1},      {"\x1bOC", 1, 2},      {"\x1b[D", 1, 1},
-      {"\t", 1, 11},         {"\x1b[Z", 1, 1},
+      {"\x1b[F", 1, 93},    {"\x1b[H", 1, 1},    {"\x1b[4~", 1, 93},   {"\x1b[1~", 1, 1},
+      {"\x1bOF", 1, 93},    {"\x1bOH", 1, 1},    {"\x1b[8~", 1, 93},   {"\x1b[7~", 1, 1},
+      {"\x1b[1;5F", 85, 1}, {"\x1b[1;5H", 1, 1}, {"\x1b[4;5~", 85, 1}, {"\x1b[1;5~", 1, 1},
+      {"\x1b[8^", 85, 1},   {"\x1b[7^", 1, 1},   {"\x1b[6~", 16, 1},   {"\x1b[5~", 1, 1},
+      {"\x1b[B", 2, 1},     {"\x1bOA", 1, 1},    {"\x1bOB", 2, 1},     {"\x1b[A", 1, 1},
+      {"\x1b[C", 1, 2},     {"\x1bOD", 1, 1},    {"\x1bOC", 1, 2},     {"\x1b[D", 1, 1},
+      {"\t", 1, 11},        {"\x1b[Z", 1, 1},
   };
   for (const KeyForm& k : moves) {
     run.send(k.bytes);
@@ -110,7 +111,9 @@ TEST_P(KavoTerminals, FrameAndEveryKeyForm) {
     run.send(f3);
     ASSERT_TRUE(run.waitFor([](const VirtualTerminal& v) {
       return v.rowText(kFirstTextRow).find("....+....!") != std::string::npos;
-    })) << "F3 as ESC" << (f3 + 1) << "\n" << t.dump();
+    })) << "F3 as ESC"
+        << (f3 + 1) << "\n"
+        << t.dump();
     run.send(f3);
     ASSERT_TRUE(run.waitFor([](const VirtualTerminal& v) {
       return v.rowText(kFirstTextRow).find("line 1 ...") != std::string::npos;
@@ -139,8 +142,8 @@ TEST_P(KavoTerminals, FrameAndEveryKeyForm) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, KavoTerminals,
     ::testing::Values(TermCase{"Xterm", {"TERM=xterm-256color"}, true},
-                      TermCase{"Tmux", {"TERM=tmux-256color"}, true}, TermCase{"Screen", {"TERM=screen"}, true},
-                      TermCase{"Linux", {"TERM=linux"}, true},
+                      TermCase{"Tmux", {"TERM=tmux-256color"}, true},
+                      TermCase{"Screen", {"TERM=screen"}, true}, TermCase{"Linux", {"TERM=linux"}, true},
                       TermCase{"XtermNotUtf8", {"TERM=xterm-256color", "LANG=C"}, false},
                       TermCase{"ScreenNotUtf8", {"TERM=screen", "LANG=C"}, false},
                       TermCase{"LinuxNotUtf8", {"TERM=linux", "LANG=C", "LC_ALL=POSIX"}, false}),

@@ -86,20 +86,20 @@ TEST_P(QuorvaneTerminals, FrameAndEveryKeyForm) {
   start({"*.*"}, GetParam().env);
   ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();
   const VirtualTerminal& t = run.screen();
-  std::u32string frame = {t.cellChar(kFrameTop, kFrameLeft), t.cellChar(kFrameTop, kFrameLeft + 1),
-                          t.cellChar(kFrameTop, kFrameRight), t.cellChar(kFrameTop + 1, kFrameLeft),
+  std::u32string frame = {t.cellChar(kFrameTop, kFrameLeft),     t.cellChar(kFrameTop, kFrameLeft + 1),
+                          t.cellChar(kFrameTop, kFrameRight),    t.cellChar(kFrameTop + 1, kFrameLeft),
                           t.cellChar(kFrameBottom, kFrameRight), t.cellChar(kFrameBottom, kFrameLeft + 8)};
   EXPECT_EQ(frame, U"┌─┐│┘─") << t.dump();
   EXPECT_EQ(t.rowText(kFrameBottom).substr(kFrameLeft, 7), "F1=HELP");
 
   // Pages start at entry 0, 32 (file29) and, for End, 42 (file39).
   const PageKey pages[] = {
-      {"\x1b[6~", "file29.txt"},   {"\x1b[5~", "<KEY-IT-IN>"},  {"\x1b[F", "file39.txt"},
-      {"\x1b[H", "<KEY-IT-IN>"},   {"\x1b[4~", "file39.txt"},   {"\x1b[1~", "<KEY-IT-IN>"},
-      {"\x1bOF", "file39.txt"},    {"\x1bOH", "<KEY-IT-IN>"},   {"\x1b[8~", "file39.txt"},
-      {"\x1b[7~", "<KEY-IT-IN>"},  {"\x1b[1;5F", "file39.txt"}, {"\x1b[1;5H", "<KEY-IT-IN>"},
+      {"\x1b[6~", "file29.txt"},   {"\x1b[5~", "<KEY-IT-IN>"},   {"\x1b[F", "file39.txt"},
+      {"\x1b[H", "<KEY-IT-IN>"},   {"\x1b[4~", "file39.txt"},    {"\x1b[1~", "<KEY-IT-IN>"},
+      {"\x1bOF", "file39.txt"},    {"\x1bOH", "<KEY-IT-IN>"},    {"\x1b[8~", "file39.txt"},
+      {"\x1b[7~", "<KEY-IT-IN>"},  {"\x1b[1;5F", "file39.txt"},  {"\x1b[1;5H", "<KEY-IT-IN>"},
       {"\x1b[4;5~", "file39.txt"}, {"\x1b[1;5~", "<KEY-IT-IN>"}, {"\x1b[8^", "file39.txt"},
-      {"\x1b[7^", "<KEY-IT-IN>"},  {"\x1b[6;5~", "file29.txt"}, {"\x1b[5;5~", "<KEY-IT-IN>"},
+      {"\x1b[7^", "<KEY-IT-IN>"},  {"\x1b[6;5~", "file29.txt"},  {"\x1b[5;5~", "<KEY-IT-IN>"},
       {"\x1b[6^", "file29.txt"},   {"\x1b[5^", "<KEY-IT-IN>"},
   };
   for (const PageKey& k : pages) {
@@ -117,7 +117,8 @@ TEST_P(QuorvaneTerminals, FrameAndEveryKeyForm) {
   for (int i = 0; i < 4; ++i) {
     run.send(rights[i]);
     ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& v) { return cursorIn(v, 1) && !cursorIn(v, 0); }))
-        << "Ctrl-Right as ESC" << (rights[i] + 1) << "\n" << t.dump();
+        << "Ctrl-Right as ESC" << (rights[i] + 1) << "\n"
+        << t.dump();
     run.send(lefts[i]);
     ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& v) { return cursorIn(v, 0) && !cursorIn(v, 1); }))
         << "Ctrl-Left as ESC" << (lefts[i] + 1);
@@ -155,15 +156,15 @@ TEST_P(QuorvaneTerminals, FrameAndEveryKeyForm) {
   expectHandedBack();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, QuorvaneTerminals,
-    ::testing::Values(TermCase{"Xterm", {"TERM=xterm-256color"}, true},
-                      TermCase{"Tmux", {"TERM=tmux-256color"}, true}, TermCase{"Screen", {"TERM=screen"}, true},
-                      TermCase{"Linux", {"TERM=linux"}, true},
-                      TermCase{"XtermNotUtf8", {"TERM=xterm-256color", "LANG=C"}, true},
-                      TermCase{"TmuxNotUtf8", {"TERM=tmux-256color", "LANG=C"}, true},
-                      TermCase{"LinuxNotUtf8", {"TERM=linux", "LANG=C"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Terminals, QuorvaneTerminals,
+                         ::testing::Values(TermCase{"Xterm", {"TERM=xterm-256color"}, true},
+                                           TermCase{"Tmux", {"TERM=tmux-256color"}, true},
+                                           TermCase{"Screen", {"TERM=screen"}, true},
+                                           TermCase{"Linux", {"TERM=linux"}, true},
+                                           TermCase{"XtermNotUtf8", {"TERM=xterm-256color", "LANG=C"}, true},
+                                           TermCase{"TmuxNotUtf8", {"TERM=tmux-256color", "LANG=C"}, true},
+                                           TermCase{"LinuxNotUtf8", {"TERM=linux", "LANG=C"}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Modes {
   bool bold, reverse;
@@ -223,11 +224,10 @@ TEST_P(QuorvaneMonochrome, DocumentationPromptIsDim) {
   EXPECT_EQ(run.exitCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, QuorvaneMonochrome,
-                         ::testing::Values(TermCase{"NoColor", {"NO_COLOR=1"}, true},
-                                           TermCase{"Vt100", {"TERM=vt100"}, false},
-                                           TermCase{"ScreenNoColorNotUtf8", {"TERM=screen", "NO_COLOR=1", "LANG=C"},
-                                                    true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, QuorvaneMonochrome,
+    ::testing::Values(TermCase{"NoColor", {"NO_COLOR=1"}, true}, TermCase{"Vt100", {"TERM=vt100"}, false},
+                      TermCase{"ScreenNoColorNotUtf8", {"TERM=screen", "NO_COLOR=1", "LANG=C"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
