@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int kBold = kPenBold, kReverse = kPenReverse, kModes = kPenBold | kPenReverse | kPenUnderline | kPenDim;
+constexpr int kBold = kPenBold, kReverse = kPenReverse;
+constexpr int kModes = kPenBold | kPenReverse | kPenUnderline | kPenDim;
 
 void appendNumber(std::string& out, int n) {
   char buf[12];
@@ -226,7 +227,7 @@ int penForAttr(const TerminalCaps& caps, uint8_t attr) {
   if (caps.colours >= 8) return ansiColour(fg & 7) | ansiColour(bg & 7) << 4 | ((fg & 8) ? kBold : 0);
   // Monochrome, much as a monochrome adapter shows attributes: a lit
   // background is reverse video, the intensity bit bold, blue underlined.
-  // Dark grey, the intensity bit on black, is dim rather than bold (or
+  // Dark grey (the intensity bit on a black foreground) is dim, not bold (or
   // underlined where the terminal has no dim). So the current line (15),
   // the status lines (112), marked cells (127), the selection cursor (48),
   // the path line (11) and a dim prompt (8) all stay apart; what only a
