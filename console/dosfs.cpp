@@ -232,12 +232,22 @@ int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, File
     bool dotName = name == "." || name == "..";
     if (name[0] == '.' && (!dotName || atRoot)) continue;
     if (!wildMatch(namePattern, name)) continue;
-    struct stat st;
-    if (stat(joinHost(dir, name).c_str(), &st) != 0) continue;  // dangling link
+    // The entry's own type where the file system reports it; links and
+    // unknown types are looked up, relative to the open directory.
+    mode_t mode;
+    if (e->d_type == DT_DIR)
+      mode = S_IFDIR;
+    else if (e->d_type == DT_REG)
+      mode = S_IFREG;
+    else {
+      struct stat st;
+      if (fstatat(dirfd(d), e->d_name, &st, 0) != 0) continue;  // dangling link
+      mode = st.st_mode;
+    }
     uint8_t attr;
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(mode))
       attr = uint8_t(kAttrDirectory);
-    else if (S_ISREG(st.st_mode))
+    else if (S_ISREG(mode))
       attr = 0;
     else
       continue;

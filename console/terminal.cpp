@@ -116,14 +116,18 @@ void TerminalConsole::writeFrame() {
 }
 
 // Reads what the terminal has within timeoutMs (-1: wait) into the decoder;
-// false when nothing came.
+// false when nothing came. Nothing is read while the decoder's queue might not
+// hold a whole read: keys typed ahead wait in the terminal's own buffer, and
+// none is dropped.
 bool TerminalConsole::readAvailable(int timeoutMs) {
+  uint8_t buf[256];
+  // A read gives at most one raw key byte per byte, plus what completes the held bytes.
+  if (KeyDecoder::kQueueSize - decoder.queueLength < int(sizeof buf + sizeof decoder.pending)) return false;
   struct pollfd pfd[2] = {{handback.fd, POLLIN, 0}, {terminalWakeFd(), POLLIN, 0}};
   int ready = poll(pfd, pfd[1].fd >= 0 ? 2 : 1, timeoutMs);
   if (ready <= 0) return false;  // a timeout, or a signal to look at
   if (pfd[1].revents) drainTerminalWake();
   if (!pfd[0].revents) return false;  // a resize or a return to look at
-  uint8_t buf[256];
   ssize_t n = read(handback.fd, buf, sizeof buf);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (n <= 0) terminateBySignal(SIGHUP);  // the terminal went away
@@ -167,7 +171,11 @@ bool TerminalConsole::keyWaiting() {
 }
 
 void TerminalConsole::flushKeys() {
-  readWaiting();
+  // Cleared before every read, so the queue's size does not limit what goes.
+  for (int i = 0; i < 16; ++i) {
+    keyDecoderClear(decoder);
+    if (!readAvailable(0)) break;
+  }
   keyDecoderClear(decoder);
 }
 
@@ -208,6 +216,9 @@ ConsoleBackend* openTerminalConsole(const TerminalOptions& options, std::string*
   }
   auto* t = new TerminalConsole;
   t->options = options;
+  // The progress clock starts now: work that ends within one interval (most
+  // loads) sends nothing before its first frame.
+  t->lastDrawMs = nowMs();
   TerminalHandback& h = t->handback;
   h.fd = fd;
   if (tcgetattr(fd, &h.saved) != 0) {

@@ -71,6 +71,7 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
     caps->scrollRegion = hasCap("csr");
     caps->eraseChars = hasCap("ech");
     caps->dim = hasCap("dim");
+    caps->repeatChar = hasCap("rep");
     caps->cursorShow = capString("cnorm", "\x1b[?25h");
     caps->cursorHide = capString("civis", "");
     std::string acsc = capString("acsc", "");
@@ -88,6 +89,7 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
   } else {
     caps->colours = 8;
     caps->backColourErase = false;
+    caps->repeatChar = false;
     strings->enter.clear();
     strings->leave = "\x1b[0m\x1b[?25h";
   }

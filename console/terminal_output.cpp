@@ -1,7 +1,9 @@
-// The incremental renderer. A frame: logged full-width scrolls that pay off
-// become terminal scrolls inside a scroll region; then each changed cell is
-// drawn, with the fewest cursor moves and colour changes we can manage, and
-// a blank row end is erased rather than written.
+// The incremental renderer. A frame: logged scrolls that pay off become
+// terminal scrolls inside a scroll region (a window's too, when the rest of
+// its rows stands still), and so do rows redrawn one line on; then each
+// changed cell is drawn, with the fewest cursor moves and colour changes we
+// can manage, a run of one cell repeated by the terminal, and a blank row end
+// erased rather than written.
 #include "console/terminal_output.h"
 
 #include <algorithm>
@@ -116,14 +118,23 @@ int rowsRight(const ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
   return right;
 }
 
-void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, int visRows, int visCols,
-                 std::string& out) {
-  if (op.left != 0 || op.right != kScreenCols - 1) return;
-  int top = op.top, bottom = std::min<int>(op.bottom, visRows - 1);
-  int n = op.lines;
-  if (top >= bottom || n <= 0 || n > bottom - top) return;
-  int shift = op.up ? n : -n;
-  if (rowsRight(r, v, top, bottom, shift, visCols) <= rowsRight(r, v, top, bottom, 0, visCols) + 1) return;
+// True when every column of rows [top, bottom] outside [left, right] shows the
+// same cell in all of them (blanks, a frame's sides): a terminal scroll of
+// those rows then leaves the columns as they were.
+bool sidesStill(const ScreenRenderer& r, int top, int bottom, int left, int right, int cols) {
+  for (int c = 0; c < cols; ++c) {
+    if (c >= left && c <= right) continue;
+    uint32_t first = r.shown[top * kScreenCols + c];
+    if (first == ScreenRenderer::kUnknown) return false;
+    for (int row = top + 1; row <= bottom; ++row)
+      if (r.shown[row * kScreenCols + c] != first) return false;
+  }
+  return true;
+}
+
+// Scrolls rows [top, bottom] of the terminal by n lines and moves what the
+// renderer knows of them along; the rows scrolled in are unknown.
+void terminalScroll(ScreenRenderer& r, int top, int bottom, int n, bool up, std::string& out) {
   // The scroll clears the terminal's whole row width in the current
   // background: right of the screen that must stay the terminal's own.
   if (r.termCols > kScreenCols && r.pen != -1) {
@@ -142,7 +153,7 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
     r.regionBottom = bottom;
     r.cursorRow = r.cursorCol = -1;  // a new scroll region homes the cursor
   }
-  if (op.up) {
+  if (up) {
     moveCursor(r, out, bottom, 0);
     for (int i = 0; i < n; ++i) out += '\n';
   } else {
@@ -150,7 +161,7 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
     for (int i = 0; i < n; ++i) out += "\x1bM";
   }
   uint32_t* s = r.shown;
-  if (op.up) {
+  if (up) {
     for (int row = top; row + n <= bottom; ++row)
       std::memcpy(s + row * kScreenCols, s + (row + n) * kScreenCols, sizeof(uint32_t) * kScreenCols);
     for (int row = bottom - n + 1; row <= bottom; ++row)
@@ -161,6 +172,63 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
     for (int row = top; row < top + n; ++row)
       std::fill_n(s + row * kScreenCols, kScreenCols, ScreenRenderer::kUnknown);
   }
+}
+
+void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, int visRows, int visCols,
+                 std::string& out) {
+  int top = op.top, bottom = std::min<int>(op.bottom, visRows - 1);
+  if (top >= bottom || top < 0) return;
+  // A window's scroll: a terminal scroll of its rows when the rest of the rows stands still.
+  if ((op.left != 0 || op.right < visCols - 1) && !sidesStill(r, top, bottom, op.left, op.right, visCols)) return;
+  int n = op.lines;
+  if (n <= 0 || n > bottom - top) return;
+  int shift = op.up ? n : -n;
+  if (rowsRight(r, v, top, bottom, shift, visCols) <= rowsRight(r, v, top, bottom, 0, visCols) + 1) return;
+  terminalScroll(r, top, bottom, n, op.up, out);
+}
+
+// A list redrawn one line on (the selector's columns move by one entry) logs
+// no scroll. For each direction, runs of rows that the terminal would show
+// nearly right if it moved them one line are weighed: cells saved against the
+// row scrolled in, which is drawn whole. The best run that pays is moved.
+void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
+  const int slack = visCols / 4, scrollCost = 16;
+  int bestGain = 0, bestTop = 0, bestBottom = 0;
+  bool bestUp = true;
+  int still[kScreenRows];
+  for (int row = 0; row < visRows; ++row) {
+    still[row] = 0;
+    for (int c = 0; c < visCols; ++c) still[row] += r.shown[row * kScreenCols + c] != cellValue(v, row, c);
+  }
+  for (int shift : {1, -1}) {
+    int first = -1, saved = 0;
+    for (int row = 0; row <= visRows; ++row) {
+      int from = row + shift, moved = visCols + 1;
+      if (row < visRows && from >= 0 && from < visRows) {
+        moved = 0;
+        for (int c = 0; c < visCols; ++c) moved += r.shown[from * kScreenCols + c] != cellValue(v, row, c);
+      }
+      if (moved <= slack) {
+        if (first < 0) first = row, saved = 0;
+        saved += still[row] - moved;
+        continue;
+      }
+      if (first >= 0 && row - first >= 2) {
+        // Up: rows first..row-1 take the rows below them, and row comes in;
+        // down: they take the rows above, and first-1 comes in.
+        int in = shift > 0 ? row : first - 1;
+        int gain = saved - (visCols - still[in]) - scrollCost;
+        if (gain > bestGain) {
+          bestGain = gain;
+          bestUp = shift > 0;
+          bestTop = shift > 0 ? first : first - 1;
+          bestBottom = shift > 0 ? row : row - 1;
+        }
+      }
+      first = -1;
+    }
+  }
+  if (bestGain > 0) terminalScroll(r, bestTop, bestBottom, 1, bestUp, out);
 }
 
 // Cost in bytes of rewriting cells [from, to) of a row with the current pen,
@@ -213,6 +281,26 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
     setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)));
     appendGlyph(r, out, uint8_t(want));
     shown[c] = want;
+    // A run of the same cell (a frame's edge, a rule): the glyph once, then the
+    // terminal repeats it. A blank tail is left to the erase above.
+    if (r.caps.repeatChar) {
+      int limit = canErase && visCols - tail > 3 ? tail : visCols;
+      int end = c + 1;
+      while (end < limit && cellValue(v, row, end) == want) ++end;
+      // libvterm takes a repeat that stops one short of the last column as if
+      // it had filled it, and wraps the next glyph: that column is written.
+      if (end == r.termCols - 1) --end;
+      int n = end - c - 1;
+      char32_t u = r.caps.utf8 ? cp437ToUnicode(uint8_t(want)) : 'x';
+      int glyphBytes = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+      if (n * glyphBytes > 3 + (n >= 10) + (n >= 100)) {
+        out += "\x1b[";
+        appendNumber(out, n);
+        out += 'b';
+        std::fill(shown + c + 1, shown + end, want);
+        c = end - 1;
+      }
+    }
     // At the terminal's last column the cursor waits to wrap: place it anew.
     r.cursorCol = c + 1 < r.termCols ? c + 1 : -1;
     if (r.cursorCol < 0) r.cursorRow = -1;
@@ -324,6 +412,7 @@ void rendererReset(ScreenRenderer& r, int termRows, int termCols) {
 
 void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
   int visRows = std::min(kScreenRows, r.termRows), visCols = std::min(kScreenCols, r.termCols);
+  bool cleared = r.clearFirst;
   if (r.clearFirst) {
     // The terminal's own colours outside the 80x25 screen.
     out += "\x1b[0m\x1b[r\x1b[2J";  // the whole screen scrolls again; home
@@ -337,6 +426,7 @@ void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
     for (int i = 0; i < v.scrollCount && i < VideoBuffer::kMaxScrolls; ++i)
       applyScroll(r, v, v.scrolls[i], visRows, visCols, out);
   }
+  if (!cleared && r.caps.scrollRegion) findShift(r, v, visRows, visCols, out);
   v.scrollCount = 0;
   v.scrollOverflow = false;
   for (int row = 0; row < visRows; ++row) drawRow(r, v, row, visCols, out);

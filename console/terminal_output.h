@@ -1,7 +1,7 @@
 // Drawing the video buffer on a terminal: the last drawn screen is kept and
-// compared, so only changed cells go out, and full-width scrolls logged by the
-// Vio services become terminal scrolls. Pure: bytes are appended to a string,
-// which the terminal back end writes.
+// compared, so only changed cells go out, and scrolls (logged by the Vio
+// services, or rows redrawn one line on) become terminal scrolls. Pure: bytes
+// are appended to a string, which the terminal back end writes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,6 +22,7 @@ struct TerminalCaps {
   bool backColourErase = true;  // erased cells take the current background
   bool scrollRegion = true;     // a settable scroll region
   bool eraseChars = true;       // ECH
+  bool repeatChar = true;       // REP: the last glyph repeated n times
   std::string cursorShow = "\x1b[?25h";
   std::string cursorHide = "\x1b[?25l";
 };

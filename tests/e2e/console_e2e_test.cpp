@@ -113,6 +113,18 @@ TEST_F(Probe, TypedAheadKeysKeepTheirOrder) {
   EXPECT_TRUE(keyShown(" 97 98 224 80 99 0 68 100")) << run.rowText(3);
 }
 
+// More keys at once than the decoder's queue holds: what it cannot take yet
+// waits in the terminal, and every key is acted on.
+TEST_F(Probe, ThousandsOfKeysTypedAheadAllArrive) {
+  start();
+  run.send(std::string(2000, 's'));
+  EXPECT_TRUE(run.waitForText("line 2000:")) << run.rowText(22);
+  run.send("f" + std::string(1500, 's'));
+  ASSERT_TRUE(run.waitForText("FLUSHED"));
+  run.send("s");
+  EXPECT_TRUE(run.waitForText("line 2001:")) << "a flush drops every key typed ahead; row 22: " << run.rowText(22);
+}
+
 TEST_F(Probe, KeyWaitingLooksWithoutWaiting) {
   start();
   run.send("w");

@@ -91,7 +91,7 @@ void expectShowsBuffer(const Frame& f, const char* when) {
 void randomChange(std::mt19937& rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   uint8_t fill[2] = {uint8_t(pick(0, 3) == 0 ? 0 : ' '), uint8_t(pick(0, 255))};
-  switch (pick(0, 9)) {
+  switch (pick(0, 10)) {
     case 0:
     case 1: {  // a run of text, any bytes
       std::string s(size_t(pick(1, 120)), ' ');
@@ -137,6 +137,19 @@ void randomChange(std::mt19937& rng) {
       VioGetCurType(&t);
       t.attr = t.attr == -1 ? 0 : -1;
       VioSetCurType(&t);
+      break;
+    }
+    case 9: {  // rows redrawn one line on, as a list moved by one entry: no scroll logged
+      int top = pick(0, 20), bottom = pick(top + 2, 24);
+      bool up = pick(0, 1);
+      uint8_t row[160];
+      for (int i = 0; i < bottom - top; ++i) {
+        int to = up ? top + i : bottom - i, from = up ? to + 1 : to - 1;
+        int len = sizeof row;
+        VioReadCellStr(row, &len, from, 0);
+        if (pick(0, 3) == 0) row[2 * pick(0, 79) + 1] = uint8_t(pick(0, 255));  // nearly the same
+        VioWrtCellStr(row, len, to, 0);
+      }
       break;
     }
     default: {  // many scrolls at once, past the log's size
@@ -248,6 +261,95 @@ TEST(Renderer, OneLineScrollCostsAScrollAndANewLine) {
       plain / 10, busy / 10);
   // A repaint of the 23 text rows would be about 2000 bytes.
   EXPECT_LT(plain / 10, 160u);
+}
+
+// A framed window as the viewer's -W draws it: blanks around a double frame.
+// Its one-line scroll has still sides, so it is a terminal scroll too.
+TEST(Renderer, FramedWindowScrollIsATerminalScroll) {
+  resetVideo();
+  const uint8_t blank[2] = {' ', 0x07};
+  const uint8_t side[2] = {0xBA, 0x0F};
+  for (int r = 3; r <= 20; ++r) {
+    VioWrtNCell(side, 1, r, 5);
+    VioWrtNCell(side, 1, r, 65);
+  }
+  for (int r = 4; r <= 19; ++r) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%05d  Lorem ipsum dolor sit amet, consectetur adipiscing", r);
+    VioWrtCharStrAtt(line, 59, r, 6, 0x07);
+  }
+  Frame f(25, 80, TerminalCaps{});
+  f.draw();
+  size_t perScroll = 0;
+  for (int i = 0; i < 10; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%05d  Lorem ipsum dolor sit amet, consectetur adipiscing", 20 + i);
+    VioScrollUp(4, 6, 19, 64, 1, blank);
+    VioWrtCharStrAtt(line, 59, 19, 6, 0x07);
+    perScroll += f.draw();
+    expectShowsBuffer(f, "window scroll");
+  }
+  // A repaint of the window's 16 rows would be about 1000 bytes.
+  EXPECT_LT(perScroll / 10, 120u);
+}
+
+// The selector's columns of entries moved on by one: every row is redrawn
+// one line up, with no scroll logged, and the cursor bar stays on the last row.
+TEST(Renderer, ListMovedByOneLineIsATerminalScroll) {
+  // Names as a directory has them: no two alike in most of their letters.
+  auto name = [](int n, char* out) {
+    unsigned h = unsigned(n) * 2654435761u;
+    int len = 3 + int(h % 6);
+    std::snprintf(out, 17, " %-15s", "");
+    for (int i = 0; i < len; ++i, h = h * 1103515245u + 12345u) out[1 + i] = char('a' + (h >> 16) % 26);
+    std::memcpy(out + 1 + len, ".dat", 4);
+  };
+  auto grid = [&](int first) {
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 4; ++c) {
+        char text[17];
+        name(first + c * 8 + r, text);
+        bool cursor = r == 7 && c == 3;
+        VioWrtCharStrAtt(text, 16, 16 + r, 13 + 16 * c, cursor ? 0x30 : 0x03);
+      }
+  };
+  resetVideo();
+  const uint8_t side[2] = {0xB3, 0x30};
+  for (int r = 12; r <= 24; ++r) {
+    VioWrtNCell(side, 1, r, 12);
+    VioWrtNCell(side, 1, r, 77);
+  }
+  grid(0);
+  Frame f(25, 80, TerminalCaps{});
+  f.draw();
+  size_t perMove = 0;
+  for (int i = 1; i <= 10; ++i) {
+    grid(i);
+    perMove += f.draw();
+    expectShowsBuffer(f, "list moved");
+  }
+  // Redrawing the eight rows is about 450 bytes; a scroll and the new row, 150.
+  EXPECT_LT(perMove / 10, 250u);
+}
+
+// A frame's edge goes out as one glyph and a repeat, where the terminal can.
+TEST(Renderer, RunOfOneCellIsRepeatedByTheTerminal) {
+  for (bool rep : {true, false}) {
+    resetVideo();
+    Frame f(25, 80, TerminalCaps{});
+    f.renderer.caps.repeatChar = rep;
+    f.draw();
+    const uint8_t edge[2] = {0xCD, 0x1F};
+    VioWrtNCell(edge, 64, 12, 8);
+    VioWrtNCell(edge, 79, 13, 0);  // up to the column before the last
+    VioWrtNCell(edge, 80, 14, 0);  // the whole row
+    size_t bytes = f.draw();
+    expectShowsBuffer(f, rep ? "with repeats" : "without repeats");
+    if (rep)
+      EXPECT_LT(bytes, 80u);
+    else
+      EXPECT_GT(bytes, 3u * (64 + 79 + 80));
+  }
 }
 
 }  // namespace

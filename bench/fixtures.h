@@ -1,0 +1,33 @@
+// Deterministic inputs for the benchmarks: the mixed text file, the short-line
+// and record files, and the large directories. The same seed always gives the
+// same bytes, so runs on different days measure the same work.
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace fixtures {
+
+// `lines` lines of prose-like text, exactly `bytes` bytes in all, each ended by
+// a line feed. Lengths (line feed included) are 51% 8-42, 30% 43-80 and 19%
+// longer; about one line in ten holds tabs.
+std::string mixedText(std::size_t lines = 16000, std::size_t bytes = 1048576);
+
+// `bytes` bytes of `width`-byte lines: seven digits and a line feed for 8.
+std::string shortLines(std::size_t bytes = 160000, std::size_t width = 8);
+
+// Creates `files` empty files and `dirs` subdirectories with mixed names
+// (short and long, mixed case, names unique ignoring case) in `path`, which
+// is created and must not exist yet. Returns false with errno set on failure.
+bool makeDirectory(const std::string& path, std::size_t files, std::size_t dirs);
+
+// Writes every input into `dir` (created when missing): text.txt (the mixed
+// text), screen.txt (its first 24 lines), short8.txt (160,000 bytes of 8-byte
+// lines), rec80.txt (the text's first 80,000 bytes), and the folders dir2000 and
+// dir5000 (2,000 and 5,000 files and 16 subdirectories each; kept when present).
+// Returns false with errno set on failure.
+bool writeFixtures(const std::string& dir);
+
+// Median line length in bytes, line feed included (for the generator's report).
+std::size_t medianLineLength(const std::string& text);
+
+}  // namespace fixtures

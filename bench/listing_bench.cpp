@@ -1,0 +1,97 @@
+// The selector's list building (search, entries, sort, first page) for the
+// 2,000- and 5,000-file directories, beside a floor for the same directory:
+// readdir of every name and a sort of the names.
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/bench_report.h"
+#include "console/memory_console.h"
+#include "selector/selector_state.h"
+
+namespace {
+
+struct Input {
+  const char* label;
+  std::string dir;
+};
+
+void listingRun(benchmark::State& state, const Input& in) {
+  MemoryConsole console;
+  setConsoleBackend(&console);
+  std::string pattern = in.dir + "/*.*";
+  int entries = 0;
+  for (auto _ : state) {
+    // A space typed ahead answers the key wait of the too-many warning.
+    console.batches.assign(1, " ");
+    console.typedAhead = true;
+    console.batchIndex = -1;
+    console.bytePos = 0;
+    SelectorState& s = selectorState();
+    resetSelectorState(s);
+    char* argv[] = {const_cast<char*>("quorvane"), pattern.data(), nullptr};
+    parseCommandLine(s, 2, argv);
+    setupWindow(s);
+    buildList(s);
+    entries = s.list.count;
+    benchmark::DoNotOptimize(entries);
+  }
+  state.SetItemsProcessed(state.iterations() * entries);
+  state.counters["entries"] = entries;
+}
+
+void floorRun(benchmark::State& state, const Input& in) {
+  std::vector<std::string> names;
+  for (auto _ : state) {
+    names.clear();
+    DIR* d = opendir(in.dir.c_str());
+    if (!d) {
+      state.SkipWithError(("cannot read " + in.dir).c_str());
+      return;
+    }
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    benchmark::DoNotOptimize(names.data());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
+  state.counters["entries"] = double(names.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = benchreport::fixturesOption(argc, argv);
+  if (dir.empty()) return 1;
+  static const std::vector<Input> inputs = {
+      {"2,000 files", dir + "/dir2000"},
+      {"5,000 files (over the cap)", dir + "/dir5000"},
+  };
+  for (const auto& in : inputs) {
+    benchmark::RegisterBenchmark(("listing: " + std::string(in.label)).c_str(), listingRun, in)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("floor: " + std::string(in.label)).c_str(), floorRun, in)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchreport::RepetitionLog log;
+  benchmark::RunSpecifiedBenchmarks(&log);
+  benchmark::Shutdown();
+
+  std::printf("| directory | entries listed | listing µs | floor µs (readdir + sort) | listing/floor time |\n");
+  std::printf("|---|--:|--:|--:|--:|\n");
+  for (const auto& in : inputs) {
+    std::string a = "listing: " + std::string(in.label), b = "floor: " + std::string(in.label);
+    std::printf("| %s | %s | %s | %s | %s |\n", in.label, benchreport::fmt(log.medianCounter(a, "entries"), 0).c_str(),
+                benchreport::fmt(log.medianTime(a), 0).c_str(), benchreport::fmt(log.medianTime(b), 0).c_str(),
+                benchreport::fmt(log.medianTimeRatio(a, b), 2).c_str());
+  }
+  return 0;
+}

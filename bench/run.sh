@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the programs and the benchmarks in build-bench/ (Release), writes the
+# fixtures, runs the pseudo-terminal benchmark against the peers and the loader
+# and listing benchmarks, and prints the tables (also kept in build-bench/results.md).
+# RUNS=n sets the rounds (at least 5 for a figure worth quoting); DUMP=1 keeps the
+# bytes of the first round in build-bench/dump/ for a look at what goes out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-bench
+runs=${RUNS:-5}
+
+# The peers come from Debian.
+missing=()
+for p in less nnn dialog; do command -v "$p" >/dev/null || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null ||
+      { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null; }
+  else
+    echo "missing peers: ${missing[*]} (their rows will show n/a)" >&2
+  fi
+fi
+
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release >/dev/null
+targets=(make_fixtures term_bench)
+available=$(cmake --build "$out" --target help)
+for t in kavo quorvane loader_bench listing_bench; do
+  grep -q "^\.\.\. $t\$" <<<"$available" && targets+=("$t")
+done
+cmake --build "$out" -j8 --target "${targets[@]}" >/dev/null
+
+fx=$out/fixtures
+"$out/make_fixtures" "$fx" >&2
+scratch=$out/scratch # working directory of the programs: result files land here
+rm -rf "$scratch" && mkdir -p "$scratch"
+
+kavo=$out/kavo
+quorvane=$out/quorvane
+cat >"$out/scenarios.txt" <<EOF
+# name | kind | peer | setup keys | frame text | command | screen checks
+# kavo's status line shows the first line's number: 2000 Down, 100 Down, then
+# 100 pages, each one line less than the window holds (22 lines, 4 in hex, 15 in
+# the framed window).
+cat (one screenful) | once | - | - | - | cat $fx/screen.txt
+less | viewer | - | - | - | less $fx/text.txt
+kavo text | viewer | less | - | - | $kavo $fx/text.txt | burst=R2001 down=R2101 pgdn=R4301
+kavo hex (F3) | viewer | less | F3 | - | $kavo $fx/text.txt | burst=R2001 down=R2101 pgdn=R2501
+kavo -W2,5,18,60 | viewer | less | - | - | $kavo -W2,5,18,60 $fx/text.txt | burst=R2001 down=R2101 pgdn=R3601
+nnn -p - | selector | - | - | - | nnn -p - $fx/dir2000
+dialog --fselect | selector | - | \t \t \t \t | - | dialog --fselect $fx/dir2000/ 20 70
+quorvane | selector | nnn -p - | - | - | $quorvane $fx/dir2000/*.*
+EOF
+
+dumpArgs=()
+[ "${DUMP:-0}" = 1 ] && dumpArgs=(--dump "$out/dump")
+{
+  echo "### Terminal (bench/term_bench, $runs rounds)"
+  echo
+  "$out/term_bench" --scenarios "$out/scenarios.txt" --runs "$runs" --cwd "$scratch" "${dumpArgs[@]}"
+  for b in loader_bench listing_bench; do
+    [ -x "$out/$b" ] || continue
+    echo
+    echo "### ${b%_bench} (bench/$b, Google Benchmark: medians of $runs interleaved repetitions)"
+    echo
+    "$out/$b" --fixtures="$fx" --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
+      2>"$out/$b.log"
+  done
+} | tee "$out/results.md"
