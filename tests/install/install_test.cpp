@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -108,11 +110,26 @@ TEST_F(Install, DebianPackageDependsOnWhatTheProgramsLink) {
 
   std::string depends, contents;
   ASSERT_EQ(runCommand("dpkg-deb -f '" + deb.string() + "' Depends", &depends), 0) << depends;
-  for (const char* lib : {"libc6", "libstdc++6", "libtinfo6"})
-    EXPECT_NE(depends.find(lib), std::string::npos) << lib << " missing from: " << depends;
-  // Test-only libraries never become dependencies.
-  for (const char* lib : {"vterm", "gtest", "benchmark", "-dev"})
-    EXPECT_EQ(depends.find(lib), std::string::npos) << lib << " in: " << depends;
+  // The packages the programs' shared libraries come from, and nothing else:
+  // libtinfo6 always, the C++ run-time only when it is not linked in.
+  std::string build = KQ_BUILD_DIR, linked;
+  ASSERT_EQ(runCommand("for p in $(ldd '" + build + "/kavo' '" + build +
+                           "/quorvane' | awk '/=>/ {print $3}' | sort -u); do "
+                           "dpkg -S \"$p\" 2>/dev/null || dpkg -S \"$(realpath \"$p\")\"; done | "
+                           "cut -d: -f1 | sort -u",
+                       &linked),
+            0)
+      << linked;
+  std::set<std::string> want, got;
+  std::istringstream lines(linked);
+  for (std::string name; lines >> name;) want.insert(name);
+  std::istringstream entries(depends);
+  for (std::string entry; std::getline(entries, entry, ',');) {
+    size_t from = entry.find_first_not_of(' ');
+    if (from != std::string::npos) got.insert(entry.substr(from, entry.find_first_of(" (", from) - from));
+  }
+  EXPECT_EQ(got, want) << "Depends: " << depends;
+  EXPECT_TRUE(got.count("libtinfo6")) << depends;
 
   ASSERT_EQ(runCommand("dpkg-deb -c '" + deb.string() + "'", &contents), 0);
   for (const char* file : {"./usr/bin/kavo", "./usr/bin/quorvane", "./usr/share/man/man1/kavo.1",
