@@ -1,7 +1,8 @@
 // End-to-end test harness: runs a program under a pseudo-terminal of a given
 // size, feeds everything it writes into a libvterm terminal, and lets a test
-// type keys, wait for the screen, read glyphs, colours and the cursor, send
-// signals and resizes, and compare the terminal modes before and after.
+// type keys, wait for the screen, read glyphs, colours, modes (bold, reverse,
+// underline, dim) and the cursor, send signals and resizes, and compare the
+// terminal modes before and after.
 // Every wait is bounded; the child is killed when the run ends.
 //
 //   e2e::PtyRun run;                                  // link e2e_harness

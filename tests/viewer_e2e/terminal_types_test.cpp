@@ -103,7 +103,9 @@ TEST_P(KavoTerminals, FrameAndEveryKeyForm) {
   };
   for (const KeyForm& k : moves) {
     run.send(k.bytes);
-    ASSERT_TRUE(waitStatus(k.line, k.column)) << "after ESC" << (k.bytes + 1) << "\n" << t.dump();
+    ASSERT_TRUE(waitStatus(k.line, k.column))
+        << "after " << (k.bytes[0] == '\x1b' ? "ESC" : "") << (k.bytes + (k.bytes[0] == '\x1b')) << "\n"
+        << t.dump();
   }
 
   // F3 in its three forms turns the hex view on, and again off.
