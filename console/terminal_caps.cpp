@@ -61,6 +61,7 @@ bool localeIsUtf8() {
 }  // namespace
 
 void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, TerminalStrings* strings) {
+  caps->utf8 = localeIsUtf8();
   int termError = 0;
   const char* term = std::getenv("TERM");
   if (term && *term && setupterm(const_cast<char*>(term), fd, &termError) == OK) {
@@ -69,6 +70,7 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
     caps->backColourErase = tigetflag(const_cast<char*>("bce")) == 1;
     caps->scrollRegion = hasCap("csr");
     caps->eraseChars = hasCap("ech");
+    caps->dim = hasCap("dim");
     caps->repeatChar = hasCap("rep");
     caps->cursorShow = capString("cnorm", "\x1b[?25h");
     caps->cursorHide = capString("civis", "");
@@ -80,6 +82,9 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
     caps->acsLeave = capString("rmacs", "");
     if (caps->acsLeave.empty()) caps->acsEnter.clear();
     strings->enter = alternateScreen ? capString("smcup", "") : "";
+    // Terminals whose smacs shifts to G1 (screen, tmux, the Linux console)
+    // need the line-drawing set designated there first.
+    if (!caps->acsEnter.empty() && !caps->utf8) strings->enter += capString("enacs", "");
     strings->leave = "\x1b[0m" + caps->cursorShow + (alternateScreen ? capString("rmcup", "") : "");
   } else {
     caps->colours = 8;
@@ -97,5 +102,4 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
         strings->leave;
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour && *noColour) caps->colours = 0;
-  caps->utf8 = localeIsUtf8();
 }

@@ -13,8 +13,8 @@
 
 namespace {
 
-// Pen bits: foreground 0-15, background 0-15 << 4, bold, reverse.
-constexpr int kBold = 1 << 8, kReverse = 1 << 9;
+constexpr int kBold = kPenBold, kReverse = kPenReverse;
+constexpr int kModes = kPenBold | kPenReverse | kPenUnderline | kPenDim;
 
 void appendNumber(std::string& out, int n) {
   char buf[12];
@@ -54,12 +54,15 @@ void setPen(ScreenRenderer& r, std::string& out, int pen) {
     if (!parts.empty()) parts += ';';
     appendNumber(parts, n);
   };
-  bool reset = old < 0 || ((old & kBold) && !(pen & kBold)) || ((old & kReverse) && !(pen & kReverse));
+  // A mode is turned off by starting again from the plain pen.
+  bool reset = old < 0 || (old & kModes & ~pen) != 0;
   if (reset) {
     add(0);
     old = 0;
   }
   if ((pen & kBold) && !(old & kBold)) add(1);
+  if ((pen & kPenDim) && !(old & kPenDim)) add(2);
+  if ((pen & kPenUnderline) && !(old & kPenUnderline)) add(4);
   if ((pen & kReverse) && !(old & kReverse)) add(7);
   if (!mono) {
     int fg = pen & 15, bg = (pen >> 4) & 15;
@@ -310,11 +313,20 @@ int penForAttr(const TerminalCaps& caps, uint8_t attr) {
   int fg = attr & 15, bg = attr >> 4;
   if (caps.colours >= 16) return ansiColour(fg) | ansiColour(bg) << 4;
   if (caps.colours >= 8) return ansiColour(fg & 7) | ansiColour(bg & 7) << 4 | ((fg & 8) ? kBold : 0);
-  // Monochrome: a light background is shown reversed, a bright foreground bold.
-  bool lightBg = (bg & 7) == 7 || (bg & 8);
-  bool lightFg = (fg & 7) == 7 || (fg & 8);
-  if (lightBg && !lightFg) return kReverse;
-  return (fg & 8) ? kBold : 0;
+  // Monochrome, much as a monochrome adapter shows attributes: a lit
+  // background is reverse video, the intensity bit bold, blue underlined.
+  // Dark grey (the intensity bit on a black foreground) is dim, not bold (or
+  // underlined where the terminal has no dim). So the current line (15),
+  // the status lines (112), marked cells (127), the selection cursor (48),
+  // the path line (11) and a dim prompt (8) all stay apart; what only a
+  // colour told apart (7 and 3) looks the same.
+  int pen = (bg & 7) != 0 ? kReverse : 0;
+  if (fg == 8)
+    pen |= caps.dim ? kPenDim : kPenUnderline;
+  else if (fg & 8)
+    pen |= kBold;
+  if ((fg & 7) == 1 && !(pen & kReverse)) pen |= kPenUnderline;
+  return pen;
 }
 
 char acsCharacter(uint8_t b) {

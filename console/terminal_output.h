@@ -13,6 +13,7 @@
 // (xterm and its kin, tmux, screen, rxvt, the Linux console) understands.
 struct TerminalCaps {
   int colours = 16;  // 16, 8 (bright foregrounds as bold), or 0 (monochrome)
+  bool dim = true;   // SGR 2 shows (terminfo dim); without it monochrome dim is underlined
   bool utf8 = true;  // glyphs in UTF-8; otherwise line drawing and ASCII look-alikes
   // Without UTF-8: the terminal's line-drawing set (terminfo acsc, smacs,
   // rmacs); acsMap[vt100 character] is the character to send, 0 for none.
@@ -48,7 +49,9 @@ void rendererReset(ScreenRenderer& r, int termRows, int termCols);
 void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out);
 // Moves the terminal's cursor to the video buffer's cursor, shown or not.
 void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out);
-// The pen of an attribute, as the renderer compares them (for tests).
+// The pen of an attribute, as the renderer compares them (for tests): the
+// foreground 0-15 and background 0-15 << 4 as ANSI colours, and the modes.
+constexpr int kPenBold = 1 << 8, kPenReverse = 1 << 9, kPenUnderline = 1 << 10, kPenDim = 1 << 11;
 int penForAttr(const TerminalCaps& caps, uint8_t attr);
 // PC colour c as an ANSI colour number.
 inline int ansiColour(int c) { return (((c & 1) << 2) | (c & 2) | ((c & 4) >> 2)) + (c & 8); }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,77 @@ void writeAll(int fd, const char* p, size_t n) {
     p += w;
     n -= size_t(w);
   }
+}
+
+// SGR parameters with faint (2) as strike-through (9), and normal intensity
+// (22) ending both; colour arguments of 38 and 48 are left alone.
+std::string faintAsStrike(std::string_view params) {
+  std::vector<std::string> in;
+  size_t from = 0;
+  for (;;) {
+    size_t semi = params.find(';', from);
+    in.emplace_back(params.substr(from, semi == std::string_view::npos ? semi : semi - from));
+    if (semi == std::string_view::npos) break;
+    from = semi + 1;
+  }
+  std::string out;
+  auto add = [&](const std::string& p) { out += (out.empty() ? "" : ";") + p; };
+  for (size_t i = 0; i < in.size(); ++i) {
+    if ((in[i] == "38" || in[i] == "48") && i + 1 < in.size()) {
+      size_t args = in[i + 1] == "5" ? 2 : in[i + 1] == "2" ? 4 : 1;
+      size_t last = std::min(in.size() - 1, i + args);
+      for (size_t k = i; k <= last; ++k) add(in[k]);
+      i = last;
+    } else if (in[i] == "2") {
+      add("9");
+    } else if (in[i] == "22") {
+      add("22;29");
+    } else {
+      add(in[i]);
+    }
+  }
+  return out;
+}
+
+// Rewrites the SGR sequences of bytes; a sequence cut off at the end is kept
+// in held for the next feed.
+std::string carryFaint(std::string_view bytes, std::string& held) {
+  std::string out;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t esc = bytes.find('\x1b', i);
+    if (esc == std::string_view::npos) {
+      out.append(bytes.substr(i));
+      break;
+    }
+    out.append(bytes.substr(i, esc - i));
+    if (esc + 1 >= bytes.size()) {
+      held.assign(bytes.substr(esc));
+      break;
+    }
+    if (bytes[esc + 1] != '[') {
+      out += '\x1b';
+      i = esc + 1;
+      continue;
+    }
+    size_t j = esc + 2;
+    while (j < bytes.size() && uint8_t(bytes[j]) >= 0x20 && uint8_t(bytes[j]) <= 0x3F) ++j;
+    if (j >= bytes.size()) {
+      if (bytes.size() - esc < 64) {
+        held.assign(bytes.substr(esc));
+        break;
+      }
+      out.append(bytes.substr(esc));
+      break;
+    }
+    std::string_view params = bytes.substr(esc + 2, j - esc - 2);
+    if (bytes[j] == 'm' && params.find_first_not_of("0123456789;") == std::string_view::npos)
+      out += "\x1b[" + faintAsStrike(params) + "m";
+    else
+      out.append(bytes.substr(esc, j + 1 - esc));
+    i = j + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -94,7 +166,11 @@ VirtualTerminal::VirtualTerminal(int rows, int cols) : rows_(rows), cols_(cols) 
 VirtualTerminal::~VirtualTerminal() { vterm_free(vt_); }
 
 void VirtualTerminal::feed(const char* bytes, size_t length) {
-  vterm_input_write(vt_, bytes, length);
+  std::string data = heldBack_;
+  heldBack_.clear();
+  data.append(bytes, length);
+  std::string rewritten = carryFaint(data, heldBack_);
+  vterm_input_write(vt_, rewritten.data(), rewritten.size());
   vterm_screen_flush_damage(screen_);
 }
 
@@ -165,6 +241,16 @@ bool VirtualTerminal::bold(int row, int col) const {
 bool VirtualTerminal::reverse(int row, int col) const {
   VTermScreenCell cell;
   return vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell) && cell.attrs.reverse;
+}
+
+bool VirtualTerminal::underline(int row, int col) const {
+  VTermScreenCell cell;
+  return vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell) && cell.attrs.underline;
+}
+
+bool VirtualTerminal::dim(int row, int col) const {
+  VTermScreenCell cell;
+  return vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell) && cell.attrs.strike;
 }
 
 int VirtualTerminal::findRow(std::string_view utf8) const {

@@ -1,7 +1,8 @@
 // End-to-end test harness: runs a program under a pseudo-terminal of a given
 // size, feeds everything it writes into a libvterm terminal, and lets a test
-// type keys, wait for the screen, read glyphs, colours and the cursor, send
-// signals and resizes, and compare the terminal modes before and after.
+// type keys, wait for the screen, read glyphs, colours, modes (bold, reverse,
+// underline, dim) and the cursor, send signals and resizes, and compare the
+// terminal modes before and after.
 // Every wait is bounded; the child is killed when the run ends.
 //
 //   e2e::PtyRun run;                                  // link e2e_harness
@@ -54,6 +55,10 @@ class VirtualTerminal {
   int background(int row, int col) const;
   bool bold(int row, int col) const;
   bool reverse(int row, int col) const;
+  bool underline(int row, int col) const;
+  // Faint (SGR 2). libvterm 0.1 drops it, so feed() carries it as
+  // strike-through (SGR 9), which the programs never send.
+  bool dim(int row, int col) const;
   // The row holding text, or -1.
   int findRow(std::string_view utf8) const;
   bool contains(std::string_view utf8) const { return findRow(utf8) >= 0; }
@@ -70,6 +75,7 @@ class VirtualTerminal {
   VTerm* vt_;
   VTermScreen* screen_;
   int rows_, cols_;
+  std::string heldBack_;  // an escape sequence cut off at the end of a feed
   int cursorRow_ = 0, cursorCol_ = 0;
   bool cursorVisible_ = true, altScreen_ = false;
   std::string replies_;

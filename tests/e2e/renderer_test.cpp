@@ -52,9 +52,18 @@ void expectShowsBuffer(const Frame& f, const char* when) {
         fg &= 7;
         bg &= 7;
       }
-      bool ok = t.cellChar(r, c) == want && t.background(r, c) == bg && t.bold(r, c) == bold;
-      // A blank's foreground cannot be seen.
-      if (want != U' ') ok = ok && t.foreground(r, c) == fg;
+      bool ok;
+      if (caps.colours == 0) {
+        // Monochrome: the terminal's own colours, the attribute as modes.
+        int pen = penForAttr(caps, attr);
+        ok = t.cellChar(r, c) == want && t.background(r, c) == -1 && t.foreground(r, c) == -1 &&
+             t.bold(r, c) == bool(pen & kPenBold) && t.reverse(r, c) == bool(pen & kPenReverse) &&
+             t.underline(r, c) == bool(pen & kPenUnderline) && t.dim(r, c) == bool(pen & kPenDim);
+      } else {
+        ok = t.cellChar(r, c) == want && t.background(r, c) == bg && t.bold(r, c) == bold;
+        // A blank's foreground cannot be seen.
+        if (want != U' ') ok = ok && t.foreground(r, c) == fg;
+      }
       if (!ok) {
         ++faults;
         ADD_FAILURE() << when << ": cell (" << r << "," << c << ") byte " << int(ch) << " attr " << int(attr)
@@ -180,7 +189,8 @@ TEST_P(RendererMatchesBuffer, AfterEveryFrameOfRandomChanges) {
 INSTANTIATE_TEST_SUITE_P(Terminals, RendererMatchesBuffer,
                          ::testing::Values(SizeCase{25, 80, 16, true}, SizeCase{24, 80, 16, true},
                                            SizeCase{40, 120, 16, true}, SizeCase{20, 60, 16, true},
-                                           SizeCase{25, 80, 8, true}, SizeCase{25, 80, 16, false}),
+                                           SizeCase{25, 80, 8, true}, SizeCase{25, 80, 16, false},
+                                           SizeCase{25, 80, 0, true}),
                          [](const auto& info) {
                            const SizeCase& s = info.param;
                            return std::to_string(s.cols) + "x" + std::to_string(s.rows) + "_" +
@@ -410,27 +420,49 @@ TEST(Renderer, WithoutUtf8BoxesUseTheLineDrawingSet) {
   EXPECT_EQ(at(256 + 'q'), U'q');
 }
 
-TEST(Renderer, MonochromeUsesReverseAndBoldOnly) {
+// Monochrome keeps apart every attribute the programs tell apart by colour.
+struct MonoCase {
+  uint8_t attr;
+  const char* use;
+  bool bold, reverse, underline, dim;
+};
+
+TEST(Renderer, MonochromeShowsAttributesAsModes) {
+  const MonoCase cases[] = {
+      {0x07, "normal text", false, false, false, false},
+      {0x03, "selector text", false, false, false, false},
+      {0x0F, "current line, prompt", true, false, false, false},
+      {0x0B, "path line", true, false, false, false},
+      {0x70, "status line", false, true, false, false},
+      {0x30, "selection cursor", false, true, false, false},
+      {0x7F, "marked cell", true, true, false, false},
+      {0x08, "dim prompt", false, false, false, true},
+      {0x01, "blue", false, false, true, false},
+      {0x1F, "white on blue", true, true, false, false},
+  };
   resetVideo();
-  VioWrtCharStrAtt("reverse", 7, 0, 0, 0x70);
-  VioWrtCharStrAtt("bright", 6, 1, 0, 0x0F);
-  VioWrtCharStrAtt("plain", 5, 2, 0, 0x07);
+  int row = 0;
+  for (const MonoCase& c : cases) VioWrtCharStrAtt(c.use, int(std::strlen(c.use)), row++, 0, c.attr);
   TerminalCaps caps;
   caps.colours = 0;
   Frame f(25, 80, caps);
   f.draw();
   const VirtualTerminal& t = f.term;
-  EXPECT_TRUE(t.reverse(0, 0));
-  EXPECT_FALSE(t.bold(0, 0));
-  EXPECT_TRUE(t.bold(1, 0));
-  EXPECT_FALSE(t.reverse(1, 0));
-  EXPECT_FALSE(t.reverse(2, 0) || t.bold(2, 0));
-  for (int r = 0; r < 3; ++r) {
-    EXPECT_EQ(t.foreground(r, 0), -1);
-    EXPECT_EQ(t.background(r, 0), -1);
+  row = 0;
+  for (const MonoCase& c : cases) {
+    SCOPED_TRACE(c.use);
+    EXPECT_EQ(t.rowText(row), c.use);
+    EXPECT_EQ(t.bold(row, 1), c.bold);
+    EXPECT_EQ(t.reverse(row, 1), c.reverse);
+    EXPECT_EQ(t.underline(row, 1), c.underline);
+    EXPECT_EQ(t.dim(row, 1), c.dim);
+    EXPECT_EQ(t.foreground(row, 1), -1);
+    EXPECT_EQ(t.background(row, 1), -1);
+    ++row;
   }
-  EXPECT_EQ(t.rowText(0), "reverse");
-  EXPECT_EQ(t.rowText(2), "plain");
+  // A terminal without dim underlines it instead.
+  caps.dim = false;
+  EXPECT_EQ(penForAttr(caps, 0x08), kPenUnderline);
 }
 
 }  // namespace

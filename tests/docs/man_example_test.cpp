@@ -1,0 +1,157 @@
+// The scripts in the manual pages' EXAMPLES, taken from the pages themselves
+// and run under a pseudo-terminal with the built programs on PATH: choosing a
+// file with quorvane and viewing it with kavo, and reading the field file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::VirtualTerminal;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
+}
+
+// The n-th .nf/.fi block of the page's EXAMPLES, with the roff escapes it
+// uses turned back into the characters they stand for.
+std::string exampleScript(const std::string& page, int n) {
+  std::string text = readFile(fs::path(KQ_SOURCE_DIR) / "man" / page);
+  size_t at = text.find("\n.SH EXAMPLES");
+  for (int i = 0; i <= n && at != std::string::npos; ++i) {
+    at = text.find("\n.nf\n", at + 1);
+    if (at != std::string::npos && i < n) at += 4;
+  }
+  if (at == std::string::npos) return "";
+  size_t from = at + 5, to = text.find("\n.fi\n", from);
+  if (to == std::string::npos) return "";
+  std::string roff = text.substr(from, to + 1 - from), out;
+  for (size_t i = 0; i < roff.size(); ++i) {
+    if (roff[i] == '\\' && i + 1 < roff.size()) {
+      char c = roff[++i];
+      if (c == '-')
+        out += '-';
+      else if (c == 'e')
+        out += '\\';
+      else if (c == '%' || c == '&')
+        continue;
+      else
+        out += std::string("\\") + c;  // not used by the examples: left for the test to show
+    } else {
+      out += roff[i];
+    }
+  }
+  return out;
+}
+
+struct ManExample : ::testing::Test {
+  fs::path dir;
+  e2e::PtyRun run;
+  void SetUp() override {
+    char tmpl[] = "/tmp/man_example_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = fs::canonical(tmpl);
+    std::ofstream(dir / "alpha.txt") << "the first file\n";
+    std::ofstream(dir / "notes.txt") << "notes to read\nand a second line\n";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void startScript(const std::string& page, int n, std::vector<std::string> args = {}) {
+    std::string script = exampleScript(page, n);
+    ASSERT_NE(script.find("#!/bin/sh"), std::string::npos) << page << " example " << n << ":\n" << script;
+    ASSERT_EQ(script.find('\\' + std::string("(")), std::string::npos) << script;
+    std::ofstream(dir / "example.sh") << script;
+    e2e::RunOptions options;
+    options.workdir = dir.string();
+    options.env = {std::string("PATH=") + KQ_BUILD_DIR + ":/usr/bin:/bin"};
+    args.insert(args.begin(), {"/bin/sh", "example.sh"});
+    ASSERT_TRUE(run.start(args, options));
+  }
+  std::string upperDir() const {
+    std::string s = "C:" + dir.string();
+    for (char& c : s) {
+      if (c == '/') c = '\\';
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return s;
+  }
+  // kavo shows the chosen file under its upper-cased name.
+  void expectKavoOnNotes() {
+    ASSERT_TRUE(run.waitFor([](const VirtualTerminal& t) {
+      return t.rowText(0).rfind("NOTES.TXT", 0) == 0 && t.rowText(1).rfind("notes to read", 0) == 0;
+    })) << run.screen().dump();
+  }
+};
+
+TEST_F(ManExample, QuorvanePageChoosesAFileAndKavoShowsIt) {
+  startScript("quorvane.1", 0);
+  ASSERT_TRUE(run.waitForText("Pick a file")) << run.screen().dump();
+  ASSERT_TRUE(run.waitForText(" notes.txt"));
+  run.send("n");
+  run.settle();
+  run.send(e2e::keys::kEnter);
+  expectKavoOnNotes();
+  run.send(e2e::keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(readFile(dir / "CHOICE.TXT"), upperDir() + "\\NOTES.TXT\r\n");
+}
+
+TEST_F(ManExample, QuorvanePageSaysSoWhenNothingIsChosen) {
+  startScript("quorvane.1", 0);
+  ASSERT_TRUE(run.waitForText("Pick a file")) << run.screen().dump();
+  run.send(e2e::keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_TRUE(run.screen().contains("nothing chosen")) << run.screen().dump();
+}
+
+TEST_F(ManExample, KavoPagePicksWithTheSelectorThenViews) {
+  startScript("kavo.1", 0);
+  ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();
+  ASSERT_TRUE(run.waitForText(" notes.txt"));
+  run.send("n");
+  run.settle();
+  run.send(e2e::keys::kEnter);
+  expectKavoOnNotes();
+  run.send(e2e::keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+}
+
+TEST_F(ManExample, KavoPageReadsTheFieldFile) {
+  startScript("kavo.1", 1, {"notes.txt"});
+  ASSERT_TRUE(run.waitForText("notes to read")) << run.screen().dump();
+  run.send(e2e::keys::kF5);
+  ASSERT_TRUE(run.waitForText("MARK F1-Help,ENTER-Save,ESC-Quit"));
+  run.send(e2e::keys::kRight + e2e::keys::kRight);
+  run.settle();
+  run.send(e2e::keys::kEnter);
+  ASSERT_TRUE(run.waitForText("F5-Mark, ESC-Quit"));
+  run.send("q");
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_TRUE(run.screen().contains("field at column 1, 3 characters long")) << run.screen().dump();
+}
+
+TEST_F(ManExample, KavoPageWithoutMarkingReadsNoStaleField) {
+  std::ofstream(dir / "kavo$$$$.$$$") << "7\r\n9\r\n";
+  startScript("kavo.1", 1, {"notes.txt"});
+  ASSERT_TRUE(run.waitForText("notes to read")) << run.screen().dump();
+  run.send("q");
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_TRUE(run.screen().contains("no field marked")) << run.screen().dump();
+}
+
+}  // namespace
