@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console/backend.h"
+#include "console/numbers.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
 
@@ -24,19 +25,6 @@ volatile sig_atomic_t g_cancelArmed = 0;
 
 constexpr const char* kDefaultResultFile = "MURAVELT.$$$";
 constexpr const char* kResultFileFirstChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0987654321$_";
-
-// Decimal reading of a window value or attribute: blanks and tabs skipped,
-// one sign, digits up to the first other character; the low 16 bits count.
-int16_t readNumber(const char* text) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  uint16_t value = 0;
-  while (*p >= '0' && *p <= '9') value = uint16_t(value * 10u + unsigned(*p++ - '0'));
-  if (negative) value = uint16_t(0u - value);
-  return int16_t(value);
-}
 
 void takeNumber(const char* arg, int16_t& field) {
   int16_t v = readNumber(arg);

@@ -67,18 +67,6 @@ void setColours(ViewerState& s, const char* value) {
 
 }  // namespace
 
-int16_t readNumber(const char* text) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  // Unsigned arithmetic wraps harmlessly; only the low 16 bits are kept.
-  uint32_t v = 0;
-  while (*p >= '0' && *p <= '9') v = v * 10 + uint32_t(*p++ - '0');
-  if (negative) v = 0u - v;
-  return int16_t(uint16_t(v));
-}
-
 int parseOptions(int argc, char** argv) {
   ViewerState& s = viewerState();
   int i = 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/numbers.h"
 #include "console/vio.h"
 
 // A line's place in memory as the console's far pointers hold it: the chunk's
@@ -104,7 +105,6 @@ int lineEndLength(int index);
 // Start-up and every way out.
 int kavoMain(int argc, char** argv);
 int parseOptions(int argc, char** argv);
-int16_t readNumber(const char* text);
 [[noreturn]] void failAndQuit(const MessageLine* lines, int count, int exitCode);
 [[noreturn]] void quitViewer(int exitCode);
 

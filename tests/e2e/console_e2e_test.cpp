@@ -368,7 +368,7 @@ TEST_F(Probe, ScrollsKeepTheScreenRightAndCostLittle) {
   for (int i = 0; i < kKeys; ++i) {
     run.resetByteCount();
     run.send("s");
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "line %04d", 20 + i);
     ASSERT_TRUE(
         run.waitFor([&](const VirtualTerminal& t) { return t.rowText(22).rfind(buf, 0) == 0; }, 1000));
@@ -387,7 +387,7 @@ TEST_F(Probe, ScrollsKeepTheScreenRightAndCostLittle) {
   }
   // Every scrolled row holds its line.
   for (int r = 4; r <= 22; ++r) {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "line %04d", r - 4 + 2 * kKeys + 1);
     EXPECT_EQ(run.rowText(r).rfind(buf, 0), 0u) << r << ": " << run.rowText(r);
   }
