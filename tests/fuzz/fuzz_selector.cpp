@@ -15,12 +15,12 @@
 
 #include "console/dosfs.h"
 #include "console/memory_console.h"
+#include "scratch_dir.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
 
 namespace {
 
-std::vector<std::string> g_absoluteArgs;
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -46,26 +46,9 @@ void makeFile(const std::string& name) {
 
 }  // namespace
 
-// The runs list and write in a directory of their own; the fuzzer's own paths
-// are made absolute first so they still name what they named.
+// The runs work in a scratch directory of their own.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) std::abort();
-  for (int i = 0; i < *argc; ++i) {
-    std::string a = (*argv)[i];
-    const std::string prefix = "-artifact_prefix=";
-    if (a.rfind(prefix, 0) == 0 && a.size() > prefix.size() && a[prefix.size()] != '/')
-      a = prefix + cwd + "/" + a.substr(prefix.size());
-    else if (i > 0 && !a.empty() && a[0] != '-' && a[0] != '/')
-      a = std::string(cwd) + "/" + a;
-    g_absoluteArgs.push_back(a);
-  }
-  static std::vector<char*> pointers;
-  for (auto& a : g_absoluteArgs) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  *argv = pointers.data();
-  char templ[] = "/tmp/fuzz_selector_XXXXXX";
-  if (!mkdtemp(templ) || chdir(templ) != 0) std::abort();
+  enterScratchDirectory(argc, argv, "fuzz_selector");
   for (const char* name : {"alpha.txt", "b c.txt", "caf\xC3\xA9.txt", "bad\xFF\xFE.txt",
                            "esc\x1b]0;t\x07.txt", "ctl\x01\x02.dat"})
     makeFile(name);

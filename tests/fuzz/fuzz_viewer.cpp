@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "console/memory_console.h"
+#include "scratch_dir.h"
 #include "console/vio.h"
 #include "viewer/viewer_state.h"
 
 namespace {
 
-std::vector<std::string> g_absoluteArgs;
 
 // Input: option bytes up to the first 0xFF, file bytes up to the next, keys after.
 std::string take(const uint8_t*& p, const uint8_t* end) {
@@ -28,28 +28,9 @@ std::string take(const uint8_t*& p, const uint8_t* end) {
 
 }  // namespace
 
-// The target runs in a directory of its own, where the input file and the
-// field file go; the fuzzer's own paths (corpus, artifacts) are made absolute
-// first so they still name what they named.
+// The runs work in a scratch directory of their own.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) std::abort();
-  g_absoluteArgs.reserve(size_t(*argc));
-  for (int i = 0; i < *argc; ++i) {
-    std::string a = (*argv)[i];
-    const std::string prefix = "-artifact_prefix=";
-    if (a.rfind(prefix, 0) == 0 && a.size() > prefix.size() && a[prefix.size()] != '/')
-      a = prefix + cwd + "/" + a.substr(prefix.size());
-    else if (i > 0 && !a.empty() && a[0] != '-' && a[0] != '/')
-      a = std::string(cwd) + "/" + a;
-    g_absoluteArgs.push_back(a);
-  }
-  static std::vector<char*> pointers;
-  for (auto& a : g_absoluteArgs) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  *argv = pointers.data();
-  char templ[] = "/tmp/fuzz_viewer_XXXXXX";
-  if (!mkdtemp(templ) || chdir(templ) != 0) std::abort();
+  enterScratchDirectory(argc, argv, "fuzz_viewer");
   return 0;
 }
 
