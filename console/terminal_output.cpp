@@ -129,8 +129,25 @@ bool sidesStill(const ScreenRenderer& r, int top, int bottom, int left, int righ
   return true;
 }
 
+// The blank cell a terminal with background colour erase leaves behind in
+// the pen: a space in the attribute of that pen, or kUnknown when the pen
+// names no attribute (default colours, reverse, monochrome).
+uint32_t erasedCell(const ScreenRenderer& r) {
+  if (!r.caps.backColourErase || r.pen < 0 || (r.pen & kReverse) || r.caps.colours < 8)
+    return ScreenRenderer::kUnknown;
+  int fg = ansiColour(r.pen & 15), bg = ansiColour((r.pen >> 4) & 15);
+  if (r.caps.colours < 16) {
+    if (r.pen & (8 | 8 << 4)) return ScreenRenderer::kUnknown;
+    fg |= (r.pen & kBold) ? 8 : 0;
+  } else if (r.pen & kBold) {
+    return ScreenRenderer::kUnknown;
+  }
+  return uint32_t(' ') | uint32_t(fg | bg << 4) << 8;
+}
+
 // Scrolls rows [top, bottom] of the terminal by n lines and moves what the
-// renderer knows of them along; the rows scrolled in are unknown.
+// renderer knows of them along; the rows scrolled in are blank in the pen's
+// background where the terminal erases so, else unknown.
 void terminalScroll(ScreenRenderer& r, int top, int bottom, int n, bool up, std::string& out) {
   // The scroll clears the terminal's whole row width in the current
   // background: right of the screen that must stay the terminal's own.
@@ -158,16 +175,16 @@ void terminalScroll(ScreenRenderer& r, int top, int bottom, int n, bool up, std:
     for (int i = 0; i < n; ++i) out += "\x1bM";
   }
   uint32_t* s = r.shown;
+  const uint32_t blank = erasedCell(r);
   if (up) {
     for (int row = top; row + n <= bottom; ++row)
       std::memcpy(s + row * kScreenCols, s + (row + n) * kScreenCols, sizeof(uint32_t) * kScreenCols);
     for (int row = bottom - n + 1; row <= bottom; ++row)
-      std::fill_n(s + row * kScreenCols, kScreenCols, ScreenRenderer::kUnknown);
+      std::fill_n(s + row * kScreenCols, kScreenCols, blank);
   } else {
     for (int row = bottom; row - n >= top; --row)
       std::memcpy(s + row * kScreenCols, s + (row - n) * kScreenCols, sizeof(uint32_t) * kScreenCols);
-    for (int row = top; row < top + n; ++row)
-      std::fill_n(s + row * kScreenCols, kScreenCols, ScreenRenderer::kUnknown);
+    for (int row = top; row < top + n; ++row) std::fill_n(s + row * kScreenCols, kScreenCols, blank);
   }
 }
 
@@ -176,7 +193,8 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
   int top = op.top, bottom = std::min<int>(op.bottom, visRows - 1);
   if (top >= bottom || top < 0) return;
   // A window's scroll: a terminal scroll of its rows when the rest of the rows stands still.
-  if ((op.left != 0 || op.right < visCols - 1) && !sidesStill(r, top, bottom, op.left, op.right, visCols)) return;
+  if ((op.left != 0 || op.right < visCols - 1) && !sidesStill(r, top, bottom, op.left, op.right, visCols))
+    return;
   int n = op.lines;
   if (n <= 0 || n > bottom - top) return;
   int shift = op.up ? n : -n;
