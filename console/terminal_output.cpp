@@ -148,12 +148,33 @@ uint32_t erasedCell(const ScreenRenderer& r) {
 // Scrolls rows [top, bottom] of the terminal by n lines and moves what the
 // renderer knows of them along; the rows scrolled in are blank in the pen's
 // background where the terminal erases so, else unknown.
-void terminalScroll(ScreenRenderer& r, int top, int bottom, int n, bool up, std::string& out) {
+// The pen whose erase leaves most of `row` (of the frame to come) right: that
+// of the attribute most of its blanks have, or -1 when it has none.
+int fillPen(const ScreenRenderer& r, const VideoBuffer& v, int row, int cols) {
+  int count[256] = {};
+  int best = -1;
+  for (int c = 0; c < cols; ++c) {
+    uint32_t cell = cellValue(v, row, c);
+    if (uint8_t(cell) != ' ') continue;
+    int a = int(cell >> 8);
+    ++count[a];
+    if (best < 0 || count[a] > count[best]) best = a;
+  }
+  return best < 0 ? -1 : penForAttr(r.caps, uint8_t(best));
+}
+
+void terminalScroll(ScreenRenderer& r, const VideoBuffer& v, int top, int bottom, int n, bool up, int cols,
+                    std::string& out) {
   // The scroll clears the terminal's whole row width in the current
   // background: right of the screen that must stay the terminal's own.
   if (r.termCols > kScreenCols && r.pen != -1) {
     out += "\x1b[0m";
     r.pen = -1;
+  } else if (r.termCols <= kScreenCols && r.caps.backColourErase) {
+    // Scroll in the colours the row coming in is mostly blank in: those
+    // blanks are then right already.
+    int pen = fillPen(r, v, up ? bottom : top, cols);
+    if (pen >= 0) setPen(r, out, pen);
   }
   // The region stays set until another scroll needs another one (the
   // hand-back resets it), so a run of scrolls in one text area pays once.
@@ -199,7 +220,7 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
   if (n <= 0 || n > bottom - top) return;
   int shift = op.up ? n : -n;
   if (rowsRight(r, v, top, bottom, shift, visCols) <= rowsRight(r, v, top, bottom, 0, visCols) + 1) return;
-  terminalScroll(r, top, bottom, n, op.up, out);
+  terminalScroll(r, v, top, bottom, n, op.up, visCols, out);
 }
 
 // A list redrawn one line on (the selector's columns move by one entry) logs
@@ -243,7 +264,7 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
       first = -1;
     }
   }
-  if (bestGain > 0) terminalScroll(r, bestTop, bestBottom, 1, bestUp, out);
+  if (bestGain > 0) terminalScroll(r, v, bestTop, bestBottom, 1, bestUp, visCols, out);
 }
 
 // Cost in bytes of rewriting cells [from, to) of a row with the current pen,
