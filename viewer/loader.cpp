@@ -25,8 +25,11 @@ struct Allocator {
   std::vector<void*> blocks;
   // The table and the file's chunks come from one mapping, its pages made at
   // once: a page fault apiece costs more than reading the page's bytes does.
+  // It serves the load only, and stays mapped for the next run in the
+  // process (as malloc keeps its heap) until trimViewerMemory.
   uint8_t* arena = nullptr;
   size_t arenaSize = 0, arenaUsed = 0;
+  bool arenaOpen = false;
 };
 // Never destroyed: the blocks stay reachable until the process has ended,
 // exit handlers included.
@@ -262,7 +265,7 @@ int64_t tableEstimate(int64_t size, int recordLength) {
 void* viewerAllocate(size_t bytes) {
   if (g_alloc.limit >= 0 && (long long)bytes > g_alloc.limit - g_alloc.held) return nullptr;
   size_t rounded = (bytes + 15) & ~size_t(15);
-  if (g_alloc.arena && rounded <= g_alloc.arenaSize - g_alloc.arenaUsed) {
+  if (g_alloc.arenaOpen && rounded <= g_alloc.arenaSize - g_alloc.arenaUsed) {
     void* p = g_alloc.arena + g_alloc.arenaUsed;
     g_alloc.arenaUsed += rounded;
     g_alloc.held += (long long)bytes;
@@ -283,21 +286,33 @@ void releaseViewerMemory() {
   for (void* p : g_alloc.blocks) std::free(p);
   g_alloc.blocks.clear();
   g_alloc.held = 0;
+  g_alloc.arenaUsed = 0;
+  g_alloc.arenaOpen = false;
+}
+
+void trimViewerMemory() {
+  releaseViewerMemory();
   if (g_alloc.arena) munmap(g_alloc.arena, g_alloc.arenaSize);
   g_alloc.arena = nullptr;
-  g_alloc.arenaSize = g_alloc.arenaUsed = 0;
+  g_alloc.arenaSize = 0;
 }
 
 namespace {
 
 // Maps the arena for a load that will ask for about `bytes`, within the budget.
 void reserveArena(size_t bytes) {
-  if (g_alloc.arena) return;
+  if (g_alloc.arenaUsed != 0) return;  // a second load in one run: malloc serves it
   if (g_alloc.limit >= 0 && (long long)bytes > g_alloc.limit - g_alloc.held)
     bytes = size_t(g_alloc.limit - g_alloc.held);
   if (bytes > kArenaMost) bytes = kArenaMost;
   bytes = (bytes + kPage - 1) & ~(kPage - 1);
   if (bytes == 0) return;
+  g_alloc.arenaOpen = true;
+  if (g_alloc.arena && g_alloc.arenaSize >= bytes) return;  // an earlier run's, its pages made
+  if (g_alloc.arena) munmap(g_alloc.arena, g_alloc.arenaSize);
+  g_alloc.arena = nullptr;
+  g_alloc.arenaSize = 0;
+  g_alloc.arenaOpen = false;
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return;  // the blocks come from malloc, as they would anyway
 #ifdef MADV_POPULATE_WRITE
@@ -306,6 +321,7 @@ void reserveArena(size_t bytes) {
 #endif
   g_alloc.arena = static_cast<uint8_t*>(p);
   g_alloc.arenaSize = bytes;
+  g_alloc.arenaOpen = true;
 }
 
 }  // namespace
@@ -395,6 +411,7 @@ void loadFile() {
     else if (ld.remaining == 0 && ld.carry > 0)
       ++t.lineCount;  // the last line, without a line feed
   }
+  g_alloc.arenaOpen = false;
   close(s.inputFd);
   s.inputFd = -1;
 }
