@@ -77,6 +77,7 @@ void loaderRun(benchmark::State& state, const Input& in, bool coldHeap) {
     if (coldHeap) {
       state.PauseTiming();
       resetViewerState();
+      trimViewerMemory();
       malloc_trim(0);
       state.ResumeTiming();
     }
@@ -138,7 +139,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   std::printf(
-      "| input | bytes read | loader MB/s | floor MB/s (read + memchr) | loader/floor | loader µs | cold heap: MB/s | "
+      "| input | bytes read | loader MB/s | floor MB/s (read + memchr) | loader/floor | loader µs | cold "
+      "heap: MB/s | "
       "cold/floor |\n");
   std::printf("|---|--:|--:|--:|--:|--:|--:|--:|\n");
   for (const auto& in : inputs) {
@@ -148,7 +150,8 @@ int main(int argc, char** argv) {
     std::printf("| %s | %lld | %s | %s | %s | %s | %s | %s |\n", in.label, in.bytes,
                 benchreport::fmt(log.medianCounter(a, rate) / 1e6, 0).c_str(),
                 benchreport::fmt(log.medianCounter(b, rate) / 1e6, 0).c_str(),
-                benchreport::fmt(log.medianRatio(a, b, rate), 2).c_str(), benchreport::fmt(log.medianTime(a), 0).c_str(),
+                benchreport::fmt(log.medianRatio(a, b, rate), 2).c_str(),
+                benchreport::fmt(log.medianTime(a), 0).c_str(),
                 benchreport::fmt(log.medianCounter(c, rate) / 1e6, 0).c_str(),
                 benchreport::fmt(log.medianRatio(c, b, rate), 2).c_str());
   }

@@ -200,7 +200,7 @@ std::string hostPath(const char* path) {
     }
     out = joinHost(out, name);
   }
-  if (out.empty()) out = ".";
+  if (out.empty()) return ".";
   return out;
 }
 

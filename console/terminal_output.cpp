@@ -132,14 +132,52 @@ bool sidesStill(const ScreenRenderer& r, int top, int bottom, int left, int righ
   return true;
 }
 
+// The blank cell a terminal with background colour erase leaves behind in
+// the pen: a space in the attribute of that pen, or kUnknown when the pen
+// names no attribute (default colours, reverse, monochrome).
+uint32_t erasedCell(const ScreenRenderer& r) {
+  if (!r.caps.backColourErase || r.pen < 0 || (r.pen & kReverse) || r.caps.colours < 8)
+    return ScreenRenderer::kUnknown;
+  int fg = ansiColour(r.pen & 15), bg = ansiColour((r.pen >> 4) & 15);
+  if (r.caps.colours < 16) {
+    if (r.pen & (8 | 8 << 4)) return ScreenRenderer::kUnknown;
+    fg |= (r.pen & kBold) ? 8 : 0;
+  } else if (r.pen & kBold) {
+    return ScreenRenderer::kUnknown;
+  }
+  return uint32_t(' ') | uint32_t(fg | bg << 4) << 8;
+}
+
 // Scrolls rows [top, bottom] of the terminal by n lines and moves what the
-// renderer knows of them along; the rows scrolled in are unknown.
-void terminalScroll(ScreenRenderer& r, int top, int bottom, int n, bool up, std::string& out) {
+// renderer knows of them along; the rows scrolled in are blank in the pen's
+// background where the terminal erases so, else unknown.
+// The pen whose erase leaves most of `row` (of the frame to come) right: that
+// of the attribute most of its blanks have, or -1 when it has none.
+int fillPen(const ScreenRenderer& r, const VideoBuffer& v, int row, int cols) {
+  int count[256] = {};
+  int best = -1;
+  for (int c = 0; c < cols; ++c) {
+    uint32_t cell = cellValue(v, row, c);
+    if (uint8_t(cell) != ' ') continue;
+    int a = int(cell >> 8);
+    ++count[a];
+    if (best < 0 || count[a] > count[best]) best = a;
+  }
+  return best < 0 ? -1 : penForAttr(r.caps, uint8_t(best));
+}
+
+void terminalScroll(ScreenRenderer& r, const VideoBuffer& v, int top, int bottom, int n, bool up, int cols,
+                    std::string& out) {
   // The scroll clears the terminal's whole row width in the current
   // background: right of the screen that must stay the terminal's own.
   if (r.termCols > kScreenCols && r.pen != -1) {
     out += "\x1b[0m";
     r.pen = -1;
+  } else if (r.termCols <= kScreenCols && r.caps.backColourErase) {
+    // Scroll in the colours the row coming in is mostly blank in: those
+    // blanks are then right already.
+    int pen = fillPen(r, v, up ? bottom : top, cols);
+    if (pen >= 0) setPen(r, out, pen);
   }
   // The region stays set until another scroll needs another one (the
   // hand-back resets it), so a run of scrolls in one text area pays once.
@@ -161,16 +199,16 @@ void terminalScroll(ScreenRenderer& r, int top, int bottom, int n, bool up, std:
     for (int i = 0; i < n; ++i) out += "\x1bM";
   }
   uint32_t* s = r.shown;
+  const uint32_t blank = erasedCell(r);
   if (up) {
     for (int row = top; row + n <= bottom; ++row)
       std::memcpy(s + row * kScreenCols, s + (row + n) * kScreenCols, sizeof(uint32_t) * kScreenCols);
     for (int row = bottom - n + 1; row <= bottom; ++row)
-      std::fill_n(s + row * kScreenCols, kScreenCols, ScreenRenderer::kUnknown);
+      std::fill_n(s + row * kScreenCols, kScreenCols, blank);
   } else {
     for (int row = bottom; row - n >= top; --row)
       std::memcpy(s + row * kScreenCols, s + (row - n) * kScreenCols, sizeof(uint32_t) * kScreenCols);
-    for (int row = top; row < top + n; ++row)
-      std::fill_n(s + row * kScreenCols, kScreenCols, ScreenRenderer::kUnknown);
+    for (int row = top; row < top + n; ++row) std::fill_n(s + row * kScreenCols, kScreenCols, blank);
   }
 }
 
@@ -179,12 +217,13 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
   int top = op.top, bottom = std::min<int>(op.bottom, visRows - 1);
   if (top >= bottom || top < 0) return;
   // A window's scroll: a terminal scroll of its rows when the rest of the rows stands still.
-  if ((op.left != 0 || op.right < visCols - 1) && !sidesStill(r, top, bottom, op.left, op.right, visCols)) return;
+  if ((op.left != 0 || op.right < visCols - 1) && !sidesStill(r, top, bottom, op.left, op.right, visCols))
+    return;
   int n = op.lines;
   if (n <= 0 || n > bottom - top) return;
   int shift = op.up ? n : -n;
   if (rowsRight(r, v, top, bottom, shift, visCols) <= rowsRight(r, v, top, bottom, 0, visCols) + 1) return;
-  terminalScroll(r, top, bottom, n, op.up, out);
+  terminalScroll(r, v, top, bottom, n, op.up, visCols, out);
 }
 
 // A list redrawn one line on (the selector's columns move by one entry) logs
@@ -228,7 +267,7 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
       first = -1;
     }
   }
-  if (bestGain > 0) terminalScroll(r, bestTop, bestBottom, 1, bestUp, out);
+  if (bestGain > 0) terminalScroll(r, v, bestTop, bestBottom, 1, bestUp, visCols, out);
 }
 
 // Cost in bytes of rewriting cells [from, to) of a row with the current pen,

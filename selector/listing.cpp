@@ -2,6 +2,7 @@
 // probe of a pattern that names one entry, the entries read from the
 // directory search, the capacity warning, and the sort.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "console/codepage.h"
@@ -76,7 +77,45 @@ void showCapacityWarning(SelectorState& s) {
   drawListHeader(s);
 }
 
-bool entryBefore(const ListEntry& a, const ListEntry& b) { return std::strcmp(a.text, b.text) < 0; }
+// The text's first eight bytes as one number that orders as strcmp does.
+uint64_t sortKey(const char* text) {
+  uint64_t key = 0;
+  int i = 0;
+  for (; i < 8 && text[i]; ++i) key = key << 8 | uint8_t(text[i]);
+  return key << (8 * (8 - i));
+}
+
+// Sorts the entries by text. The records are large (a whole host name each):
+// the order is found on their numbers and keys, and each record then moves
+// once. Equal texts keep their order.
+void sortEntries(EntryList& list) {
+  static uint16_t order[kMaxEntries];
+  static uint64_t keys[kMaxEntries];
+  const int n = list.count;
+  for (int i = 0; i < n; ++i) {
+    order[i] = uint16_t(i);
+    keys[i] = sortKey(list.entries[i].text);
+  }
+  std::sort(order, order + n, [&](uint16_t a, uint16_t b) {
+    if (keys[a] != keys[b]) return keys[a] < keys[b];
+    int c = std::strcmp(list.entries[a].text, list.entries[b].text);
+    return c != 0 ? c < 0 : a < b;
+  });
+  // Place entries[order[i]] at i, one cycle of the permutation at a time.
+  for (int i = 0; i < n; ++i) {
+    if (order[i] == i) continue;
+    ListEntry held = list.entries[i];
+    int j = i;
+    while (order[j] != i) {
+      int from = order[j];
+      list.entries[j] = list.entries[from];
+      order[j] = uint16_t(j);
+      j = from;
+    }
+    list.entries[j] = held;
+    order[j] = uint16_t(j);
+  }
+}
 
 }  // namespace
 
@@ -216,7 +255,7 @@ void buildList(SelectorState& s) {
   }
   if (list.count == kMaxEntries) showCapacityWarning(s);
 
-  std::sort(list.entries, list.entries + list.count, entryBefore);
+  sortEntries(list);
   s.firstShown = 0;
   for (int i = 0; i < list.count; ++i) {
     ListEntry& e = list.entries[i];

@@ -1,13 +1,18 @@
 // Reads the whole input file into memory chunks and indexes its lines (or
 // fixed-length records) in the line table; turns unused table space into text
 // space when memory runs short. Also the viewer's allocator and line access.
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/console.h"
 #include "viewer/viewer_state.h"
@@ -18,6 +23,13 @@ struct Allocator {
   long long limit = -1;  // bytes that may be held at once; negative: no limit
   long long held = 0;
   std::vector<void*> blocks;
+  // The table and the file's chunks come from one mapping, its pages made at
+  // once: a page fault apiece costs more than reading the page's bytes does.
+  // It serves the load only, and stays mapped for the next run in the
+  // process (as malloc keeps its heap) until trimViewerMemory.
+  uint8_t* arena = nullptr;
+  size_t arenaSize = 0, arenaUsed = 0;
+  bool arenaOpen = false;
 };
 // Never destroyed: the blocks stay reachable until the process has ended,
 // exit handlers included.
@@ -33,6 +45,10 @@ constexpr int64_t kGreatestChunk = 65320;
 constexpr int64_t kChunkStep = 2048, kLastShrink = 4096;
 constexpr int64_t kLeastBorrowed = 1023;
 constexpr int kProgressEvery = 100;
+constexpr size_t kPage = 4096;
+constexpr size_t kArenaMost = size_t(16) << 20;    // address space mapped for one file
+constexpr size_t kPopulateMost = size_t(4) << 20;  // of it made up front
+constexpr int64_t kArenaSlackPerChunk = 1024;
 
 struct LoadState {
   int64_t fileSize = 0;
@@ -88,6 +104,35 @@ void tooManyBytesEnding() {
   failAndQuit(lines, 2, exitCode);
 }
 
+// Bits set in `m`, without the instruction baseline x86-64 lacks (std::popcount
+// becomes a library call there).
+int bitCount(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555u);
+  m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return int((m * 0x0101010101010101u) >> 56);
+}
+
+// The line feeds among the 64 bytes at `at` (fewer where the data ends
+// first), one bit each. Lines are found a block at a time: a memchr call or
+// a branch per line costs more than the line's bytes do when lines are short.
+uint64_t lineFeedMask(const uint8_t* at, const uint8_t* end) {
+  uint64_t m = 0;
+#if defined(__SSE2__)
+  if (end - at >= 64) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int i = 0; i < 4; ++i) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+      m |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << (16 * i);
+    }
+    return m;
+  }
+#endif
+  int n = end - at < 64 ? int(end - at) : 64;
+  for (int i = 0; i < n; ++i) m |= uint64_t(at[i] == '\n') << i;
+  return m;
+}
+
 // Indexes one chunk's data. Returns true when the table filled up (the
 // table-full ending has then been shown); otherwise *carry is the length of
 // the unfinished line or record at the data's end.
@@ -104,21 +149,44 @@ bool indexChunk(uint32_t chunk, bool lastChunk, int64_t* carry) {
     t.lines[count] = makeLinePtr(chunk, 0);
     const uint8_t* p = base;
     int countdown = kProgressEvery;
-    while (p < end) {
-      const void* lf = std::memchr(p, '\n', size_t(end - p));
-      if (!lf) break;
-      if (count >= limit) {
-        t.lineCount = int16_t(count);
-        tableFullEnding();
-        return true;
+    for (const uint8_t* block = base; block < end; block += 64) {
+      uint64_t m = lineFeedMask(block, end);
+      if (m == 0) continue;
+      const uint32_t next = makeLinePtr(chunk, uint32_t(block - base) + 1);
+      if (count + 64 < limit && countdown > 64) {
+        // Neither the table's end nor a progress figure can fall in this
+        // block: its lines go in without a test each. The first four stores
+        // are made whether or not the block has that many lines; those past
+        // its last line land in free entries the next lines overwrite.
+        const int n = bitCount(m);
+        LinePtr* out = t.lines + count + 1;
+        p = block + (63 - std::countl_zero(m)) + 1;
+        for (int i = 0; i < 4; ++i) {
+          out[i] = next + uint32_t(std::countr_zero(m));
+          m &= m - 1;
+        }
+        for (int i = 4; m != 0; ++i) {
+          out[i] = next + uint32_t(std::countr_zero(m));
+          m &= m - 1;
+        }
+        count += n;
+        countdown -= n;
+        continue;
       }
-      p = static_cast<const uint8_t*>(lf) + 1;
-      t.lines[count + 1] = makeLinePtr(chunk, uint32_t(p - base));
-      ++count;
-      if (--countdown == 0) {
-        countdown = kProgressEvery;
-        t.lineCount = int16_t(count);
-        writeProgress();
+      for (; m != 0; m &= m - 1) {
+        if (count >= limit) {
+          t.lineCount = int16_t(count);
+          tableFullEnding();
+          return true;
+        }
+        p = block + std::countr_zero(m) + 1;
+        t.lines[count + 1] = next + uint32_t(std::countr_zero(m));
+        ++count;
+        if (--countdown == 0) {
+          countdown = kProgressEvery;
+          t.lineCount = int16_t(count);
+          writeProgress();
+        }
       }
     }
     *carry = end - p;
@@ -173,6 +241,14 @@ int64_t readFully(int fd, uint8_t* into, int64_t want) {
   return got;
 }
 
+// The chunks' bytes for a file of `size`: its data, and a share of carried
+// bytes and zeros for every chunk. A file that needs more takes the rest from malloc.
+size_t arenaEstimate(int64_t size) {
+  if (size > int64_t(kArenaMost)) return kArenaMost;
+  int64_t chunks = size / (kGreatestChunk - 1) + 1;
+  return size_t(size + chunks * kArenaSlackPerChunk);
+}
+
 int64_t tableEstimate(int64_t size, int recordLength) {
   int64_t estimate;
   if (recordLength == 0)
@@ -188,6 +264,13 @@ int64_t tableEstimate(int64_t size, int recordLength) {
 
 void* viewerAllocate(size_t bytes) {
   if (g_alloc.limit >= 0 && (long long)bytes > g_alloc.limit - g_alloc.held) return nullptr;
+  size_t rounded = (bytes + 15) & ~size_t(15);
+  if (g_alloc.arenaOpen && rounded <= g_alloc.arenaSize - g_alloc.arenaUsed) {
+    void* p = g_alloc.arena + g_alloc.arenaUsed;
+    g_alloc.arenaUsed += rounded;
+    g_alloc.held += (long long)bytes;
+    return p;
+  }
   void* p = std::malloc(bytes ? bytes : 1);
   if (!p) return nullptr;
   g_alloc.blocks.push_back(p);
@@ -203,7 +286,45 @@ void releaseViewerMemory() {
   for (void* p : g_alloc.blocks) std::free(p);
   g_alloc.blocks.clear();
   g_alloc.held = 0;
+  g_alloc.arenaUsed = 0;
+  g_alloc.arenaOpen = false;
 }
+
+void trimViewerMemory() {
+  releaseViewerMemory();
+  if (g_alloc.arena) munmap(g_alloc.arena, g_alloc.arenaSize);
+  g_alloc.arena = nullptr;
+  g_alloc.arenaSize = 0;
+}
+
+namespace {
+
+// Maps the arena for a load that will ask for about `bytes`, within the budget.
+void reserveArena(size_t bytes) {
+  if (g_alloc.arenaUsed != 0) return;  // a second load in one run: malloc serves it
+  if (g_alloc.limit >= 0 && (long long)bytes > g_alloc.limit - g_alloc.held)
+    bytes = size_t(g_alloc.limit - g_alloc.held);
+  if (bytes > kArenaMost) bytes = kArenaMost;
+  bytes = (bytes + kPage - 1) & ~(kPage - 1);
+  if (bytes == 0) return;
+  g_alloc.arenaOpen = true;
+  if (g_alloc.arena && g_alloc.arenaSize >= bytes) return;  // an earlier run's, its pages made
+  if (g_alloc.arena) munmap(g_alloc.arena, g_alloc.arenaSize);
+  g_alloc.arena = nullptr;
+  g_alloc.arenaSize = 0;
+  g_alloc.arenaOpen = false;
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return;  // the blocks come from malloc, as they would anyway
+#ifdef MADV_POPULATE_WRITE
+  // Kernels without it leave the pages to be made one fault at a time.
+  madvise(p, bytes < kPopulateMost ? bytes : kPopulateMost, MADV_POPULATE_WRITE);
+#endif
+  g_alloc.arena = static_cast<uint8_t*>(p);
+  g_alloc.arenaSize = bytes;
+  g_alloc.arenaOpen = true;
+}
+
+}  // namespace
 
 void loadFile() {
   ViewerState& s = viewerState();
@@ -218,6 +339,7 @@ void loadFile() {
   t.chunks.push_back(TextChunk{kLinesMarker, uint32_t(kMarkerLength)});
 
   int64_t capacity = tableEstimate(ld.fileSize, s.recordLength);
+  reserveArena(size_t(capacity) * 4 + arenaEstimate(ld.fileSize));
   ld.tableBytes = static_cast<uint8_t*>(viewerAllocate(size_t(capacity) * 4));
   if (!ld.tableBytes) {
     capacity /= 2;
@@ -289,6 +411,7 @@ void loadFile() {
     else if (ld.remaining == 0 && ld.carry > 0)
       ++t.lineCount;  // the last line, without a line feed
   }
+  g_alloc.arenaOpen = false;
   close(s.inputFd);
   s.inputFd = -1;
 }

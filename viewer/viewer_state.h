@@ -89,6 +89,9 @@ long long viewerMemoryLeft();
 // Gives back every block (in-process runs only; the program keeps its memory
 // until it ends).
 void releaseViewerMemory();
+// Gives back, besides, the mapping the loads reuse (for a run that must pay
+// for fresh pages, as the program's one load does).
+void trimViewerMemory();
 
 // A line as the display and the keys read it.
 struct LineView {

@@ -332,6 +332,33 @@ TEST(Renderer, ListMovedByOneLineIsATerminalScroll) {
   EXPECT_LT(perMove / 10, 250u);
 }
 
+// A terminal that erases in the current background fills the row a scroll
+// brings in with blanks of the pen it scrolled with: a row that should be
+// blank in those colours is not written again, and one in other colours is.
+TEST(Renderer, RowScrolledInIsKnownBlankInThePensColours) {
+  resetVideo();
+  const uint8_t blue[2] = {' ', 0x17};
+  VioScrollUp(0, 0, 24, 79, 25, blue);
+  for (int r = 1; r <= 23; ++r) {
+    std::string text = "line " + std::to_string(r);
+    VioWrtCharStrAtt(text.c_str(), int(text.size()), r, 0, 0x17);
+  }
+  Frame f(25, 80, TerminalCaps{});
+  f.draw();
+  VioScrollUp(1, 0, 23, 79, 1, blue);
+  std::string out;
+  renderScreen(f.renderer, video(), out);
+  f.term.feed(out);
+  expectShowsBuffer(f, "scrolled in blue");
+  EXPECT_EQ(out.find("\x1b[K"), std::string::npos) << "the blank row was erased again";
+  EXPECT_LE(out.size(), 16u);
+
+  const uint8_t green[2] = {' ', 0x27};
+  VioScrollUp(1, 0, 23, 79, 1, green);
+  f.draw();
+  expectShowsBuffer(f, "scrolled in green");
+}
+
 // A frame's edge goes out as one glyph and a repeat, where the terminal can.
 TEST(Renderer, RunOfOneCellIsRepeatedByTheTerminal) {
   for (bool rep : {true, false}) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include "console/dosfs.h"
@@ -76,6 +77,46 @@ TEST_F(SelectorTest, ListHoldsKindsInOrderAndNeverHiddenNames) {
   // The long name stays inside its cell (column 1, row 0 is entry 8).
   EXPECT_EQ(rowText(kGridRow, kGridCol + 16, 16), " a_very_lo~.txt ");
   EXPECT_EQ(rowText(kGridRow + 2, kGridCol + 16, 16), " news.txt       ");
+}
+
+// Hundreds of names that share their first eight bytes or are prefixes of
+// one another, with bytes above 0x7F: the list is in byte order of the kind
+// mark and name, every entry whole and in its place.
+TEST_F(SelectorTest, LargeListIsInByteOrder) {
+  std::vector<std::string> marked = {" <KEY-IT-IN>", "$<-C->", "*.."};
+  uint32_t seed = 7;
+  for (int i = 0; i < 700; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    std::string name;
+    switch (seed >> 28 & 3) {
+      case 0:
+        name = "shared_p" + std::to_string(seed % 1000);
+        break;  // same first eight bytes
+      case 1:
+        name = std::string("ab", 1 + seed % 2) + std::to_string(seed % 50);
+        break;
+      case 2:
+        name = "\xC3\xA9t\xC3\xA9" + std::to_string(seed % 300);
+        break;
+      default:
+        name = std::to_string(seed % 100000) + ".txt";
+        break;
+    }
+    if (std::find(marked.begin(), marked.end(), "z" + name) != marked.end() ||
+        std::find(marked.begin(), marked.end(), "*./" + name) != marked.end())
+      continue;
+    if (i % 9 == 0) {
+      dir(name);
+      marked.push_back("*./" + name);
+    } else {
+      file(name);
+      marked.push_back("z" + name);
+    }
+  }
+  std::sort(marked.begin(), marked.end());
+  for (std::string& m : marked) m[0] = ' ';
+  EXPECT_FALSE(pass("*.*"));
+  EXPECT_EQ(listTexts(), marked);
 }
 
 TEST_F(SelectorTest, LongNamesAreCutInTheMiddle) {

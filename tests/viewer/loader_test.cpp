@@ -181,6 +181,36 @@ TEST_F(ViewerTest, LineCrossingAChunkIsHeldWholeInTheLaterChunk) {
     ASSERT_EQ(lineText(i), std::to_string(i) + std::string(75, '-') + "\n");
 }
 
+// Lines of every length from empty to several blocks, in runs of line feeds
+// and across chunk ends: each is indexed whole and in order, the table's end
+// and the progress figures falling among them.
+TEST_F(ViewerTest, LinesOfMixedLengthsAreIndexedWhole) {
+  std::vector<std::string> lines;
+  uint32_t seed = 12345;
+  std::string data;
+  for (int i = 0; i < 12000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    int length = (seed >> 16) % 7 == 0 ? 0 : int((seed >> 8) % 150);
+    std::string line = std::to_string(i);
+    line.resize(size_t(std::max<int>(length, 0)), char('a' + i % 26));
+    lines.push_back(line + "\n");
+    data += lines.back();
+  }
+  writeFile("mixed", data + "end");
+  view({"mixed"});
+  ASSERT_EQ(table().lineCount, 12001);
+  for (int i = 0; i < 12000; ++i) ASSERT_EQ(lineText(i), lines[size_t(i)]) << "line " << i;
+  EXPECT_EQ(lineText(12000), "end");
+
+  // 24000 lines of the same mix: the table fills at 16317 and takes the marker.
+  writeFile("many", data + data);
+  mem = MemoryConsole{};
+  view({"many"}, {"k"});
+  ASSERT_EQ(table().lineCount, 16318);
+  for (int i = 12000; i < 16317; ++i) ASSERT_EQ(lineText(i), lines[size_t(i - 12000)]) << "line " << i;
+  EXPECT_EQ(lineText(16317), "<File-Truncated-Lines>\n");
+}
+
 TEST_F(ViewerTest, BorrowedChunkLiesInTheTablesUnusedEnd) {
   writeFile("f", fortyByteLines(1750));
   setViewerMemoryBudget(kStartUpBytes + 17500 + 65320);
