@@ -1,6 +1,12 @@
 // Test-only interposer: malloc fails with ENOMEM for every size listed in
 // KQ_TEST_FAILING_SIZES (comma-separated), as a console short of memory would
 // answer those requests. Loaded with LD_PRELOAD; never linked into a program.
+// While sizes are listed, anonymous mappings fail too, so memory a program
+// would map for itself comes from malloc and meets the same refusals.
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -33,4 +39,13 @@ extern "C" void* malloc(size_t size) {
       return nullptr;
     }
   return __libc_malloc(size);
+}
+
+extern "C" void* mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset) {
+  if (g_count < 0) readSizes();
+  if (g_count > 0 && (flags & MAP_ANONYMOUS)) {
+    errno = ENOMEM;
+    return MAP_FAILED;
+  }
+  return reinterpret_cast<void*>(syscall(SYS_mmap, addr, length, prot, flags, fd, offset));
 }
