@@ -155,6 +155,17 @@ void utf8Byte(KeyDecoder& d, uint8_t b) {
   if (c >= 32 && c != 127) push(d, uint8_t(c));
 }
 
+// Drops what is held and takes b afresh: an ESC begins a new sequence.
+void restartWith(KeyDecoder& d, uint8_t b) {
+  resetPending(d);
+  if (b == 27) {
+    d.pending[0] = 27;
+    d.pendingLength = 1;
+  } else {
+    plainByte(d, b);
+  }
+}
+
 // One more byte of a sequence that began with ESC.
 void escapeByte(KeyDecoder& d, uint8_t b) {
   int n = d.pendingLength;
@@ -164,26 +175,14 @@ void escapeByte(KeyDecoder& d, uint8_t b) {
       return;
     }
     // ESC then something else: ESC on its own, then that key.
-    resetPending(d);
     push(d, 27);
-    if (b == 27) {
-      d.pending[0] = 27;
-      d.pendingLength = 1;
-    } else {
-      plainByte(d, b);
-    }
+    restartWith(d, b);
     return;
   }
   if (b == 27 || b < 0x20) {
     // A control byte inside a sequence ends it unfinished: swallowed, and an
     // ESC starts the next one.
-    resetPending(d);
-    if (b == 27) {
-      d.pending[0] = 27;
-      d.pendingLength = 1;
-    } else {
-      plainByte(d, b);
-    }
+    restartWith(d, b);
     return;
   }
   bool ss3 = d.pending[1] == 'O';
