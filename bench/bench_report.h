@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/fixtures.h"
@@ -104,6 +105,23 @@ inline std::string fixturesOption(int& argc, char** argv) {
     return "";
   }
   return dir;
+}
+
+// Registers a benchmark measured in wall-clock microseconds, as all of ours are.
+template <class Fn, class... Args>
+void registerMicros(const std::string& name, Fn fn, Args&&... args) {
+  benchmark::RegisterBenchmark(name.c_str(), fn, std::forward<Args>(args)...)
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
+}
+
+// Runs what was registered into the log; false when the arguments are wrong.
+inline bool runBenchmarks(int& argc, char** argv, RepetitionLog& log) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+  benchmark::RunSpecifiedBenchmarks(&log);
+  benchmark::Shutdown();
+  return true;
 }
 
 }  // namespace benchreport

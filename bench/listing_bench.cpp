@@ -72,18 +72,11 @@ int main(int argc, char** argv) {
       {"5,000 files (over the cap)", dir + "/dir5000"},
   };
   for (const auto& in : inputs) {
-    benchmark::RegisterBenchmark(("listing: " + std::string(in.label)).c_str(), listingRun, in)
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("floor: " + std::string(in.label)).c_str(), floorRun, in)
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
+    benchreport::registerMicros("listing: " + std::string(in.label), listingRun, in);
+    benchreport::registerMicros("floor: " + std::string(in.label), floorRun, in);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   benchreport::RepetitionLog log;
-  benchmark::RunSpecifiedBenchmarks(&log);
-  benchmark::Shutdown();
+  if (!benchreport::runBenchmarks(argc, argv, log)) return 2;
 
   std::printf("| directory | entries listed | listing µs | floor µs (readdir + sort) | listing/floor time |\n");
   std::printf("|---|--:|--:|--:|--:|\n");

@@ -122,21 +122,12 @@ int main(int argc, char** argv) {
   };
   for (auto& in : inputs) {
     measureInput(in);
-    benchmark::RegisterBenchmark(("loader: " + std::string(in.label)).c_str(), loaderRun, in, false)
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("loader, cold heap: " + std::string(in.label)).c_str(), loaderRun, in, true)
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("floor: " + std::string(in.label)).c_str(), floorRun, in)
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
+    benchreport::registerMicros("loader: " + std::string(in.label), loaderRun, in, false);
+    benchreport::registerMicros("loader, cold heap: " + std::string(in.label), loaderRun, in, true);
+    benchreport::registerMicros("floor: " + std::string(in.label), floorRun, in);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   benchreport::RepetitionLog log;
-  benchmark::RunSpecifiedBenchmarks(&log);
-  benchmark::Shutdown();
+  if (!benchreport::runBenchmarks(argc, argv, log)) return 2;
 
   std::printf(
       "| input | bytes read | loader MB/s | floor MB/s (read + memchr) | loader/floor | loader µs | cold "
