@@ -1,0 +1,95 @@
+// Replacing a file through a fresh file and rename(); see replace_file.h.
+#include "console/replace_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Appends text to dst (size bytes); false when it does not fit.
+bool append(char* dst, size_t size, size_t& used, const char* text, size_t n) {
+  if (used + n >= size) return false;
+  std::memcpy(dst + used, text, n);
+  used += n;
+  dst[used] = 0;
+  return true;
+}
+
+// Decimal digits of v into buf (at least 21 bytes); returns their count.
+size_t digits(char* buf, unsigned long v) {
+  char rev[24];
+  size_t n = 0;
+  do {
+    rev[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (size_t i = 0; i < n; ++i) buf[i] = rev[n - 1 - i];
+  return n;
+}
+
+// Makes the temporary name unique to this process and attempt.
+bool tempName(const ReplaceTarget& t, char* out, size_t size, unsigned attempt) {
+  size_t len = std::strlen(t.temp), used = 0;
+  char num[24];
+  out[0] = 0;
+  if (!append(out, size, used, t.temp, len)) return false;
+  size_t n = digits(num, (unsigned long)getpid());
+  if (!append(out, size, used, num, n) || !append(out, size, used, ".", 1)) return false;
+  n = digits(num, attempt);
+  return append(out, size, used, num, n);
+}
+
+}  // namespace
+
+bool prepareReplace(ReplaceTarget& t, const char* path) {
+  t.valid = false;
+  t.path[0] = t.temp[0] = 0;
+  size_t len = std::strlen(path);
+  if (len == 0 || len >= sizeof t.path) return false;
+  std::memcpy(t.path, path, len + 1);
+  const char* slash = std::strrchr(path, '/');
+  size_t dirLen = slash ? size_t(slash - path) + 1 : 0;
+  const char* base = path + dirLen;
+  size_t used = 0;
+  // "dir/.base.tmp." then the pid and an attempt number, 48 bytes kept for them.
+  if (!append(t.temp, sizeof t.temp - 48, used, path, dirLen) ||
+      !append(t.temp, sizeof t.temp - 48, used, ".", 1) ||
+      !append(t.temp, sizeof t.temp - 48, used, base, std::strlen(base)) ||
+      !append(t.temp, sizeof t.temp - 48, used, ".tmp.", 5))
+    return false;
+  t.valid = true;
+  return true;
+}
+
+int replaceFile(const ReplaceTarget& t, const void* data, size_t length) {
+  if (!t.valid) return ENAMETOOLONG;
+  char temp[ReplaceTarget::kMax];
+  int fd = -1;
+  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    if (!tempName(t, temp, sizeof temp, attempt)) return ENAMETOOLONG;
+    fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  const char* p = static_cast<const char*>(data);
+  size_t left = length;
+  int err = 0;
+  while (left > 0) {
+    ssize_t w = write(fd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      err = w < 0 ? errno : EIO;
+      break;
+    }
+    p += w;
+    left -= size_t(w);
+  }
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && rename(temp, t.path) != 0) err = errno;
+  if (err != 0) unlink(temp);
+  return err;
+}
