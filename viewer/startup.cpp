@@ -1,15 +1,12 @@
 // The viewer's main flow from the command line to the first paint, and every
 // way out: the failure messages with their key, the earlier screen given
 // back, the cursor hidden, the exit code.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
 #include "console/console.h"
 #include "console/dosfs.h"
+#include "viewer/system_calls.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -25,24 +22,6 @@ void insufficientMemory(const char* prompt, int exitCode) {
   MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
                          {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
   failAndQuit(lines, 2, exitCode);
-}
-
-// Opens the input file for reading as it is. A FIFO or a socket would wait
-// for a writer or give bytes that cannot be sized beforehand, and a directory
-// holds no bytes: all three count as files that cannot be opened.
-int openInput(const char* name) {
-  std::string path = hostPath(name);
-  if (path.empty()) return -1;
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
 }
 
 void cannotOpen() {
@@ -99,7 +78,7 @@ void setBaseName() {
 ViewerState& viewerState() { return g_state; }
 
 void resetViewerState() {
-  if (g_state.inputFd >= 0) close(g_state.inputFd);
+  if (g_state.inputFd >= 0) closeInputFile(g_state.inputFd);
   releaseViewerMemory();
   g_state = ViewerState{};
 }
@@ -159,7 +138,8 @@ int kavoMain(int argc, char** argv) {
   s.hexBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
   if (!s.lineBuffer || !s.hexBuffer) insufficientMemory("Any key continues...", 4);
 
-  s.inputFd = openInput(s.fileName);
+  std::string path = hostPath(s.fileName);
+  s.inputFd = path.empty() ? -1 : openInputFile(path.c_str());
   if (s.inputFd < 0) cannotOpen();
   loadFile();
 
