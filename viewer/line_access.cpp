@@ -4,8 +4,7 @@
 
 #include "viewer/viewer_state.h"
 
-LineView lineView(int index) {
-  const ViewerState& s = viewerState();
+LineView lineView(const ViewerState& s, int index) {
   const LineTable& t = s.table;
   LineView v;
   if (index < 0 || index >= t.lineCount) return v;
@@ -38,8 +37,8 @@ LineView lineView(int index) {
   return v;
 }
 
-int lineEndLength(int index) {
-  LineView v = lineView(index);
+int lineEndLength(const ViewerState& s, int index) {
+  LineView v = lineView(s, index);
   int n = v.length + (v.lineFeed ? 1 : 0);
   if (!v.data) return 0;
   const void* zero = std::memchr(v.data, 0, size_t(n));

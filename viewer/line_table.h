@@ -1,6 +1,6 @@
-// The line table the loader fills, and the one way the display, the keys and
-// marking read a line from it. Readers see lines only through lineView, so
-// another store of lines beside the table would be one more case there.
+// The line table the loader fills, and a line as its readers see it. The
+// display, the keys and marking read lines only through lineView, so another
+// store of lines beside the table would be one more case there.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -38,7 +38,3 @@ struct LineView {
   bool lineFeed = false;  // text mode: the line ends with a line feed (not counted in length)
   bool marker = false;
 };
-LineView lineView(int index);
-// The line's length as the End keys count it: its characters with the line
-// feed, or the record's bytes, stopping at a zero byte.
-int lineEndLength(int index);

@@ -34,8 +34,7 @@ struct LoadState {
   uint8_t* tableBytes = nullptr;  // the table's memory, lineCapacity * 4 bytes of it in use as entries
 };
 
-void writeProgress() {
-  ViewerState& s = viewerState();
+void writeProgress(ViewerState& s) {
   char* text = reinterpret_cast<char*>(s.lineBuffer);
   int n = std::snprintf(text, kLineBufferBytes, "Line %7d", int(s.table.lineCount));
   if (n > kLineBufferBytes - 1) n = kLineBufferBytes - 1;
@@ -47,43 +46,38 @@ void writeText(const char* text, int row, int col, int16_t attr) {
   VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, uint8_t(attr));
 }
 
-void addMarker(uint32_t markerChunk) {
-  LineTable& t = viewerState().table;
+void addMarker(LineTable& t, uint32_t markerChunk) {
   t.lines[t.lineCount] = makeLinePtr(markerChunk, 0);
   ++t.lineCount;
 }
 
-void tableFullEnding() {
-  ViewerState& s = viewerState();
-  writeProgress();
-  addMarker(kLinesMarkerChunk);
+void tableFullEnding(ViewerState& s) {
+  writeProgress(s);
+  addMarker(s.table, kLinesMarkerChunk);
   writeText("Too many lines.", s.bottomRow - 2, s.leftCol + 1, s.brightAttr);
   writeText("Partial File Displayed.", s.bottomRow - 1, s.leftCol + 1, s.brightAttr);
   writeText("Any key continues ...", s.bottomRow, s.leftCol + 1, s.brightAttr);
   waitForKey();
 }
 
-void tooManyBytesEnding() {
-  ViewerState& s = viewerState();
+void tooManyBytesEnding(ViewerState& s) {
   writeText("Too many bytes.", s.bottomRow - 2, s.leftCol + 1, s.brightAttr);
   writeText("Partial File Displayed.", s.bottomRow - 1, s.leftCol + 1, s.brightAttr);
   writeText("Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr);
   waitForKey();
-  addMarker(kBytesMarkerChunk);
+  addMarker(s.table, kBytesMarkerChunk);
 }
 
-[[noreturn]] void loadFailure(const char* first, int exitCode) {
-  ViewerState& s = viewerState();
+[[noreturn]] void loadFailure(ViewerState& s, const char* first, int exitCode) {
   MessageLine lines[] = {{first, s.topRow, s.leftCol, s.messageAttr},
                          {"Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr}};
-  failAndQuit(lines, 2, exitCode);
+  failAndQuit(s, lines, 2, exitCode);
 }
 
 // Indexes one chunk's data. Returns true when the table filled up (the
 // table-full ending has then been shown); otherwise *carry is the length of
 // the unfinished line or record at the data's end.
-bool indexChunk(uint32_t chunk, bool lastChunk, int64_t* carry) {
-  ViewerState& s = viewerState();
+bool indexChunk(ViewerState& s, uint32_t chunk, bool lastChunk, int64_t* carry) {
   LineTable& t = s.table;
   const TextChunk& c = t.chunks[chunk];
   const uint8_t* base = c.data;
@@ -122,7 +116,7 @@ bool indexChunk(uint32_t chunk, bool lastChunk, int64_t* carry) {
       for (; m != 0; m &= m - 1) {
         if (count >= limit) {
           t.lineCount = int16_t(count);
-          tableFullEnding();
+          tableFullEnding(s);
           return true;
         }
         p = block + std::countr_zero(m) + 1;
@@ -131,7 +125,7 @@ bool indexChunk(uint32_t chunk, bool lastChunk, int64_t* carry) {
         if (--countdown == 0) {
           countdown = kProgressEvery;
           t.lineCount = int16_t(count);
-          writeProgress();
+          writeProgress(s);
         }
       }
     }
@@ -142,7 +136,7 @@ bool indexChunk(uint32_t chunk, bool lastChunk, int64_t* carry) {
     for (int64_t off = 0; off < length; off += L) {
       if (count >= limit) {
         t.lineCount = int16_t(count);
-        tableFullEnding();
+        tableFullEnding(s);
         return true;
       }
       t.lines[count] = makeLinePtr(chunk, uint32_t(off));
@@ -154,14 +148,13 @@ bool indexChunk(uint32_t chunk, bool lastChunk, int64_t* carry) {
     }
   }
   t.lineCount = int16_t(count);
-  writeProgress();
+  writeProgress(s);
   return false;
 }
 
 // Text space from the entries the file has not needed yet, shared between
 // further lines and their text as the file has shown so far.
-uint8_t* borrowFromTable(LoadState& ld, int64_t* size) {
-  LineTable& t = viewerState().table;
+uint8_t* borrowFromTable(LineTable& t, LoadState& ld, int64_t* size) {
   int64_t k = t.lineCount, T = ld.chunkTotal, cap = t.lineCapacity;
   int64_t q = 4 * (cap - k - 4) * (k + 4) / (4 * (k + 4) + T);
   if (q <= 0) return nullptr;
@@ -196,8 +189,7 @@ int64_t tableEstimate(int64_t size, int recordLength) {
 
 }  // namespace
 
-void loadFile() {
-  ViewerState& s = viewerState();
+void loadFile(ViewerState& s) {
   LineTable& t = s.table;
   LoadState ld;
   ld.fileSize = inputFileSize(s.inputFd);
@@ -212,7 +204,7 @@ void loadFile() {
   if (!ld.tableBytes) {
     capacity /= 2;
     ld.tableBytes = static_cast<uint8_t*>(viewerAllocate(size_t(capacity) * 4));
-    if (!ld.tableBytes) loadFailure("Insufficient Memory", 5);
+    if (!ld.tableBytes) loadFailure(s, "Insufficient Memory", 5);
   }
   t.lines = reinterpret_cast<LinePtr*>(ld.tableBytes);
   t.lineCapacity = int16_t(capacity);
@@ -226,7 +218,7 @@ void loadFile() {
     if (ld.requested > kGreatestChunk) ld.requested = kGreatestChunk;
     // A line that already fills a whole chunk cannot be carried on.
     if (ld.carry + 2 > ld.requested || t.chunks.size() > 0xFFFF) {
-      tooManyBytesEnding();
+      tooManyBytesEnding(s);
       markerAdded = true;
       break;
     }
@@ -238,10 +230,10 @@ void loadFile() {
       size -= kChunkStep;
     }
     if (!chunk) {
-      if (ld.remaining == ld.fileSize) loadFailure("Insufficient Memory", 5);
-      chunk = borrowFromTable(ld, &size);
+      if (ld.remaining == ld.fileSize) loadFailure(s, "Insufficient Memory", 5);
+      chunk = borrowFromTable(t, ld, &size);
       if (!chunk) {
-        tooManyBytesEnding();
+        tooManyBytesEnding(s);
         markerAdded = true;
         break;
       }
@@ -249,7 +241,7 @@ void loadFile() {
     ld.chunkTotal += size;
     // Room for the carried bytes, one new byte and the zero: never read past the chunk.
     if (ld.carry + 2 > size) {
-      tooManyBytesEnding();
+      tooManyBytesEnding(s);
       markerAdded = true;
       break;
     }
@@ -259,13 +251,13 @@ void loadFile() {
     }
     int64_t want = size - ld.carry - 1;
     if (want > ld.remaining) want = ld.remaining;
-    if (readFully(s.inputFd, chunk + ld.carry, want) != want) loadFailure("Error reading input file.", 12);
+    if (readFully(s.inputFd, chunk + ld.carry, want) != want) loadFailure(s, "Error reading input file.", 12);
     chunk[ld.carry + want] = 0;
     uint32_t index = uint32_t(t.chunks.size());
     t.chunks.push_back(TextChunk{chunk, uint32_t(ld.carry + want)});
     bool last = ld.remaining - want == 0;
     int64_t carry = 0;
-    bool full = indexChunk(index, last, &carry);
+    bool full = indexChunk(s, index, last, &carry);
     ld.remaining -= want;
     ld.carry = carry;
     if (full) {
@@ -275,7 +267,7 @@ void loadFile() {
   }
   if (!markerAdded) {
     if (t.lineCount >= t.lineLimit && ld.remaining > 0)
-      tableFullEnding();
+      tableFullEnding(s);
     else if (ld.remaining == 0 && ld.carry > 0)
       ++t.lineCount;  // the last line, without a line feed
   }

@@ -50,6 +50,8 @@ struct ViewerState {
   int inputFd = -1;  // the open input file while loading
 };
 
+// The one record, for the program's entry point and the tests; the viewer's
+// own functions are handed it.
 ViewerState& viewerState();
 // Starts a run afresh: every field to its start value, memory of an earlier
 // run in this process given back, an input file left open closed.
@@ -57,24 +59,30 @@ void resetViewerState();
 
 // Start-up and every way out.
 int kavoMain(int argc, char** argv);
-int parseOptions(int argc, char** argv);
-[[noreturn]] void failAndQuit(const MessageLine* lines, int count, int exitCode);
-[[noreturn]] void quitViewer(int exitCode);
+int parseOptions(ViewerState& s, int argc, char** argv);
+[[noreturn]] void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int exitCode);
+[[noreturn]] void quitViewer(const ViewerState& s, int exitCode);
 
 // Loading.
-void loadFile();
+void loadFile(ViewerState& s);
+
+// Line access.
+LineView lineView(const ViewerState& s, int index);
+// The line's length as the End keys count it: its characters with the line
+// feed, or the record's bytes, stopping at a zero byte.
+int lineEndLength(const ViewerState& s, int index);
 
 // Display.
-void repaintWindow(int first, int end);
-void drawLineGroup(int screenRow, int line, uint8_t charAttr);  // line < 0: none
-void buildRuler(int firstColumn, int width);
+void repaintWindow(ViewerState& s, int first, int end);
+void drawLineGroup(ViewerState& s, int screenRow, int line, uint8_t charAttr);  // line < 0: none
+void buildRuler(ViewerState& s, int firstColumn, int width);
 enum class StatusForm { startUp, loop };
-void refreshStatusLine(StatusForm form, int lineFigure, int columnFigure);
+void refreshStatusLine(ViewerState& s, StatusForm form, int lineFigure, int columnFigure);
 
 // Keys, help and marking.
-[[noreturn]] void runKeyLoop();
-void showUsageScreen();
-void showMarkHelp();
-void markField(int currentLine, int endLine);
+[[noreturn]] void runKeyLoop(ViewerState& s);
+void showUsageScreen(const ViewerState& s);
+void showMarkHelp(const ViewerState& s);
+void markField(ViewerState& s, int currentLine, int endLine);
 
 extern const char* const kFieldFileName;
