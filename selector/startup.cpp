@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console/backend.h"
+#include "console/codepage.h"
 #include "console/numbers.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
