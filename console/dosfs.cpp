@@ -90,9 +90,7 @@ std::string matchComponent(const std::string& dir, const std::string& name) {
   return found;
 }
 
-// Console-form pattern matching: '*' any run, '?' one character, ignoring
-// case; "X.*" also matches "X" with no extension, and a trailing "." matches
-// a name without one, so "*.*" takes every name.
+// A letter in upper case, as the console's names compare.
 char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // At most the two lengths multiplied: on a mismatch only the last '*' takes one
@@ -120,6 +118,9 @@ bool globMatch(const char* p, const char* n) {
   return *p == 0;
 }
 
+// Console-form pattern matching: '*' any run, '?' one character, ignoring
+// case; "X.*" also matches "X" with no extension, and a trailing "." matches
+// a name without one, so "*.*" takes every name.
 bool wildMatch(const std::string& pattern, const std::string& name) {
   if (globMatch(pattern.c_str(), name.c_str())) return true;
   size_t len = pattern.size();
@@ -161,8 +162,8 @@ void fill(FileFindBuf* buf, const Found& f) {
 // Splits a console path into its drive (or null for a host path or one on
 // the current drive), and the rest.
 struct Parsed {
-  const Drive* drive;   // null when the drive letter names no drive
-  bool knownDrive;      // false: a drive letter was given that does not exist
+  const Drive* drive;  // null when the drive letter names no drive
+  bool knownDrive;     // false: a drive letter was given that does not exist
   std::string rest;
 };
 

@@ -1,5 +1,6 @@
 // The terminal back end: draws the video buffer on the controlling terminal
-// with ncursesw and decodes the terminal's key sequences into raw key bytes.
+// through the incremental renderer, with what terminfo says the terminal can
+// do, and decodes the terminal's key sequences into raw key bytes.
 #pragma once
 #include <string>
 

@@ -148,9 +148,6 @@ uint32_t erasedCell(const ScreenRenderer& r) {
   return uint32_t(' ') | uint32_t(fg | bg << 4) << 8;
 }
 
-// Scrolls rows [top, bottom] of the terminal by n lines and moves what the
-// renderer knows of them along; the rows scrolled in are blank in the pen's
-// background where the terminal erases so, else unknown.
 // The pen whose erase leaves most of `row` (of the frame to come) right: that
 // of the attribute most of its blanks have, or -1 when it has none.
 int fillPen(const ScreenRenderer& r, const VideoBuffer& v, int row, int cols) {
@@ -166,6 +163,9 @@ int fillPen(const ScreenRenderer& r, const VideoBuffer& v, int row, int cols) {
   return best < 0 ? -1 : penForAttr(r.caps, uint8_t(best));
 }
 
+// Scrolls rows [top, bottom] of the terminal by n lines and moves what the
+// renderer knows of them along; the rows scrolled in are blank in the pen's
+// background where the terminal erases so, else unknown.
 void terminalScroll(ScreenRenderer& r, const VideoBuffer& v, int top, int bottom, int n, bool up, int cols,
                     std::string& out) {
   // The scroll clears the terminal's whole row width in the current

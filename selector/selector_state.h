@@ -79,7 +79,7 @@ void upperCaseAscii(char* text);
 // startup.cpp
 bool isDocumentationSwitch(const char* arg);
 void parseCommandLine(SelectorState& s, int argc, char** argv);
-// Brings the four window values inside the 80x25 screen.
+// Brings the four window values inside the screen.
 void fitWindowValues(int16_t& urc, int16_t& ulc, int16_t& rows, int16_t& cols);
 // Runs the passes on the parsed state until one ends the program.
 void runListingLoop(SelectorState& s);

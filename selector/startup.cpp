@@ -55,8 +55,8 @@ void slashesToBackslashes(char* text) {
     if (*p == '/') *p = '\\';
 }
 
-// Step 4 of the listing loop: how a directory result ends decides what is
-// listed next.
+// After a directory is chosen, how the result ends decides what the listing
+// loop lists next.
 void trimDirectoryEnding(char* result) {
   size_t len = std::strlen(result);
   if (endsWith(result, "\\..")) {

@@ -1,5 +1,5 @@
 // The viewer's command line: -D, -Fnn, -Wtr,tc,#r,#c and -Cn,b,r in front of
-// the file name, and the number reading every value goes through.
+// the file name. Every value is read by the console's readNumber.
 #include <cstdio>
 #include <cstring>
 
