@@ -86,7 +86,7 @@ void loaderRun(benchmark::State& state, const Input& in, bool coldHeap) {
     s.recordLength = in.recordLength;
     s.lineBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
     s.inputFd = open(in.file.c_str(), O_RDONLY);
-    loadFile();
+    loadFile(s);
     lines = s.table.lineCount;
     benchmark::DoNotOptimize(lines);
   }

@@ -73,7 +73,7 @@ void showCapacityWarning(SelectorState& s) {
   for (int i = 0; i < 4; ++i)
     VioWrtCharStrAtt(kLines[i], 17, s.win.firstRow + i, s.win.firstCol, s.highlight);
   waitForKey();
-  drawWindowFrame(s);
+  frameWindow(s);
   drawListHeader(s);
 }
 
@@ -207,7 +207,7 @@ void buildList(SelectorState& s) {
   copyText(s.pathLine, sizeof s.pathLine, s.dirPart);
   if (!isRoot(s.dirPart)) appendText(s.pathLine, sizeof s.pathLine, "\\");
 
-  drawWindowFrame(s);
+  frameWindow(s);
   s.startName[0] = 0;
   uint16_t handle = kSystemSearchHandle, count = 1;
   // With wild cards the probe's answer changes nothing; it would only read

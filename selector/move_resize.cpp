@@ -46,13 +46,13 @@ void showPrompt(const SelectorState& s, bool move) {
 void repaintAccepted(SelectorState& s) {
   setupWindow(s);
   writeScreen(s.saved);
-  drawWindowFrame(s);
+  frameWindow(s);
   drawListHeader(s);
   pageRedraw(s);
 }
 
 void repaintCancelled(SelectorState& s) {
-  drawWindowFrame(s);
+  frameWindow(s);
   drawListHeader(s);
   pageRedraw(s);
 }

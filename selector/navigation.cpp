@@ -173,7 +173,7 @@ void runSelector(SelectorState& s) {
       case keycode::kF1:
         showHelp(s);
         writeScreen(s.saved);
-        drawWindowFrame(s);
+        frameWindow(s);
         drawListHeader(s);
         pageRedraw(s);
         break;

@@ -110,7 +110,11 @@ void makeShown(ListEntry& e, const char* prefix, const char* name);
 
 // window.cpp
 void setupWindow(SelectorState& s);
-void drawWindowFrame(SelectorState& s);
+// Draws the window afresh: cleared, framed, with its title and "F1=HELP".
+// Besides the screen it changes three things: the window's colour becomes the
+// one a cleared screen takes, the title is cut to the window's width for good,
+// and the frame cells the page markers will cover are kept in markerSave.
+void frameWindow(SelectorState& s);
 void drawListHeader(SelectorState& s);
 void drawPage(SelectorState& s, int first);
 void entryPosition(const SelectorState& s, int offset, int& row, int& col);

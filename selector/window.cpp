@@ -25,6 +25,16 @@ void writeEntry(const SelectorState& s, int index, uint8_t attr) {
   VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, attr);
 }
 
+// The cleared window, its frame, the title (cut to fit already) and "F1=HELP".
+void drawFrame(const SelectorState& s) {
+  const SelectorWindow& w = s.win;
+  for (int row = w.top; row <= w.bottom; ++row) fillBlanks(row, w.left, w.right - w.left + 1, s.normal);
+  drawBoxFrame(w.top, w.left, w.bottom, w.right, s.reverse, kSingleFrame);
+  int len = int(std::strlen(s.title));
+  if (len > 0) VioWrtCharStrAtt(s.title, len, w.top, w.left + 1 + (w.width - len - 1) / 2, s.reverse);
+  VioWrtCharStrAtt("F1=HELP", 7, w.bottom, w.left, s.reverse);
+}
+
 }  // namespace
 
 void setupWindow(SelectorState& s) {
@@ -43,18 +53,11 @@ void setupWindow(SelectorState& s) {
 
 int pageSize(const SelectorState& s) { return s.win.gridRows * s.win.columns; }
 
-void drawWindowFrame(SelectorState& s) {
+void frameWindow(SelectorState& s) {
   const SelectorWindow& w = s.win;
   s.clearAttr = s.normal;
-  for (int row = w.top; row <= w.bottom; ++row) fillBlanks(row, w.left, w.right - w.left + 1, s.normal);
-  drawBoxFrame(w.top, w.left, w.bottom, w.right, s.reverse, kSingleFrame);
-  int len = int(std::strlen(s.title));
-  if (len > w.width) {
-    s.title[w.width - 1] = 0;
-    len = w.width - 1;
-  }
-  if (len > 0) VioWrtCharStrAtt(s.title, len, w.top, w.left + 1 + (w.width - len - 1) / 2, s.reverse);
-  VioWrtCharStrAtt("F1=HELP", 7, w.bottom, w.left, s.reverse);
+  if (int(std::strlen(s.title)) > w.width) s.title[w.width - 1] = 0;
+  drawFrame(s);
   int length = 6;
   VioReadCharStr(s.markerSave, &length, w.top, w.right - 6);
   VioSetCurPos(w.firstRow, w.firstCol);

@@ -11,7 +11,9 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-uint8_t* cellAt(int row, int col) { return viewerState().workScreen->bytes + (row * kScreenCols + col) * 2; }
+uint8_t* cellAt(ViewerState& s, int row, int col) {
+  return s.workScreen->bytes + (row * kScreenCols + col) * 2;
+}
 
 // What one row is drawn from: n characters, and whether a line feed follows them.
 struct RowSource {
@@ -22,8 +24,9 @@ struct RowSource {
 
 // Fills the textCols cells of one row from `src`, leaving out its first `skip`
 // characters; the line feed that ends a text line shows as its own glyph.
-void drawFileLine(uint8_t* cells, const RowSource& src, int skip, uint8_t attr, bool lineFeedMark) {
-  const int cols = viewerState().textCols;
+void drawFileLine(const ViewerState& s, uint8_t* cells, const RowSource& src, int skip, uint8_t attr,
+                  bool lineFeedMark) {
+  const int cols = s.textCols;
   int j = 0;
   if (src.n >= skip) {
     for (; j < cols && skip + j < src.n; ++j) cells[2 * j] = src.data[skip + j];
@@ -35,8 +38,7 @@ void drawFileLine(uint8_t* cells, const RowSource& src, int skip, uint8_t attr, 
 
 // The high or low digits of the bytes a row shows, from byte `skip` on, in
 // hexBuffer. In text mode the line's line feed counts as a byte.
-RowSource buildHexDigits(const LineView& line, bool high, int skip) {
-  ViewerState& s = viewerState();
+RowSource buildHexDigits(ViewerState& s, const LineView& line, bool high, int skip) {
   RowSource src;
   int bytes = line.length + (line.lineFeed ? 1 : 0);
   src.data = s.hexBuffer;
@@ -56,15 +58,14 @@ RowSource buildHexDigits(const LineView& line, bool high, int skip) {
 
 RowSource textSource(const LineView& line) { return RowSource{line.data, line.length, line.lineFeed}; }
 
-void blankRow(int row, uint8_t attr) {
-  drawFileLine(cellAt(row, viewerState().leftCol), RowSource{}, 0, attr, false);
+void blankRow(ViewerState& s, int row, uint8_t attr) {
+  drawFileLine(s, cellAt(s, row, s.leftCol), RowSource{}, 0, attr, false);
 }
 
 }  // namespace
 
-void buildRuler(int firstColumn, int width) {
+void buildRuler(ViewerState& s, int firstColumn, int width) {
   static const char kPattern[] = "....+....!";
-  ViewerState& s = viewerState();
   if (width > kScreenCols) width = kScreenCols;
   int start = (firstColumn - 1) % 10;
   if (start < 0) start += 10;
@@ -72,60 +73,57 @@ void buildRuler(int firstColumn, int width) {
   s.rulerText[width < 0 ? 0 : width] = '\0';
 }
 
-void drawLineGroup(int screenRow, int line, uint8_t charAttr) {
-  ViewerState& s = viewerState();
+void drawLineGroup(ViewerState& s, int screenRow, int line, uint8_t charAttr) {
   const uint8_t normal = uint8_t(s.normalAttr);
-  LineView v = line >= 0 ? lineView(line) : LineView{};
+  LineView v = line >= 0 ? lineView(s, line) : LineView{};
   bool have = v.data != nullptr;
   bool textMode = s.recordLength == 0;
   if (!s.hexMode) {
     if (have)
-      drawFileLine(cellAt(screenRow, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
+      drawFileLine(s, cellAt(s, screenRow, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
     else
-      blankRow(screenRow, charAttr);
+      blankRow(s, screenRow, charAttr);
     return;
   }
   RowSource ruler{reinterpret_cast<const uint8_t*>(s.rulerText), s.textCols, false};
   if (!textMode && ruler.n > s.recordLength) ruler.n = s.recordLength;
-  drawFileLine(cellAt(screenRow, s.leftCol), ruler, 0, normal, false);
+  drawFileLine(s, cellAt(s, screenRow, s.leftCol), ruler, 0, normal, false);
   if (!have) {
-    blankRow(screenRow + 1, charAttr);
-    blankRow(screenRow + 2, normal);
-    blankRow(screenRow + 3, normal);
+    blankRow(s, screenRow + 1, charAttr);
+    blankRow(s, screenRow + 2, normal);
+    blankRow(s, screenRow + 3, normal);
     return;
   }
-  drawFileLine(cellAt(screenRow + 1, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
+  drawFileLine(s, cellAt(s, screenRow + 1, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
   for (int k = 0; k < 2; ++k) {
-    RowSource digits = buildHexDigits(v, k == 0, s.hOffset);
+    RowSource digits = buildHexDigits(s, v, k == 0, s.hOffset);
     if (digits.n < 0)
-      blankRow(screenRow + 2 + k, normal);
+      blankRow(s, screenRow + 2 + k, normal);
     else
-      drawFileLine(cellAt(screenRow + 2 + k, s.leftCol), digits, 0, normal, false);
+      drawFileLine(s, cellAt(s, screenRow + 2 + k, s.leftCol), digits, 0, normal, false);
   }
 }
 
-void repaintWindow(int first, int end) {
-  ViewerState& s = viewerState();
-  if (s.hexMode) buildRuler(s.hOffset + 1, s.textCols);
+void repaintWindow(ViewerState& s, int first, int end) {
+  if (s.hexMode) buildRuler(s, s.hOffset + 1, s.textCols);
   readScreen(*s.workScreen);
   int line = first;
   for (int i = 0; i < s.textRows;) {
     int row = s.topRow + i;
     if (s.hexMode && i + 3 >= s.textRows) {
-      blankRow(row, uint8_t(s.normalAttr));
+      blankRow(s, row, uint8_t(s.normalAttr));
       ++i;
       continue;
     }
     uint8_t attr = uint8_t(i == 0 ? s.brightAttr : s.normalAttr);
-    drawLineGroup(row, line < end ? line : -1, attr);
+    drawLineGroup(s, row, line < end ? line : -1, attr);
     i += s.hexMode ? 4 : 1;
     ++line;
   }
   writeScreen(*s.workScreen);
 }
 
-void refreshStatusLine(StatusForm form, int lineFigure, int columnFigure) {
-  ViewerState& s = viewerState();
+void refreshStatusLine(ViewerState& s, StatusForm form, int lineFigure, int columnFigure) {
   if (s.textCols >= 32) {
     char figures[32];
     const char* format = form == StatusForm::startUp ? "R%7d, C%5d" : "R%-7d, C%-5d";

@@ -57,8 +57,8 @@ const char* const kMarkHelpLines[] = {
 };
 
 template <size_t N>
-void showHelp(const char* const (&lines)[N]) {
-  clearScreenViewer(viewerState().clearAttr);
+void showHelp(const ViewerState& s, const char* const (&lines)[N]) {
+  clearScreenViewer(s.clearAttr);
   VioSetCurPos(0, 0);
   for (const char* line : lines) writeOutputLine(line);
   waitForKey();
@@ -66,5 +66,5 @@ void showHelp(const char* const (&lines)[N]) {
 
 }  // namespace
 
-void showUsageScreen() { showHelp(kUsageLines); }
-void showMarkHelp() { showHelp(kMarkHelpLines); }
+void showUsageScreen(const ViewerState& s) { showHelp(s, kUsageLines); }
+void showMarkHelp(const ViewerState& s) { showHelp(s, kMarkHelpLines); }

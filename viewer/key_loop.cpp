@@ -11,58 +11,44 @@ constexpr int kMostOffset = 32767;
 int lesser(int a, int b) { return a < b ? a : b; }
 int greater(int a, int b) { return a > b ? a : b; }
 
-void setEndLine() {
-  ViewerState& s = viewerState();
-  s.endLine = int16_t(lesser(s.table.lineCount, s.topLine + s.pageLines));
-}
+void setEndLine(ViewerState& s) { s.endLine = int16_t(lesser(s.table.lineCount, s.topLine + s.pageLines)); }
 
-void repaint() {
-  ViewerState& s = viewerState();
-  repaintWindow(s.topLine, s.endLine);
-}
+void repaint(ViewerState& s) { repaintWindow(s, s.topLine, s.endLine); }
 
 // Writes whole screen rows of workScreen.
-void writeRows(int firstRow, int count) {
-  ViewerState& s = viewerState();
+void writeRows(ViewerState& s, int firstRow, int count) {
   VioWrtCellStr(s.workScreen->bytes + firstRow * kScreenCols * 2, count * kScreenCols * 2, firstRow, 0);
 }
 
 // Gives the text-area cells of a screen row a new attribute, keeping their
 // characters; the row is read from the screen first, so nothing stale from
 // an earlier operation comes back.
-void reattributeRow(int row, uint8_t attr) {
-  ViewerState& s = viewerState();
+void reattributeRow(ViewerState& s, int row, uint8_t attr) {
   uint8_t* cells = s.workScreen->bytes + row * kScreenCols * 2;
   int length = kScreenCols * 2;
   VioReadCellStr(cells, &length, row, 0);
   for (int j = 0; j < s.textCols; ++j) cells[(s.leftCol + j) * 2 + 1] = attr;
-  writeRows(row, 1);
+  writeRows(s, row, 1);
 }
 
-int groupRows() { return viewerState().hexMode ? 4 : 1; }
-int charRow() {
-  const ViewerState& s = viewerState();
-  return s.hexMode ? s.topRow + 1 : s.topRow;
-}
+int groupRows(const ViewerState& s) { return s.hexMode ? 4 : 1; }
+int charRow(const ViewerState& s) { return s.hexMode ? s.topRow + 1 : s.topRow; }
 
-void alignBottom() {
-  ViewerState& s = viewerState();
+void alignBottom(ViewerState& s) {
   s.topLine = int16_t(greater(0, s.table.lineCount - s.pageLines));
   s.endLine = s.table.lineCount;
   s.hOffset = 0;
-  repaint();
+  repaint(s);
 }
 
-void endCheck() {
-  ViewerState& s = viewerState();
+void endCheck(ViewerState& s) {
   if (s.endLine < s.table.lineCount)
-    repaint();
+    repaint(s);
   else
-    alignBottom();
+    alignBottom(s);
 }
 
-void scrollDownOne() {
-  ViewerState& s = viewerState();
+void scrollDownOne(ViewerState& s) {
   const int count = s.table.lineCount;
   if (s.topLine + 1 >= count) return;
   ++s.topLine;
@@ -70,179 +56,167 @@ void scrollDownOne() {
   if (e < count) s.endLine = int16_t(e + 1);
   s.clearAttr = uint8_t(s.normalAttr);
   uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
-  VioScrollUp(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(), blank);
+  VioScrollUp(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(s), blank);
   readScreen(*s.workScreen);
-  int first = s.lastTextRow - groupRows() + 1;
+  int first = s.lastTextRow - groupRows(s) + 1;
   if (e < count) {
     // The ruler is made for the current offset: marking may have repainted with another.
-    if (s.hexMode) buildRuler(s.hOffset + 1, s.textCols);
-    drawLineGroup(first, e, uint8_t(s.normalAttr));
+    if (s.hexMode) buildRuler(s, s.hOffset + 1, s.textCols);
+    drawLineGroup(s, first, e, uint8_t(s.normalAttr));
   }
-  writeRows(first, groupRows());
-  reattributeRow(charRow(), uint8_t(s.brightAttr));
+  writeRows(s, first, groupRows(s));
+  reattributeRow(s, charRow(s), uint8_t(s.brightAttr));
 }
 
-void scrollUpOne() {
-  ViewerState& s = viewerState();
+void scrollUpOne(ViewerState& s) {
   if (s.topLine == 0) return;
   --s.topLine;
   if (s.endLine < s.table.lineCount)
     s.endLine = int16_t(greater(0, s.endLine - 1));
   else
-    setEndLine();
-  reattributeRow(charRow(), uint8_t(s.normalAttr));
+    setEndLine(s);
+  reattributeRow(s, charRow(s), uint8_t(s.normalAttr));
   uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
-  VioScrollDn(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(), blank);
+  VioScrollDn(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(s), blank);
   readScreen(*s.workScreen);
-  if (s.hexMode) buildRuler(s.hOffset + 1, s.textCols);
-  drawLineGroup(s.topRow, s.topLine, uint8_t(s.brightAttr));
-  writeRows(s.topRow, groupRows());
+  if (s.hexMode) buildRuler(s, s.hOffset + 1, s.textCols);
+  drawLineGroup(s, s.topRow, s.topLine, uint8_t(s.brightAttr));
+  writeRows(s, s.topRow, groupRows(s));
   s.clearAttr = uint8_t(s.normalAttr);
 }
 
-void downLines(int k) {
-  ViewerState& s = viewerState();
-  if (k == 1) return scrollDownOne();
+void downLines(ViewerState& s, int k) {
+  if (k == 1) return scrollDownOne(s);
   if (s.endLine == s.table.lineCount) return;
   s.topLine = int16_t(lesser(s.table.lineCount, s.topLine + k));
-  setEndLine();
-  endCheck();
+  setEndLine(s);
+  endCheck(s);
 }
 
-void upLines(int k) {
-  ViewerState& s = viewerState();
-  if (k == 1) return scrollUpOne();
+void upLines(ViewerState& s, int k) {
+  if (k == 1) return scrollUpOne(s);
   if (s.topLine == 0) return;
   s.topLine = int16_t(greater(0, s.topLine - k));
-  setEndLine();
-  endCheck();
+  setEndLine(s);
+  endCheck(s);
 }
 
-void downPages(int k) {
-  ViewerState& s = viewerState();
+void downPages(ViewerState& s, int k) {
   const int count = s.table.lineCount;
   if (s.endLine == count) return;
   for (int i = 0; i < k && s.endLine < count; ++i) {
     s.topLine = int16_t(greater(0, s.endLine - 1));
-    setEndLine();
+    setEndLine(s);
   }
-  endCheck();
+  endCheck(s);
 }
 
-void upPages(int k) {
-  ViewerState& s = viewerState();
+void upPages(ViewerState& s, int k) {
   for (int i = 0; i < k && s.topLine > 0; ++i) s.topLine = int16_t(greater(0, s.topLine - (s.pageLines - 1)));
-  setEndLine();
-  repaint();
+  setEndLine(s);
+  repaint(s);
 }
 
-void toTop() {
-  ViewerState& s = viewerState();
+void toTop(ViewerState& s) {
   if (s.topLine == 0) return;
   s.topLine = 0;
   s.hOffset = 0;
-  setEndLine();
-  repaint();
+  setEndLine(s);
+  repaint(s);
 }
 
 // Moves hOffset to `to`, kept within 0 to 32767; repaints when it changed.
-void shiftTo(long to, bool repaintAlways = false) {
-  ViewerState& s = viewerState();
+void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {
   if (to < 0) to = 0;
   if (to > kMostOffset) to = kMostOffset;
   bool changed = to != s.hOffset;
   s.hOffset = int16_t(to);
-  if (changed || repaintAlways) repaint();
+  if (changed || repaintAlways) repaint(s);
 }
 
-void toLineEnd() {
-  ViewerState& s = viewerState();
+void toLineEnd(ViewerState& s) {
   if (s.table.lineCount == 0) return;
-  int n = lineEndLength(s.topLine);
-  if (n - s.textCols > s.hOffset) shiftTo(n - s.textCols);
+  int n = lineEndLength(s, s.topLine);
+  if (n - s.textCols > s.hOffset) shiftTo(s, n - s.textCols);
 }
 
-void toggleHex() {
-  ViewerState& s = viewerState();
+void toggleHex(ViewerState& s) {
   s.hexMode = !s.hexMode;
   if (s.hexMode) {
     s.pageLines = int16_t(s.textRows / 4);
     s.lastTextRow = int16_t(s.topRow + 4 * s.pageLines - 1);
-    buildRuler(s.hOffset + 1, s.textCols);
+    buildRuler(s, s.hOffset + 1, s.textCols);
   } else {
     s.pageLines = s.textRows;
     s.lastTextRow = s.bottomRow;
   }
-  setEndLine();
-  repaint();
+  setEndLine(s);
+  repaint(s);
 }
 
-void help() {
-  ViewerState& s = viewerState();
+void help(ViewerState& s) {
   readScreen(*s.workScreen);
-  showUsageScreen();
+  showUsageScreen(s);
   writeScreen(*s.workScreen);
 }
 
-[[noreturn]] void quit() {
-  ViewerState& s = viewerState();
+[[noreturn]] void quit(ViewerState& s) {
   writeScreen(*s.savedScreen);
   VioSetCurPos(24, 0);
-  quitViewer(0);
+  quitViewer(s, 0);
 }
 
-void dispatch(int16_t key, int k) {
-  ViewerState& s = viewerState();
+void dispatch(ViewerState& s, int16_t key, int k) {
   if (key >= 'a' && key <= 'z') key = int16_t(key - 'a' + 'A');
   switch (key) {
     case keycode::kDown:
     case '+':
-      return downLines(k);
+      return downLines(s, k);
     case keycode::kUp:
     case '-':
-      return upLines(k);
+      return upLines(s, k);
     case keycode::kPgDn:
     case 'D':
-      return downPages(k);
+      return downPages(s, k);
     case keycode::kPgUp:
     case 'U':
-      return upPages(k);
+      return upPages(s, k);
     case keycode::kCtrlEnd:
     case 'B':
-      return alignBottom();
+      return alignBottom(s);
     case keycode::kCtrlHome:
     case 'T':
-      return toTop();
+      return toTop(s);
     case keycode::kRight:
     case 'R':
-      return shiftTo(long(s.hOffset) + k);
+      return shiftTo(s, long(s.hOffset) + k);
     case keycode::kLeft:
     case 'L':
       if (s.hOffset == 0) return;
-      return shiftTo(long(s.hOffset) - k);
+      return shiftTo(s, long(s.hOffset) - k);
     case keycode::kTab:
-      return shiftTo(long(s.hOffset) + 10L * k);
+      return shiftTo(s, long(s.hOffset) + 10L * k);
     case keycode::kShiftTab:
-      return shiftTo(long(s.hOffset) - 10L * k, true);
+      return shiftTo(s, long(s.hOffset) - 10L * k, true);
     case keycode::kEnd:
     case 'E':
-      return toLineEnd();
+      return toLineEnd(s);
     case keycode::kHome:
     case 'S':
       if (s.hOffset == 0) return;
-      return shiftTo(0);
+      return shiftTo(s, 0);
     case keycode::kF3:
     case 'H':
-      return toggleHex();
+      return toggleHex(s);
     case keycode::kF5:
     case 'M':
-      return markField(s.topLine, s.endLine);
+      return markField(s, s.topLine, s.endLine);
     case keycode::kF1:
-      return help();
+      return help(s);
     case keycode::kEsc:
     case 'Q':
     case keycode::kF10:
-      quit();
+      quit(s);
     default:
       return;
   }
@@ -250,18 +224,17 @@ void dispatch(int16_t key, int k) {
 
 }  // namespace
 
-void runKeyLoop() {
-  ViewerState& s = viewerState();
+void runKeyLoop(ViewerState& s) {
   for (;;) {
     s.repeatCount = 0;
     int16_t key;
     for (;;) {
-      if (!keyIsWaiting()) refreshStatusLine(StatusForm::loop, s.topLine + 1, s.hOffset + 1);
+      if (!keyIsWaiting()) refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
       key = readViewerKey();
       if (key < '0' || key > '9') break;
       s.repeatCount = int16_t(uint16_t(s.repeatCount * 10 + (key - '0')));
     }
     int k = s.repeatCount <= 0 ? 1 : s.repeatCount;
-    dispatch(key, k);
+    dispatch(s, key, k);
   }
 }

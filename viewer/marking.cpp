@@ -34,8 +34,7 @@ int lastColumn(const Marking& m) { return m.fieldStart + m.fieldLength - 1; }
 // Puts the marks on the marking row: the field's visible cells in markAttr,
 // every other cell of the text area in brightAttr; the cursor goes on the
 // field's last character when it is in the window.
-void drawMarks(const Marking& m) {
-  ViewerState& s = viewerState();
+void drawMarks(ViewerState& s, const Marking& m) {
   uint8_t cells[kScreenCols * 2];
   int length = s.textCols * 2;
   VioReadCellStr(cells, &length, m.row, s.leftCol);
@@ -49,48 +48,45 @@ void drawMarks(const Marking& m) {
   if (window >= 0 && window < s.textCols) VioSetCurPos(m.row, s.leftCol + window);
 }
 
-void shiftView(Marking& m, long to) {
-  ViewerState& s = viewerState();
+void shiftView(ViewerState& s, Marking& m, long to) {
   if (to < 0) to = 0;
   s.hOffset = int16_t(clampMost(to));
-  repaintWindow(m.currentLine, m.endLine);
+  repaintWindow(s, m.currentLine, m.endLine);
 }
 
-void lengthen(Marking& m, long k) {
-  ViewerState& s = viewerState();
+void lengthen(ViewerState& s, Marking& m, long k) {
   m.fieldLength = clampMost(m.fieldLength + k);
-  if (lastColumn(m) - s.hOffset >= s.textCols) shiftView(m, long(m.fieldStart) + m.fieldLength - m.halfWidth);
-  drawMarks(m);
+  if (lastColumn(m) - s.hOffset >= s.textCols)
+    shiftView(s, m, long(m.fieldStart) + m.fieldLength - m.halfWidth);
+  drawMarks(s, m);
 }
 
-void backToStart(Marking& m) {
+void backToStart(ViewerState& s, Marking& m) {
   m.fieldLength = 1;
-  shiftView(m, m.fieldStart);
-  drawMarks(m);
+  shiftView(s, m, m.fieldStart);
+  drawMarks(s, m);
 }
 
-void shorten(Marking& m, long k) {
-  ViewerState& s = viewerState();
-  if (k >= m.fieldLength) return backToStart(m);
+void shorten(ViewerState& s, Marking& m, long k) {
+  if (k >= m.fieldLength) return backToStart(s, m);
   m.fieldLength -= int(k);
-  if (lastColumn(m) < s.hOffset) shiftView(m, long(m.fieldStart) + m.fieldLength - m.halfWidth);
-  drawMarks(m);
+  if (lastColumn(m) < s.hOffset) shiftView(s, m, long(m.fieldStart) + m.fieldLength - m.halfWidth);
+  drawMarks(s, m);
 }
 
-void toLineEnd(Marking& m) {
-  ViewerState& s = viewerState();
+void toLineEnd(ViewerState& s, Marking& m) {
   if (m.currentLine >= s.table.lineCount) return;
-  int n = lineEndLength(m.currentLine);
+  int n = lineEndLength(s, m.currentLine);
   if (n <= m.fieldStart) return;  // the line ends before the field: leave the field alone
   m.fieldLength = clampMost(n - m.fieldStart);
-  if (n > s.hOffset + s.textCols) shiftView(m, long(n) - (s.textCols - m.halfWidth));
-  drawMarks(m);
+  if (n > s.hOffset + s.textCols) shiftView(s, m, long(n) - (s.textCols - m.halfWidth));
+  drawMarks(s, m);
 }
 
 // The comma-separated field the field begins in: 1 + the commas of the line
 // up to and including its first column.
-int fieldNumber(const Marking& m) {
-  LineView v = lineView(m.currentLine);
+int fieldNumber(const ViewerState& s, const Marking& m) {
+  LineView v = lineView(s, m.currentLine);
   int bytes = v.length + (v.lineFeed ? 1 : 0);
   int upTo = m.fieldStart + 1 < bytes ? m.fieldStart + 1 : bytes;
   int commas = 0;
@@ -100,11 +96,11 @@ int fieldNumber(const Marking& m) {
 }
 
 // Writes the field file; false when it could not be created.
-bool save(const Marking& m) {
+bool save(const ViewerState& s, const Marking& m) {
   if (!m.file) return false;
   int first, second;
-  if (viewerState().commaDelimited) {
-    first = second = fieldNumber(m);
+  if (s.commaDelimited) {
+    first = second = fieldNumber(s, m);
   } else {
     first = m.fieldStart + 1;
     second = m.fieldLength;
@@ -114,8 +110,7 @@ bool save(const Marking& m) {
   return true;
 }
 
-void cannotSave() {
-  ViewerState& s = viewerState();
+void cannotSave(ViewerState& s) {
   char text[kScreenCols + 1];
   std::snprintf(text, sizeof text, "%-*s", kScreenCols, "Unable to write field file kavo$$$$.$$$");
   VioWrtCharStrAtt(text, s.textCols, s.bottomRow + 1, s.leftCol, uint8_t(s.reverseAttr));
@@ -124,8 +119,7 @@ void cannotSave() {
 
 }  // namespace
 
-void markField(int currentLine, int endLine) {
-  ViewerState& s = viewerState();
+void markField(ViewerState& s, int currentLine, int endLine) {
   Marking m;
   m.currentLine = currentLine;
   m.endLine = endLine;
@@ -140,7 +134,7 @@ void markField(int currentLine, int endLine) {
 
   m.fieldStart = s.hOffset;
   m.fieldLength = 1;
-  drawMarks(m);
+  drawMarks(s, m);
   // Created now, before the user decides: leaving without saving leaves it empty.
   m.file = std::fopen(kFieldFileName, "wb");
 
@@ -148,7 +142,8 @@ void markField(int currentLine, int endLine) {
     int count = 0;
     int16_t key;
     for (;;) {
-      if (!keyIsWaiting()) refreshStatusLine(StatusForm::loop, currentLine + 1, m.fieldStart + m.fieldLength);
+      if (!keyIsWaiting())
+        refreshStatusLine(s, StatusForm::loop, currentLine + 1, m.fieldStart + m.fieldLength);
       key = readViewerKey();
       if (key < '0' || key > '9') break;
       count = clampMost(long(count) * 10 + (key - '0'));
@@ -158,33 +153,33 @@ void markField(int currentLine, int endLine) {
     switch (key) {
       case keycode::kRight:
       case 'R':
-        lengthen(m, k);
+        lengthen(s, m, k);
         break;
       case keycode::kTab:
-        lengthen(m, 10 * k);
+        lengthen(s, m, 10 * k);
         break;
       case keycode::kLeft:
       case 'L':
-        shorten(m, k);
+        shorten(s, m, k);
         break;
       case keycode::kShiftTab:
-        shorten(m, 10 * k);
+        shorten(s, m, 10 * k);
         break;
       case keycode::kHome:
       case 'S':
-        backToStart(m);
+        backToStart(s, m);
         break;
       case keycode::kEnd:
       case 'E':
-        toLineEnd(m);
+        toLineEnd(s, m);
         break;
       case keycode::kF1:
         readScreen(*s.workScreen);
-        showMarkHelp();
+        showMarkHelp(s);
         writeScreen(*s.workScreen);
         break;
       case keycode::kEnter:
-        if (!save(m)) cannotSave();
+        if (!save(s, m)) cannotSave(s);
         marking = false;
         break;
       case keycode::kEsc:

@@ -67,8 +67,7 @@ void setColours(ViewerState& s, const char* value) {
 
 }  // namespace
 
-int parseOptions(int argc, char** argv) {
-  ViewerState& s = viewerState();
+int parseOptions(ViewerState& s, int argc, char** argv) {
   int i = 1;
   while (i < argc && argv[i][0] == '-') {
     const char* arg = argv[i++];

@@ -1,38 +1,13 @@
-// The viewer's one state record, the line table the loader fills, and the
-// operations the viewer's files offer one another. Everything the viewer knows
-// between two keys lives in ViewerState; kavoMain starts each run afresh.
+// The viewer's one state record and the operations the viewer's files offer
+// one another. Everything the viewer knows between two keys lives in
+// ViewerState; kavoMain starts each run afresh.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "console/numbers.h"
 #include "console/vio.h"
-
-// A line's place in memory as the console's far pointers hold it: the chunk's
-// number in the high 16 bits, the offset inside the chunk in the low 16 bits.
-// Four bytes an entry, so the table's size and the text space borrowed from
-// it come out as the console's numbers.
-using LinePtr = uint32_t;
-inline LinePtr makeLinePtr(uint32_t chunk, uint32_t offset) { return (chunk << 16) | offset; }
-
-// Chunks 0 and 1 are the two marker texts; file data starts at chunk 2.
-constexpr uint32_t kBytesMarkerChunk = 0;
-constexpr uint32_t kLinesMarkerChunk = 1;
-constexpr uint32_t kFirstDataChunk = 2;
-constexpr int kMarkerLength = 23;
-
-struct TextChunk {
-  const uint8_t* data;  // the chunk's first byte
-  uint32_t length;      // bytes of data, not counting the zero byte after them
-};
-
-struct LineTable {
-  LinePtr* lines = nullptr;  // lineCapacity entries
-  int16_t lineCount = 0;
-  int16_t lineCapacity = 0;
-  int16_t lineLimit = 0;
-  std::vector<TextChunk> chunks;  // indexed by a LinePtr's high half
-};
+#include "viewer/arena.h"
+#include "viewer/line_table.h"
 
 // The message lines of failAndQuit.
 struct MessageLine {
@@ -75,56 +50,39 @@ struct ViewerState {
   int inputFd = -1;  // the open input file while loading
 };
 
+// The one record, for the program's entry point and the tests; the viewer's
+// own functions are handed it.
 ViewerState& viewerState();
 // Starts a run afresh: every field to its start value, memory of an earlier
 // run in this process given back, an input file left open closed.
 void resetViewerState();
 
-// Memory for the viewer's buffers, table and chunks. A test can give it a
-// budget in bytes; a request larger than what is left fails, as a console
-// with that much free memory would.
-void* viewerAllocate(size_t bytes);
-void setViewerMemoryBudget(long long bytes);  // negative: no limit
-long long viewerMemoryLeft();
-// Gives back every block (in-process runs only; the program keeps its memory
-// until it ends).
-void releaseViewerMemory();
-// Gives back, besides, the mapping the loads reuse (for a run that must pay
-// for fresh pages, as the program's one load does).
-void trimViewerMemory();
-
-// A line as the display and the keys read it.
-struct LineView {
-  const uint8_t* data = nullptr;
-  int length = 0;         // bytes shown as characters: before the line feed, or the record's
-  bool lineFeed = false;  // text mode: the line ends with a line feed (not counted in length)
-  bool marker = false;
-};
-LineView lineView(int index);
-// The line's length as the End keys count it: its characters with the line
-// feed, or the record's bytes, stopping at a zero byte.
-int lineEndLength(int index);
-
 // Start-up and every way out.
 int kavoMain(int argc, char** argv);
-int parseOptions(int argc, char** argv);
-[[noreturn]] void failAndQuit(const MessageLine* lines, int count, int exitCode);
-[[noreturn]] void quitViewer(int exitCode);
+int parseOptions(ViewerState& s, int argc, char** argv);
+[[noreturn]] void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int exitCode);
+[[noreturn]] void quitViewer(const ViewerState& s, int exitCode);
 
 // Loading.
-void loadFile();
+void loadFile(ViewerState& s);
+
+// Line access.
+LineView lineView(const ViewerState& s, int index);
+// The line's length as the End keys count it: its characters with the line
+// feed, or the record's bytes, stopping at a zero byte.
+int lineEndLength(const ViewerState& s, int index);
 
 // Display.
-void repaintWindow(int first, int end);
-void drawLineGroup(int screenRow, int line, uint8_t charAttr);  // line < 0: none
-void buildRuler(int firstColumn, int width);
+void repaintWindow(ViewerState& s, int first, int end);
+void drawLineGroup(ViewerState& s, int screenRow, int line, uint8_t charAttr);  // line < 0: none
+void buildRuler(ViewerState& s, int firstColumn, int width);
 enum class StatusForm { startUp, loop };
-void refreshStatusLine(StatusForm form, int lineFigure, int columnFigure);
+void refreshStatusLine(ViewerState& s, StatusForm form, int lineFigure, int columnFigure);
 
 // Keys, help and marking.
-[[noreturn]] void runKeyLoop();
-void showUsageScreen();
-void showMarkHelp();
-void markField(int currentLine, int endLine);
+[[noreturn]] void runKeyLoop(ViewerState& s);
+void showUsageScreen(const ViewerState& s);
+void showMarkHelp(const ViewerState& s);
+void markField(ViewerState& s, int currentLine, int endLine);
 
 extern const char* const kFieldFileName;

@@ -44,10 +44,10 @@ void checkTable() {
     check(chunk < t.chunks.size());
     const TextChunk& c = t.chunks[chunk];
     check(off <= c.length);
-    LineView v = lineView(i);
+    LineView v = lineView(viewerState(), i);
     check(v.data == c.data + off);
     check(v.length >= 0 && v.data + v.length + (v.lineFeed ? 1 : 0) <= c.data + c.length);
-    int n = lineEndLength(i);
+    int n = lineEndLength(viewerState(), i);
     check(n >= 0 && v.data + n <= c.data + c.length);
   }
 }
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.recordLength = int16_t(recordLength);
   s.inputFd = fd;
   try {
-    loadFile();
+    loadFile(s);
   } catch (const ProgramExit&) {
   } catch (const KeysExhausted&) {
   }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ViewerState& s = viewerState();
   s = ViewerState{};
-  int fileArg = parseOptions(argc, argv.data());
+  int fileArg = parseOptions(s, argc, argv.data());
   if (fileArg < 1 || fileArg > argc) std::abort();
   // The text area before the frame: rows 1-23, columns 0-79, at least six
   // rows and 34 columns, so the frame and the status figures fit.

@@ -78,7 +78,7 @@ TEST_F(ViewerTest, NulAndHighBytesShowAsTheirCellsAndEndStopsAtTheNul) {
   std::string row2 = rowText(2, 0, 80);
   EXPECT_EQ(row2, highBytes().substr(0, 80));
   EXPECT_EQ(rowText(1, 0, 5), std::string("ab\0cd", 5));
-  EXPECT_EQ(lineEndLength(0), 2);  // End counts up to the zero byte
+  EXPECT_EQ(lineEndLength(viewerState(), 0), 2);  // End counts up to the zero byte
 }
 
 struct ExtremeCase {

@@ -44,7 +44,7 @@ TEST_P(ParseOptionsTest, SetsTheFieldsAndFindsTheFileName) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   ::testing::internal::CaptureStderr();
-  int index = parseOptions(int(argv.size()), argv.data());
+  int index = parseOptions(viewerState(), int(argv.size()), argv.data());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.stderrText);
   const ViewerState& s = viewerState();
   EXPECT_EQ(index, c.fileIndex);

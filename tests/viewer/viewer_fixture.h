@@ -97,7 +97,7 @@ struct ViewerTest : ::testing::Test {
   ViewerState& st() { return viewerState(); }
   const LineTable& table() { return viewerState().table; }
   std::string lineText(int index) {
-    LineView v = lineView(index);
+    LineView v = lineView(viewerState(), index);
     return std::string(reinterpret_cast<const char*>(v.data), size_t(v.length)) + (v.lineFeed ? "\n" : "");
   }
 };

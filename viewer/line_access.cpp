@@ -1,0 +1,47 @@
+// Reading a line from the line table: where it starts, how many bytes it
+// shows, and whether a line feed ends it.
+#include <cstring>
+
+#include "viewer/viewer_state.h"
+
+LineView lineView(const ViewerState& s, int index) {
+  const LineTable& t = s.table;
+  LineView v;
+  if (index < 0 || index >= t.lineCount) return v;
+  LinePtr e = t.lines[index];
+  uint32_t chunk = e >> 16, off = e & 0xFFFF;
+  const TextChunk& c = t.chunks[chunk];
+  v.data = c.data + off;
+  int avail = int(c.length - off);
+  if (chunk < kFirstDataChunk) {
+    v.marker = true;
+    if (s.recordLength == 0) {
+      v.length = kMarkerLength - 1;
+      v.lineFeed = true;
+    } else {
+      v.length = kMarkerLength;
+    }
+    return v;
+  }
+  if (s.recordLength == 0) {
+    const void* lf = std::memchr(v.data, '\n', size_t(avail));
+    if (lf) {
+      v.length = int(static_cast<const uint8_t*>(lf) - v.data);
+      v.lineFeed = true;
+    } else {
+      v.length = avail;
+    }
+  } else {
+    v.length = avail < s.recordLength ? avail : s.recordLength;
+  }
+  return v;
+}
+
+int lineEndLength(const ViewerState& s, int index) {
+  LineView v = lineView(s, index);
+  int n = v.length + (v.lineFeed ? 1 : 0);
+  if (!v.data) return 0;
+  const void* zero = std::memchr(v.data, 0, size_t(n));
+  if (zero) n = int(static_cast<const uint8_t*>(zero) - v.data);
+  return n;
+}

@@ -1,0 +1,24 @@
+// The operating system's calls the viewer makes itself: the input file's
+// opening, size, reads and closing, and the anonymous pages of the loader's
+// arena. Everything else the viewer does goes through the console layer.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Opens `path` for reading as it is; -1 when it cannot be opened. A FIFO or a
+// socket would wait for a writer or give bytes that cannot be sized
+// beforehand, and a directory holds no bytes: all three count as files that
+// cannot be opened.
+int openInputFile(const char* path);
+// The file's size in bytes; devices such as /dev/null report none and count
+// as empty.
+int64_t inputFileSize(int fd);
+// Reads exactly `want` bytes unless the file ends or fails first; returns the
+// bytes read.
+int64_t readFully(int fd, uint8_t* into, int64_t want);
+void closeInputFile(int fd);
+
+// Fresh zeroed pages, the first `populateBytes` of them made at once where the
+// kernel can; nullptr when the mapping fails.
+uint8_t* mapPages(size_t bytes, size_t populateBytes);
+void unmapPages(uint8_t* pages, size_t bytes);
