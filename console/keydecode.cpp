@@ -128,10 +128,10 @@ void plainByte(KeyDecoder& d, uint8_t b) {
     // Ctrl-Space: a 0 would read as the prefix of an extended key.
   } else if (b < 0x80) {
     push(d, b);
-  } else if (b >= 0xC2 && b <= 0xF4) {
+  } else if (utf8SequenceLength(b) != 0) {
     d.pending[0] = b;
     d.pendingLength = 1;
-    d.utf8Needed = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    d.utf8Needed = utf8SequenceLength(b) - 1;
   }
   // Other bytes cannot start a UTF-8 character: dropped.
 }
@@ -145,10 +145,9 @@ void utf8Byte(KeyDecoder& d, uint8_t b) {
   d.pending[d.pendingLength++] = b;
   if (--d.utf8Needed > 0) return;
   char32_t u = 0;
-  int n = d.pendingLength;
-  u = d.pending[0] & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-  for (int i = 1; i < n; ++i) u = (u << 6) | (d.pending[i] & 0x3F);
+  bool valid = decodeUtf8(d.pending, u) != 0;  // an overlong form or a surrogate is broken too
   resetPending(d);
+  if (!valid) return;
   int c = unicodeToCp437(u);
   // Control-range glyphs (1-31, 127) would read as keys like Enter or ESC:
   // only characters that are typed as such get through.

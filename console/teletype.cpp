@@ -10,14 +10,14 @@ namespace {
 // Scrolls the whole screen up one row; the new bottom row keeps the attribute
 // its first cell had, as a console does.
 void scrollScreenUp() {
-  uint8_t fill[2] = {' ', cellAttr(kScreenRows - 1, 0)};
-  VioScrollUp(0, 0, kScreenRows - 1, kScreenCols - 1, 1, fill);
+  uint8_t fill[2] = {' ', cellAttr(screenLastRow(), 0)};
+  VioScrollUp(0, 0, screenLastRow(), screenLastCol(), 1, fill);
 }
 
 void newLine(int& row, int& col) {
   col = 0;
-  if (row >= kScreenRows - 1) {
-    row = kScreenRows - 1;
+  if (row >= screenLastRow()) {
+    row = screenLastRow();
     scrollScreenUp();
   } else {
     ++row;

@@ -9,6 +9,12 @@ constexpr int kScreenCols = 80;
 constexpr int kScreenCells = kScreenRows * kScreenCols;
 constexpr int kScreenBytes = kScreenCells * 2;
 
+// The screen's edges as the programs place things by them: windows, prompts
+// and the cursor left on the last row. Functions rather than constants, so
+// that callers need no change when the size is known only at run time.
+inline int screenLastRow() { return kScreenRows - 1; }
+inline int screenLastCol() { return kScreenCols - 1; }
+
 // A copy of the whole screen: 25 rows of 80 (character, attribute) pairs.
 struct ScreenImage {
   uint8_t bytes[kScreenBytes];

@@ -231,12 +231,12 @@ int documentationPageLines(int page, const char* const** lines) {
 void waitPrompt() {
   uint8_t save[60];
   int length = sizeof save;
-  VioReadCellStr(save, &length, 24, 50);
+  VioReadCellStr(save, &length, screenLastRow(), 50);
   KbdFlushBuffer();
   static const char kPrompt[26] = "Press any key to continue";  // and its terminating 0, shown as a blank
-  VioWrtCharStrAtt(kPrompt, 26, 24, 53, 8);
+  VioWrtCharStrAtt(kPrompt, 26, screenLastRow(), 53, 8);
   waitForKey();
-  VioWrtCellStr(save, length, 24, 50);
+  VioWrtCellStr(save, length, screenLastRow(), 50);
 }
 
 void showHelp(SelectorState& s) {

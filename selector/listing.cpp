@@ -19,29 +19,6 @@ bool isRoot(const char* dirPart) {
   return std::strlen(dirPart) == 3 && dirPart[1] == ':' && dirPart[2] == '\\';
 }
 
-// The length of a valid UTF-8 sequence starting at p and its code point, or
-// 0 when p does not start one.
-int decodeUtf8(const unsigned char* p, char32_t& cp) {
-  unsigned char b = p[0];
-  int len;
-  char32_t min;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2, cp = b & 0x1F, min = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3, cp = b & 0x0F, min = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4, cp = b & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
 void addEntry(EntryList& list, EntryKind kind, const char* mark, const char* name) {
   ListEntry& e = list.entries[list.count++];
   std::memset(e.text, 0, sizeof e.text);
@@ -118,24 +95,6 @@ void sortEntries(EntryList& list) {
 }
 
 }  // namespace
-
-int toCodePage(const char* text, char* out, int outSize) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  int n = 0;
-  while (*p && n < outSize - 1) {
-    char32_t cp;
-    int len = *p >= 0x80 ? decodeUtf8(p, cp) : 0;
-    if (len == 0) {
-      out[n++] = char(*p++);
-      continue;
-    }
-    int glyph = unicodeToCp437(cp);
-    out[n++] = glyph > 0 ? char(glyph) : '?';
-    p += len;
-  }
-  if (outSize > 0) out[n] = 0;
-  return n;
-}
 
 void makeShown(ListEntry& e, const char* prefix, const char* name) {
   char display[kEntryText];

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The right-most column a move or a resize takes the window's right edge to.
+int farRightCol() { return screenLastCol() - 2; }
+
 struct CornerTexts {
   const char* blank;
   const char* move;
@@ -70,7 +73,7 @@ void moveWindow(SelectorState& s) {
         if (row != 0) --row;
         break;
       case keycode::kDown:
-        if (row + s.rows < 24) ++row;
+        if (row + s.rows < screenLastRow()) ++row;
         break;
       case keycode::kLeft:
       case keycode::kCtrlLeft:
@@ -78,11 +81,11 @@ void moveWindow(SelectorState& s) {
         break;
       case keycode::kRight:
       case keycode::kCtrlRight:
-        if (col + w.width < 77) ++col;
+        if (col + w.width < farRightCol()) ++col;
         break;
       case keycode::kTab:
         col += 8 - col % 8;
-        if (col + w.width >= 77) col = 76 - w.width;
+        if (col + w.width >= farRightCol()) col = farRightCol() - 1 - w.width;
         break;
       case keycode::kShiftTab:
         col -= 8 - col % 8;
@@ -113,7 +116,7 @@ void resizeWindow(SelectorState& s) {
         if (row > w.top + 8) --row;
         break;
       case keycode::kDown:
-        if (row < 24) ++row;
+        if (row < screenLastRow()) ++row;
         break;
       case keycode::kLeft:
       case keycode::kCtrlLeft:
@@ -121,11 +124,11 @@ void resizeWindow(SelectorState& s) {
         break;
       case keycode::kRight:
       case keycode::kCtrlRight:
-        if (col < 77) ++col;
+        if (col < farRightCol()) ++col;
         break;
       case keycode::kTab:
         col += 16;
-        if (col >= 78) col = 77;
+        if (col > farRightCol()) col = farRightCol();
         break;
       case keycode::kShiftTab:
         col -= 16;

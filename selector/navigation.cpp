@@ -147,7 +147,7 @@ void classifySelection(SelectorState& s) {
   } else {
     s.outcome = 1;
   }
-  VioSetCurPos(24, 0);
+  VioSetCurPos(screenLastRow(), 0);
   s.passEnded = true;
 }
 
@@ -166,7 +166,7 @@ void runSelector(SelectorState& s) {
         pathEntry(s);
         break;
       case keycode::kEsc:
-        VioSetCurPos(24, 0);
+        VioSetCurPos(screenLastRow(), 0);
         s.result[0] = 0;
         s.passEnded = true;
         break;

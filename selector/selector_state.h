@@ -99,9 +99,6 @@ const char* resultFileNameOf(const SelectorState& s);
 
 // listing.cpp
 void splitPattern(const char* pattern, char* dirPart, char* filePart);
-// The display form of host bytes: UTF-8 sequences as their code page 437
-// glyph ('?' where there is none), other bytes as they are.
-int toCodePage(const char* text, char* out, int outSize);
 // Builds the pass's list and shows the first page.
 void buildList(SelectorState& s);
 // The cell text for an entry: prefix then the name, cut in the middle with

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console/backend.h"
+#include "console/codepage.h"
 #include "console/numbers.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
@@ -166,7 +167,7 @@ void fitWindowValues(int16_t& urc, int16_t& ulc, int16_t& rows, int16_t& cols) {
   if (cols < 1) cols = 1;
   // Moved up or left first, then made smaller, until the frame fits rows
   // 0-24 and columns 0-79.
-  constexpr int kLastRow = kScreenRows - 1, kLastCol = kScreenCols - 1;
+  const int kLastRow = screenLastRow(), kLastCol = screenLastCol();
   if (urc + rows > kLastRow) urc = int16_t(rows > kLastRow ? 0 : kLastRow - rows);
   if (rows > kLastRow) rows = int16_t(kLastRow);
   auto right = [&] { return ulc + kNameColumns * cols + 1; };
@@ -215,7 +216,7 @@ int quorvaneMain(int argc, char** argv) {
   bool written = writeResultFile(s);
   g_cancelArmed = 0;
   writeScreen(s.saved);
-  VioSetCurPos(24, 0);
+  VioSetCurPos(screenLastRow(), 0);
   if (!written) {
     reportResultFileFailure(s);
     exitProgram(1);

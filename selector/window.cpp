@@ -3,6 +3,7 @@
 // names filled column by column with its page markers, and the cursor.
 #include <cstring>
 
+#include "console/codepage.h"
 #include "console/helpers.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"

@@ -162,7 +162,7 @@ void help(ViewerState& s) {
 
 [[noreturn]] void quit(ViewerState& s) {
   writeScreen(*s.savedScreen);
-  VioSetCurPos(24, 0);
+  VioSetCurPos(screenLastRow(), 0);
   quitViewer(s, 0);
 }
 

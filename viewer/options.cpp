@@ -7,6 +7,9 @@
 
 namespace {
 
+// A window's least size past its first row and column: six rows, 34 columns.
+constexpr int kLeastRowSpan = 5, kLeastColSpan = 33;
+
 int16_t clampMax(int v, int most) { return int16_t(v > most ? most : v); }
 
 // The pieces of a comma-separated value: where each begins.
@@ -30,31 +33,31 @@ void setWindow(ViewerState& s, const char* value) {
   if (n >= 1) {
     int tr = readNumber(piece[0]);
     if (tr < 0) tr = 0;
-    s.topRow = clampMax(tr + 1, 18);
+    s.topRow = clampMax(tr + 1, fullTextBottomRow() - kLeastRowSpan);
   }
   if (n >= 2) {
     int tc = readNumber(piece[1]);
     if (tc < 0) tc = 0;
-    s.leftCol = clampMax(tc, 45);
+    s.leftCol = clampMax(tc, screenLastCol() - kLeastColSpan - 1);
   }
   if (n >= 3) {
     int rows = readNumber(piece[2]);
-    int bottom = rows > 0 ? s.topRow + rows - 1 : 23;
-    if (bottom > 23) bottom = 23;
-    if (bottom - s.topRow < 5) bottom = s.topRow + 5;
+    int bottom = rows > 0 ? s.topRow + rows - 1 : fullTextBottomRow();
+    if (bottom > fullTextBottomRow()) bottom = fullTextBottomRow();
+    if (bottom - s.topRow < kLeastRowSpan) bottom = s.topRow + kLeastRowSpan;
     s.bottomRow = int16_t(bottom);
   }
   if (n >= 4) {
     int cols = readNumber(piece[3]);
-    int right = cols > 0 ? s.leftCol + cols : 79;
-    if (right > 79) right = 79;
-    if (right - s.leftCol < 33) right = s.leftCol + 33;
+    int right = cols > 0 ? s.leftCol + cols : screenLastCol();
+    if (right > screenLastCol()) right = screenLastCol();
+    if (right - s.leftCol < kLeastColSpan) right = s.leftCol + kLeastColSpan;
     s.rightCol = int16_t(right);
   }
   // A later -W may move the corner past what an earlier one left as the far
   // edges: the window keeps its least size whatever the order.
-  if (s.bottomRow - s.topRow < 5) s.bottomRow = int16_t(s.topRow + 5);
-  if (s.rightCol - s.leftCol < 33) s.rightCol = int16_t(s.leftCol + 33);
+  if (s.bottomRow - s.topRow < kLeastRowSpan) s.bottomRow = int16_t(s.topRow + kLeastRowSpan);
+  if (s.rightCol - s.leftCol < kLeastColSpan) s.rightCol = int16_t(s.leftCol + kLeastColSpan);
 }
 
 void setColours(ViewerState& s, const char* value) {

@@ -46,7 +46,7 @@ int openNamedFile(const char* name) {
 }
 
 void setUpWindow(ViewerState& s) {
-  if (s.topRow != 1 || s.leftCol != 0 || s.bottomRow + 1 < 24 || s.rightCol < 79) {
+  if (s.topRow != 1 || s.leftCol != 0 || s.bottomRow < fullTextBottomRow() || s.rightCol < screenLastCol()) {
     s.clearAttr = uint8_t(s.normalAttr);
     uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
     VioScrollUp(s.topRow - 1, s.leftCol, s.bottomRow + 1, s.rightCol, 99, blank);
@@ -65,7 +65,7 @@ void setUpWindow(ViewerState& s) {
 }
 
 void writeKeyHelpLine(const ViewerState& s) {
-  int cut = 80 - s.textCols;
+  int cut = int(sizeof kKeyHelp - 1) - s.textCols;
   VioWrtCharStrAtt(s.keyHelpText + cut, s.textCols, s.bottomRow + 1, s.leftCol, uint8_t(s.reverseAttr));
 }
 
@@ -74,7 +74,7 @@ void setBaseName(ViewerState& s) {
   for (const char* p = s.fileName; *p; ++p)
     if (*p == '/' || *p == '\\') base = p + 1;
   size_t n = std::strlen(base);
-  if (n > 80) n = 80;
+  if (n > kStatusBytes - 1) n = kStatusBytes - 1;
   std::memcpy(s.statusText, base, n);
 }
 
@@ -107,8 +107,8 @@ void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int 
 int kavoMain(int argc, char** argv) {
   resetViewerState();
   ViewerState& s = g_state;
-  std::memset(s.statusText, ' ', 80);
-  s.statusText[80] = '\0';
+  std::memset(s.statusText, ' ', kStatusBytes - 1);
+  s.statusText[kStatusBytes - 1] = '\0';
   std::memcpy(s.keyHelpText, kKeyHelp, sizeof kKeyHelp);
 
   int fileArg = parseOptions(s, argc, argv);

@@ -19,11 +19,16 @@ struct MessageLine {
 constexpr int kLineBufferBytes = 513;
 constexpr int kStatusBytes = 81;
 
+// The text area's last row on the whole screen: the key-help line takes the
+// screen's last row.
+inline int fullTextBottomRow() { return screenLastRow() - 1; }
+
 struct ViewerState {
   // Window geometry: the text area; status line above, key-help line below.
-  int16_t topRow = 1, leftCol = 0, bottomRow = 23, rightCol = 79;
+  int16_t topRow = 1, leftCol = 0, bottomRow = int16_t(fullTextBottomRow()),
+          rightCol = int16_t(screenLastCol());
   int16_t textRows = 0, textCols = 0;
-  int16_t pageLines = 0, lastTextRow = 23;
+  int16_t pageLines = 0, lastTextRow = int16_t(fullTextBottomRow());
   int16_t normalAttr = 7, brightAttr = 15, reverseAttr = 112;
   uint8_t messageAttr = 15;
   uint8_t clearAttr = 7;

@@ -83,6 +83,10 @@ const Row kRows[] = {
      "\xc3"
      "a",
      "a"},
+    {"overlong utf8 dropped",
+     "\xe0\x83\xa9"
+     "x",
+     "x"},  // é in three bytes
     {"stray continuation dropped",
      "\x80\xbf"
      "b",
