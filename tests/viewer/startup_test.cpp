@@ -183,6 +183,22 @@ TEST_F(DeepDirectoryTest, DriveRelativeNameOpensTheFileWhereverTheDirectoryIs) {
   EXPECT_EQ(rowTrimmed(1), "deep\n");
 }
 
+// The upper-cased console path a caller hands on, longer than the console's
+// 259-character paths, still names its own file.
+TEST_F(ViewerTest, LongConsolePathOpensItsOwnFile) {
+  std::filesystem::path deep = dir;
+  for (int i = 1; i <= 14; ++i)
+    deep /= "directory_level_" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+  std::filesystem::create_directories(deep);
+  writeFile((deep / "target.txt").string(), "deep\n");
+  writeFile("target.txt", "shallow\n");
+  std::string consolePath = "C:" + (deep / "target.txt").string();
+  for (char& c : consolePath) c = c == '/' ? '\\' : char(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_GT(consolePath.size(), 259u);
+  view({consolePath});
+  EXPECT_EQ(rowTrimmed(1), "deep\n");
+}
+
 TEST_F(DeepDirectoryTest, DriveRelativeNameInARemovedDirectoryIsRefused) {
   writeFile("target.txt", "shallow\n");
   std::string name = driveRelative("target.txt");
