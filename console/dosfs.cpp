@@ -185,9 +185,11 @@ std::string hostPath(const char* path) {
   std::string base;
   if (!p.rest.empty() && isSep(p.rest[0]))
     base = p.drive->hostRoot;
-  else if (path[0] && path[1] == ':')
+  else if (path[0] && path[1] == ':' && p.drive != &kDrives[0])
     base = driveCurrentHostDir(*p.drive);
-  // else: relative to the working directory, kept relative
+  // else: relative to the working directory (drive C:'s current directory),
+  // kept relative, so it names the place at any depth and never depends on
+  // reading the working directory's full path.
   std::string out = base;
   bool lost = false;  // once a component is missing, the rest is kept as given
   for (const std::string& comp : splitComponents(p.rest)) {

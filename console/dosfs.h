@@ -13,9 +13,9 @@ constexpr uint16_t kSystemSearchHandle = 1;
 // The file-find record (the console's is 280 bytes); only the attribute and
 // the name are used. Host names can be longer than 8.3: the whole name is kept.
 struct FileFindBuf {
-  uint8_t attrFile;  // 16 for a directory, 0 for a file
+  uint8_t attrFile;    // 16 for a directory, 0 for a file
   uint8_t nameLength;  // the name's length, at most 255
-  char name[256];    // NUL-terminated, the host's bytes
+  char name[256];      // NUL-terminated, the host's bytes
   uint32_t fileSize;
 };
 
@@ -47,4 +47,6 @@ bool fullPath(const char* path, char* out, size_t outSize);
 // The host path that a console path or a host path names, each component
 // matched exactly first, then ignoring case ("C:\ETC\HOSTS" and "/etc/hosts"
 // both give "/etc/hosts"). Components that do not exist are kept as given.
+// A path relative to the working directory ("notes.txt", "C:notes.txt") stays
+// relative; empty when the drive does not exist.
 std::string hostPath(const char* path);

@@ -13,6 +13,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
+  # Another package manager (unattended-upgrades, a second apt) may hold the
+  # dpkg lock: wait for it instead of failing at once.
+  echo "installing: ${missing[*]} (waiting up to 10 minutes for the dpkg lock if another package manager holds it)"
+  apt-get -o DPkg::Lock::Timeout=600 update -qq
+  apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
 fi

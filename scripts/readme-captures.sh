@@ -16,15 +16,7 @@ demo="${TMPDIR:-/tmp}/kavo-quorvane-demo"
 rm -rf "$demo"
 mkdir -p "$demo/archive" "$demo/reports"
 trap 'rm -rf "$demo"' EXIT
-customers=("Harbour Supplies" "Northwind Mills" "Blue Fern Bakery" "Kestrel Tools" "Amber Lane Books"
-           "Quayside Fish Co." "Orchard Print")
-{
-  printf '%-6s %-10s  %-20s %5s %10s\n' ORDER DATE CUSTOMER QTY AMOUNT
-  for i in $(seq 1 40); do
-    printf '%06d 2026-%02d-%02d  %-20s %5d %7d.%02d\n' $((100400 + i * 7)) $((i % 12 + 1)) $((i * 3 % 28 + 1)) \
-      "${customers[i % 7]}" $((i * 37 % 90 + 1)) $((i * 7919 % 4000 + 12)) $((i * 13 % 100))
-  done
-} > "$demo/orders.txt"
+cp "$root/samples/orders.txt" "$demo/orders.txt"
 for f in budget.csv letters.txt notes.txt orders.txt readme.txt summary.txt; do
   [ -e "$demo/$f" ] || printf 'sample\n' > "$demo/$f"
 done

@@ -62,7 +62,7 @@ const char* const kPage1[24] = {
     "                 although it must be present if a title is specified.",
     "     title       is the title that is to be displayed on the file selection",
     "                 window.  It may also be placed in the environment using",
-    "                 SET TITLE....",
+    "                 SET TITLE=....",
 };
 
 const char* g_page2[24];

@@ -24,6 +24,9 @@ constexpr int64_t kChunkStep = 2048, kLastShrink = 4096;
 constexpr int64_t kLeastBorrowed = 1023;
 constexpr int kProgressEvery = 100;
 constexpr int64_t kArenaSlackPerChunk = 1024;
+// The size a file read until its data ends counts as: more than any table or
+// chunk can hold, so both take their greatest sizes.
+constexpr int64_t kSizeUntilEnd = int64_t(1) << 60;
 
 struct LoadState {
   int64_t fileSize = 0;
@@ -193,13 +196,15 @@ void loadFile(ViewerState& s) {
   LineTable& t = s.table;
   LoadState ld;
   ld.fileSize = inputFileSize(s.inputFd);
+  const bool untilEnd = ld.fileSize == kSizeUnknown;
+  if (untilEnd) ld.fileSize = kSizeUntilEnd;
 
   t.chunks.clear();
   t.chunks.push_back(TextChunk{kBytesMarker, uint32_t(kMarkerLength)});
   t.chunks.push_back(TextChunk{kLinesMarker, uint32_t(kMarkerLength)});
 
   int64_t capacity = tableEstimate(ld.fileSize, s.recordLength);
-  openArena(size_t(capacity) * 4 + arenaEstimate(ld.fileSize));
+  openArena(size_t(capacity) * 4 + arenaEstimate(untilEnd ? kGreatestChunk : ld.fileSize));
   ld.tableBytes = static_cast<uint8_t*>(viewerAllocate(size_t(capacity) * 4));
   if (!ld.tableBytes) {
     capacity /= 2;
@@ -251,7 +256,13 @@ void loadFile(ViewerState& s) {
     }
     int64_t want = size - ld.carry - 1;
     if (want > ld.remaining) want = ld.remaining;
-    if (readFully(s.inputFd, chunk + ld.carry, want) != want) loadFailure(s, "Error reading input file.", 12);
+    int64_t got = readFully(s.inputFd, chunk + ld.carry, want);
+    if (got != want) {
+      // A file of known size that gives fewer bytes has failed or shrunk.
+      if (!untilEnd || got < 0) loadFailure(s, "Error reading input file.", 12);
+      want = got;
+      ld.remaining = got;  // the data ends here
+    }
     chunk[ld.carry + want] = 0;
     uint32_t index = uint32_t(t.chunks.size());
     t.chunks.push_back(TextChunk{chunk, uint32_t(ld.carry + want)});
@@ -264,6 +275,10 @@ void loadFile(ViewerState& s) {
       markerAdded = true;
       break;
     }
+  }
+  if (untilEnd && !markerAdded && ld.remaining > 0 && t.lineCount >= t.lineLimit) {
+    uint8_t probe;
+    if (readFully(s.inputFd, &probe, 1) == 0) ld.remaining = 0;  // the table filled as the data ended
   }
   if (!markerAdded) {
     if (t.lineCount >= t.lineLimit && ld.remaining > 0)

@@ -35,6 +35,16 @@ void cannotOpen(const ViewerState& s) {
   failAndQuit(s, lines, 3, 4);
 }
 
+// The name read the console's way first (a drive, "\" as a separator, names
+// ignoring case); when that names no file it may still be a host name that
+// reading cannot express, such as "x:y.txt" or "a\b", so it is tried as it is.
+int openNamedFile(const char* name) {
+  std::string path = hostPath(name);
+  int fd = path.empty() ? -1 : openInputFile(path.c_str());
+  if (fd < 0 && path != name) fd = openInputFile(name);
+  return fd;
+}
+
 void setUpWindow(ViewerState& s) {
   if (s.topRow != 1 || s.leftCol != 0 || s.bottomRow < fullTextBottomRow() || s.rightCol < screenLastCol()) {
     s.clearAttr = uint8_t(s.normalAttr);
@@ -133,8 +143,7 @@ int kavoMain(int argc, char** argv) {
   s.hexBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
   if (!s.lineBuffer || !s.hexBuffer) insufficientMemory(s, "Any key continues...", 4);
 
-  std::string path = hostPath(s.fileName);
-  s.inputFd = path.empty() ? -1 : openInputFile(path.c_str());
+  s.inputFd = openNamedFile(s.fileName);
   if (s.inputFd < 0) cannotOpen(s);
   loadFile(s);
 

@@ -1,11 +1,40 @@
 #include "viewer/system_calls.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+namespace {
+
+// File systems whose files are made as they are read: the size they report
+// (0, or a page) says nothing of what a read gives.
+bool madeWhenRead(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool sizeUnknown(int fd, const struct stat& st) { return S_ISREG(st.st_mode) && madeWhenRead(fd); }
+
+}  // namespace
 
 int openInputFile(const char* path) {
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -15,15 +44,20 @@ int openInputFile(const char* path) {
     close(fd);
     return -1;
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // A file made when read (such as /proc/kmsg) may have nothing yet: it stays
+  // non-blocking so the load ends instead of waiting.
+  if (!sizeUnknown(fd, st)) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
   return fd;
 }
 
 int64_t inputFileSize(int fd) {
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
-  return 0;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (sizeUnknown(fd, st)) return kSizeUnknown;
+  return st.st_size;
 }
 
 int64_t readFully(int fd, uint8_t* into, int64_t want) {
@@ -31,6 +65,7 @@ int64_t readFully(int fd, uint8_t* into, int64_t want) {
   while (got < want) {
     ssize_t n = read(fd, into + got, size_t(want - got));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
     if (n <= 0) break;
     got += n;
   }

@@ -11,10 +11,13 @@
 // cannot be opened.
 int openInputFile(const char* path);
 // The file's size in bytes; devices such as /dev/null report none and count
-// as empty.
+// as empty. A file whose size the kernel does not know (on procfs, sysfs and
+// the like, which report 0 or a page whatever they hold) gives kSizeUnknown:
+// it is read to the end of its data, and opened so that no read waits.
+constexpr int64_t kSizeUnknown = -1;
 int64_t inputFileSize(int fd);
-// Reads exactly `want` bytes unless the file ends or fails first; returns the
-// bytes read.
+// Reads exactly `want` bytes unless the data ends first; returns the bytes
+// read, or -1 when a read fails. A read that would wait ends the data.
 int64_t readFully(int fd, uint8_t* into, int64_t want);
 void closeInputFile(int fd);
 

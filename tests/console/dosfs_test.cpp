@@ -1,3 +1,5 @@
+#include "console/dosfs.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +9,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-
-#include "console/dosfs.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ TEST_F(DosFsTest, HostPathFindsNamesIgnoringCase) {
       {"missing\\Deep.C", "missing/Deep.C"},
       {consoleRoot() + "\\SUB\\DEEP.C", root + "/Sub/deep.c"},
       {root + "/sub/deep.c", root + "/Sub/deep.c"},
-      {"C:README", root + "/README"},
+      {"C:README", "README"},  // the working directory, kept relative
       {"D:\\x", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(hostPath(c.in.c_str()), c.out) << c.in;

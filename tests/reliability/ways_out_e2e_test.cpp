@@ -161,19 +161,16 @@ INSTANTIATE_TEST_SUITE_P(Programs, StopWayOut, ::testing::Values(Program::viewer
                            return std::string(info.param == Program::viewer ? "Viewer" : "Selector");
                          });
 
-// A sysfs file: its size says 4096, a read gives a few bytes.
-std::string shortReadFile() {
-  for (const char* f : {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled",
-                        "/sys/kernel/profiling"}) {
-    struct stat st;
-    if (stat(f, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 4096 && access(f, R_OK) == 0) return f;
-  }
-  return "";
+// The viewer's own memory as a file: its first page is never mapped, so the
+// first read fails.
+std::string failingReadFile() {
+  const char* f = "/proc/self/mem";
+  return access(f, R_OK) == 0 ? f : "";
 }
 
 struct FailureCase {
   const char* name;
-  std::string file;          // "" : the short-read sysfs file
+  std::string file;          // "" : a file whose reads fail
   int fileBytes;             // a file of this many bytes is written under `file`
   std::string failingSizes;  // requests malloc refuses, or empty
   const char* message;
@@ -189,8 +186,8 @@ TEST_P(ViewerFailureExit, ShowsTheMessageTakesAKeyAndEndsWithItsCode) {
   std::string file = c.file;
   std::vector<std::string> env;
   if (file.empty()) {
-    file = shortReadFile();
-    if (file.empty()) GTEST_SKIP() << "no sysfs file that reads short";
+    file = failingReadFile();
+    if (file.empty()) GTEST_SKIP() << "no file whose reads fail";
   } else {
     std::ofstream(dir + "/" + file, std::ios::binary) << std::string(size_t(c.fileBytes), 'x');
   }
@@ -215,7 +212,7 @@ TEST_P(ViewerFailureExit, ShowsTheMessageTakesAKeyAndEndsWithItsCode) {
 // 4004; the table takes 2048 and the screen copies 4000 each.
 INSTANTIATE_TEST_SUITE_P(
     Exits, ViewerFailureExit,
-    ::testing::Values(FailureCase{"ShortReadIsCode12", "", 0, "", "Error reading input file.", 12},
+    ::testing::Values(FailureCase{"ReadFailureIsCode12", "", 0, "", "Error reading input file.", 12},
                       FailureCase{"FirstChunkFailsIsCode5", "f", 8099, "8100,6052,4004",
                                   "Insufficient Memory", 5},
                       FailureCase{"TableFailsIsCode5", "f", 8099, "2048,1024", "Insufficient Memory", 5},

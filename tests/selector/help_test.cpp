@@ -146,4 +146,153 @@ TEST_F(SelectorTest, WaitPromptRestoresRow24AndFlushesTypedAheadKeys) {
   EXPECT_EQ(rowAttrs(24), beforeAttrs);
 }
 
+// The texts as the user must see them, byte for byte. The example windows of
+// pages 3 and 5 and the chosen file are this system's own and are checked
+// above; here every fixed line is held as data.
+const char* const kHelpText[] = {
+    "File Selector Help",
+    "",
+    "You can use the file selector to select a file from the list displayed",
+    "or change the list of files to be displayed or enter your own file name.",
+    "",
+    "Position to a file using the arrow keys, PgUp, PgDn, HOME, END or by",
+    "typing the first letter of a file name.  HOME will display the list",
+    "starting at the first file.  END will display the list ending with the",
+    "last file.  Pressing the first letter of a file name will position the",
+    "cursor to the first file in the list which starts with that letter.",
+    "Press the RETURN key to select the high lighted file, drive or directory.",
+    "",
+    "Other KEYS:",
+    "",
+    "ESC will cancel without selecting a file",
+    "",
+    "TAB allows you to enter a file name or change the files being displayed.",
+    "    When you press TAB, you can enter a file name or path name.  If a",
+    "    file name is entered, the File Selector will return that file name.",
+    "    If a directory is entered or wild card characters (*,?) are entered",
+    "    the File Selector will display the selected path.",
+    "",
+    "F2  allows you to move the File Selector to a different position.",
+    "F3  allows you to adjust the size of the File Selector Window.",
+};
+
+const char* const kPage1Text[] = {
+    "MURAVELT allows you to select a file from a list of files displayed on the",
+    "screen.  It can be run stand-alone, or within another program.  MURAVELT",
+    "pops up over the existing screen and restores the screen on exit.  Usage is:",
+    "",
+    "MURAVELT pathname [urc ulc rows cols normal reverse highlight [title]]",
+    "where:",
+    "     pathname    is the set of files to display.  * and ? are allowed.",
+    "                 (E.G. \\dos\\*.com -- will display all .COM files in the \\DOS",
+    "                  directory)",
+    "     urc ulc     is the top left hand corner of the file display box.",
+    "                 These are specified relative to 0.  The default is 12,12",
+    "     rows        is the size of the window in rows, default is 12.",
+    "     cols        is the number of columns of file names to display, the default",
+    "                 is 4.",
+    "     normal      is a decimal number from 0 to 255 for the colors of a normal",
+    "                 (non high lighted display), the default is: 3 (CYAN on Black)",
+    "     reverse     is a decimal number from 0 to 255 for the colors of a reverse",
+    "                 video display.  The default is: 48 (Black on CYAN).",
+    "     highlight   is a decimal number from 0 to 255 for the colors of a high",
+    "                 lighted display.  The default is 17, but it is not used,",
+    "                 although it must be present if a title is specified.",
+    "     title       is the title that is to be displayed on the file selection",
+    "                 window.  It may also be placed in the environment using",
+    "                 SET TITLE=....",
+};
+
+const char* const kPage3Text[] = {
+    "Example:",
+    "Use the SET TITLE option to set a title and display all the files in",
+    "D:\\KRENT",
+    "",
+    "Issue the following commands:",
+    "",
+    "C:>set title=Directory of KRENT\\*.*",
+    "C:>MURAVELT D:\\KRENT\\*.*",
+    "",
+    "The following display will pop up:",
+    "",
+};
+
+const char* const kPage4Text[] = {
+    "The entry <KEY-IT-IN> works like the TAB key.  Selecting <KEY-IT-IN> allows",
+    "you to enter a filename or a path name at the File: prompt.  If you enter",
+    "a path name, the new path will be displayed.  If you enter a filename, that",
+    "name will be displayed.",
+    "",
+    "Entries <-A-> ... refer to disk drive letters.  Selecting one of these",
+    "entries will display the root directory for the selected drive.",
+    "",
+    "Entries beginning with . refer to disk directories. .. is the previous",
+    "(parent) directory.  Any other entry beginning with . refers to a sub",
+    "directory.  Selecting a directory entry causes that directory to display.",
+};
+
+const char* const kPage5Text[] = {
+    "A reverse video cursor shows the current selection. The PgDn in the lower",
+    "right hand corner of the window indicates that there are more files, and ",
+    "that you can see them by pressing PgDn.  If PgDn were pressed the display ",
+    "would change as shown below:",
+    "",
+};
+const char* const kPage5After[] = {
+    "",
+    "PgDn is still displayed indicating that there are yet more files to see.  PgUp",
+    "is also displayed in the upper right hand corner, indicating that pressing the",
+};
+const char* const kPage5Line17 = "moving the cursor to it and pressing return.  MURAVELT.$$$ will contain:";
+
+std::vector<std::string> splitLines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(out.substr(start, end - start));
+  if (start < out.size()) lines.push_back(out.substr(start) + "<no line end>");
+  return lines;
+}
+
+template <size_t N>
+void expectLines(const std::vector<std::string>& got, size_t first, const char* const (&want)[N],
+                 const char* what) {
+  for (size_t i = 0; i < N; ++i) {
+    ASSERT_LT(first + i, got.size()) << what;
+    EXPECT_EQ(got[first + i], want[i]) << what << " line " << i + 1;
+  }
+}
+
+TEST_F(DocumentationTest, EveryFixedLineIsWrittenByteForByte) {
+  mem.stdoutScreen = false;
+  ASSERT_EQ(show({"a", "b", "c", "d", "e"}), 0);
+  std::vector<std::string> out = splitLines(mem.stdoutText);
+  ASSERT_EQ(out.size(), 24u + 24 + 21 + 11 + 18);
+  expectLines(out, 0, kPage1Text, "page 1");
+  // Page 2 is the help page with three lines of its own.
+  std::vector<std::string> page2(out.begin() + 24, out.begin() + 48);
+  EXPECT_EQ(page2[0], "When the MURAVELT window is displayed, you can perform the following functions:");
+  EXPECT_EQ(page2[10], "Press the RETURN key to select the high lighted file.");
+  EXPECT_EQ(page2[23], "F3  allows you to resize the File Selector Window.");
+  for (size_t i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22})
+    EXPECT_EQ(page2[i], kHelpText[i]) << "page 2 line " << i + 1;
+  expectLines(out, 48, kPage3Text, "page 3");
+  expectLines(out, 69, kPage4Text, "page 4");
+  expectLines(out, 80, kPage5Text, "page 5");
+  expectLines(out, 80 + 12, kPage5After, "page 5, after the example");
+  const std::string lead = "PgUp key will also display more files.  Let's select file ";
+  EXPECT_EQ(out[80 + 15].substr(0, lead.size()), lead);
+  EXPECT_EQ(out[80 + 15].substr(out[80 + 15].size() - 3), " by");
+  EXPECT_EQ(out[80 + 16], kPage5Line17);
+}
+
+TEST_F(SelectorTest, HelpPageIsWrittenByteForByte) {
+  mem.stdoutScreen = false;
+  mem.keys(rawkey::kF1).keys("k").keys("\x1b");
+  EXPECT_EQ(run({}), 0);
+  std::vector<std::string> out = splitLines(mem.stdoutText);
+  ASSERT_EQ(out.size(), 24u);
+  expectLines(out, 0, kHelpText, "help page");
+}
+
 }  // namespace

@@ -77,4 +77,95 @@ TEST_F(ViewerTest, RedirectedHelpGoesToTheStreamAndTheScreenStaysCleared) {
   EXPECT_EQ(rowTrimmed(1), "x\n");  // the display is back
 }
 
+// The texts as the user must see them, byte for byte; the banner (line 1)
+// only names the program and its version.
+const char* const kUsageText[] = {
+    " ",
+    "Usage is:  KAVO [-D] [-Fnn] [-Wtr,tc,#r,#c] [-Cn,b,r] filename ",
+    "where: filename is name of file to display ",
+    "       -Fnn           Records are fixed length, nn bytes. 1 <= nn <= 4096 ",
+    "       -Wtr,tc,#r,#c  Display in Window.  Upper left corner is tr,tc (from 0) ",
+    "                      Window is #r rows high, #c columns wide. #r >= 8, #c >= 32 ",
+    "       -Cn,b,r        Window Color is: n -- normal, b -- high intensity,  ",
+    "                      r -- reverse video.  Use color numbers 0-255. ",
+    "       -D             Comma Delimitted File ",
+    " ",
+    "Arrow keys     scroll file left, right, up and down ",
+    "PgUp and PgDn  scroll file up, down 1 Screen ",
+    "TAB, SHIFT-TAB scroll file right, left 10 columns ",
+    " ",
+    "Any of the above keys may be preceded by a repeat count, eg 5PgDn causes ",
+    "PgDn key to be pressed 5 times. ",
+    " ",
+    "^Home, ^End    scroll to top, bottom of file ",
+    "Home, End      scroll to left or right end of line ",
+    "F1             displays help ",
+    "F3             toggles HEX display ",
+    "F5             marks fields for KRENT, Field info written to kavo$$$$.$$$ ",
+    "ESC            Quits ",
+    "                                    Press any key to return to file display.",
+};
+
+const char* const kMarkHelpText[] = {
+    "Mark a field. ",
+    " ",
+    "Use this function to define a field to KRENT. ",
+    " ",
+    "When you press the F5 key, the current character on the current row is marked. ",
+    "The following keys are available: ",
+    "Right Arrow -- Moves cursor 1 position right and marks the next character. ",
+    "Left  Arrow -- Moves cursor 1 position left and unmarks one character. ",
+    "TAB         -- Moves cursor 10 positions right, marks next 10 characters. ",
+    "SHIFT-TAB   -- Moves cursor 10 positions left, unmarks next 10 characters. ",
+    " ",
+    "The above keys may be preceded with a repeat count.  If specified the key ",
+    "functions is repeated the the specified count. ",
+    " ",
+    "HOME        -- Moves cursor and marks first character in field. ",
+    "END         -- Moves cursor and marks to last character in record. ",
+    "ENTER       -- Saves starting position, length in KAVO$$$$.$$$.  Quits. ",
+    "ESC\t\t   -- Quits without saving. ",
+    "\nPress any key to continue ...",
+};
+
+template <size_t N>
+std::string joinedLines(const char* const (&lines)[N]) {
+  std::string s;
+  for (const char* line : lines) s += std::string(line) + "\n";
+  return s;
+}
+
+TEST_F(ViewerTest, HelpTextsAreWrittenByteForByte) {
+  writeFile("f", "x\n");
+  mem.stdoutScreen = false;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> keys;
+    bool usage;
+  } cases[] = {
+      {"usage screen, no file", {}, {"k"}, true},
+      {"usage screen, F1", {"f"}, {rawkey::kF1, "k", "\x1b"}, true},
+      {"field-marking help", {"f"}, {rawkey::kF5, rawkey::kF1, "k", "\x1b", "\x1b"}, false},
+  };
+  for (const Case& c : cases) {
+    resetViewerState();
+    resetVideo();
+    mem.stdoutText.clear();
+    RunResult r = view(c.args, c.keys);
+    EXPECT_EQ(r.exitCode, c.usage && c.args.empty() ? 2 : 0) << c.name;
+    std::string out = mem.stdoutText;
+    if (c.usage) {
+      size_t bannerEnd = out.find('\n');
+      ASSERT_NE(bannerEnd, std::string::npos) << c.name;
+      std::string banner = out.substr(0, bannerEnd);
+      EXPECT_NE(banner.find("KAVO"), std::string::npos) << c.name;
+      EXPECT_NE(banner.find("1.1"), std::string::npos) << c.name;
+      EXPECT_EQ(out.substr(bannerEnd + 1), joinedLines(kUsageText)) << c.name;
+    } else {
+      EXPECT_EQ(out, joinedLines(kMarkHelpText)) << c.name;
+    }
+  }
+}
+
 }  // namespace

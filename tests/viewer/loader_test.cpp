@@ -1,6 +1,13 @@
 // Loading: table size, chunks and carries, both too-many endings with their
 // markers and messages, memory paths under a budget, and read failures.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "viewer_fixture.h"
 
@@ -269,12 +276,134 @@ TEST_F(LoaderConsoleTest, FileThatShrinksWhileReadIsAReadError) {
   EXPECT_EQ(video().cursor.attr, -1);
 }
 
-TEST_F(ViewerTest, FileGivingFewerBytesThanItsSizeIsAReadError) {
-  const char* sysFile = "/sys/kernel/mm/transparent_hugepage/enabled";
-  struct stat sb;
-  if (stat(sysFile, &sb) != 0 || sb.st_size <= 1000) GTEST_SKIP() << "no sysfs file to read";
+// The table's lines as text, the marker lines included.
+std::vector<std::string> loadedLines(ViewerTest& t) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < viewerState().table.lineCount; ++i) lines.push_back(t.lineText(i));
+  return lines;
+}
+
+std::string hostFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Files made as they are read report a size of 0 or a page whatever they
+// hold; they load to the end of their data.
+TEST_F(ViewerTest, PseudoFilesLoadToTheEndOfTheirData) {
+  const char* files[] = {"/proc/version", "/sys/class/net/lo/address",
+                         "/sys/kernel/mm/transparent_hugepage/enabled"};
+  int tried = 0;
+  for (const char* path : files) {
+    std::string bytes = hostFileBytes(path);
+    if (bytes.empty()) continue;
+    ++tried;
+    resetVideo();
+    RunResult r = view({path});
+    EXPECT_TRUE(r.keysExhausted) << path << " ended with " << r.exitCode;
+    std::string loaded;
+    for (const std::string& line : loadedLines(*this)) loaded += line;
+    EXPECT_EQ(loaded, bytes) << path;
+  }
+  if (tried == 0) GTEST_SKIP() << "no procfs or sysfs file to read";
+}
+
+TEST_F(ViewerTest, PseudoFileWhoseReadFailsIsAReadError) {
+  // This process's memory: its first page is never mapped.
+  if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
+  std::string message;
+  mem.onWait = [&](MemoryConsole&) { message = rowTrimmed(1); };
   mem.keys("k");
-  EXPECT_EQ(run({sysFile}).exitCode, 12);
+  EXPECT_EQ(run({"/proc/self/mem"}).exitCode, 12);
+  EXPECT_EQ(message.substr(0, 25), "Error reading input file.");
+}
+
+// A process's environment, read through /proc, is a pseudo-file of content
+// the test chooses: it must load exactly as a disk file of the same bytes,
+// over several chunks, in both modes, and to the table-full ending.
+struct EnvironFileTest : ViewerTest {
+  pid_t child = -1;
+  void TearDown() override {
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    ViewerTest::TearDown();
+  }
+  // Starts a sleeping child whose environment holds `vars`; the path of its
+  // environment file once the child has started.
+  std::string environOf(const std::vector<std::string>& vars) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return "";
+    std::vector<char*> env;
+    for (const std::string& v : vars) env.push_back(const_cast<char*>(v.c_str()));
+    env.push_back(nullptr);
+    child = fork();
+    if (child == 0) {
+      close(ready[0]);
+      char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("60"), nullptr};
+      execve("/bin/sleep", argv, env.data());
+      _exit(127);
+    }
+    close(ready[1]);
+    char byte;
+    while (read(ready[0], &byte, 1) > 0) {
+    }  // the pipe closes when the child's program starts
+    close(ready[0]);
+    return "/proc/" + std::to_string(child) + "/environ";
+  }
+};
+
+TEST_F(EnvironFileTest, LoadsAsADiskFileOfTheSameBytes) {
+  struct Case {
+    const char* name;
+    int vars, lineWidth;
+    std::vector<std::string> options;
+    bool tooManyLines;
+  } cases[] = {
+      {"text lines over several chunks", 3, 40, {}, false},
+      {"records over several chunks", 3, 40, {"-F80"}, false},
+      {"more lines than the table holds", 4, 20, {}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> vars;
+    for (int v = 0; v < c.vars; ++v) {
+      std::string value = "V" + std::to_string(v) + "=";
+      for (int i = 0; value.size() < 100000; ++i) {
+        std::string line = std::to_string(v) + "-" + std::to_string(i);
+        line.resize(size_t(c.lineWidth - 1), '.');
+        value += line + "\n";
+      }
+      vars.push_back(value);
+    }
+    std::string path = environOf(vars);
+    std::string bytes = hostFileBytes(path);
+    ASSERT_GT(bytes.size(), size_t(c.vars) * 100000) << c.name;
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0) << c.name;  // the size says nothing of the data
+    writeFile("copy", bytes);
+
+    std::vector<std::string> args = c.options;
+    args.push_back(path);
+    resetVideo();
+    RunResult r = view(args, c.tooManyLines ? std::vector<std::string>{"k"} : std::vector<std::string>{});
+    EXPECT_TRUE(r.keysExhausted) << c.name << " ended with " << r.exitCode;
+    std::vector<std::string> fromProc = loadedLines(*this);
+    EXPECT_GT(chunkSizes().size(), 2u) << c.name;
+
+    args.back() = "copy";
+    resetVideo();
+    view(args, c.tooManyLines ? std::vector<std::string>{"k"} : std::vector<std::string>{});
+    std::vector<std::string> fromDisk = loadedLines(*this);
+    EXPECT_EQ(fromProc.size(), fromDisk.size()) << c.name;
+    EXPECT_TRUE(fromProc == fromDisk) << c.name;
+    EXPECT_EQ(!fromProc.empty() && fromProc.back() == "<File-Truncated-Lines>\n", c.tooManyLines) << c.name;
+
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    child = -1;
+  }
 }
 
 TEST_F(ViewerTest, TooManyLinesMessagesAndMarker) {

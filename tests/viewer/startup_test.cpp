@@ -114,6 +114,105 @@ TEST_F(ViewerTest, ConsolePathNamesTheHostFileIgnoringCase) {
   EXPECT_EQ(rowText(0, 0, 9), "NOTES.TXT");  // the base name as typed
 }
 
+// Names the console reading cannot name ("x:" is no drive, "\" is a
+// separator there) are host names; the console reading keeps its place when
+// it names a file.
+TEST_F(ViewerTest, HostNamesTheConsoleReadingCannotNameAreOpenedAsTheyAre) {
+  struct Case {
+    std::string name, host, expected;
+  } cases[] = {
+      {"x:y.txt", "x:y.txt", "colon\n"},
+      {"a\\b", "a\\b", "backslash\n"},
+      {"sub/a\\b", "sub/a\\b", "nested\n"},
+      {"c:notes.txt", "c:notes.txt", "console\n"},  // C:notes.txt is a file: it wins
+  };
+  std::filesystem::create_directory("sub");
+  writeFile("notes.txt", "console\n");
+  for (const Case& c : cases) {
+    writeFile(c.host, c.expected == "console\n" ? "host\n" : c.expected);
+    resetVideo();
+    RunResult r = view({c.name});
+    EXPECT_TRUE(r.keysExhausted) << c.name;
+    EXPECT_EQ(rowTrimmed(1), c.expected) << c.name;
+  }
+}
+
+// Walks down from the working directory through `levels` directories of
+// 200-character names, so that the full path passes what a host path can
+// hold; the way back up and out is relative too.
+struct DeepDirectoryTest : ViewerTest {
+  int levels = 0;
+  void goDeep(int count) {
+    std::string name(200, 'd');
+    for (; levels < count; ++levels) {
+      ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+      ASSERT_EQ(chdir(name.c_str()), 0);
+    }
+  }
+  void TearDown() override {
+    std::string name(200, 'd');
+    for (; levels > 0; --levels) {
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(".", ec))
+        if (e.path().filename() != name) std::filesystem::remove_all(e.path().filename(), ec);
+      if (chdir("..") != 0) break;
+      rmdir(name.c_str());
+    }
+    ViewerTest::TearDown();
+  }
+  // The fixture directory's path in the "C:" form without its "\", relative
+  // to the current directory of drive C.
+  std::string driveRelative(const std::string& name) const {
+    std::string p = "C:" + (dir.relative_path() / name).string();
+    for (char& c : p)
+      if (c == '/') c = '\\';
+    return p;
+  }
+};
+
+// A drive-relative name ("C:name") whose full path does not fit a host path,
+// or whose working directory is gone, opens the file it names there or is
+// refused; it never opens the file of the same name under the root.
+TEST_F(DeepDirectoryTest, DriveRelativeNameOpensTheFileWhereverTheDirectoryIs) {
+  writeFile("target.txt", "shallow\n");  // what a root-relative reading would find
+  std::string name = driveRelative("target.txt");
+  goDeep(25);  // over 5,000 characters
+  std::filesystem::create_directories(dir.relative_path());
+  writeFile((dir.relative_path() / "target.txt").string(), "deep\n");
+  view({name});
+  EXPECT_EQ(rowTrimmed(1), "deep\n");
+}
+
+// The upper-cased console path a caller hands on, longer than the console's
+// 259-character paths, still names its own file.
+TEST_F(ViewerTest, LongConsolePathOpensItsOwnFile) {
+  std::filesystem::path deep = dir;
+  for (int i = 1; i <= 14; ++i)
+    deep /= "directory_level_" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+  std::filesystem::create_directories(deep);
+  writeFile((deep / "target.txt").string(), "deep\n");
+  writeFile("target.txt", "shallow\n");
+  std::string consolePath = "C:" + (deep / "target.txt").string();
+  for (char& c : consolePath) c = c == '/' ? '\\' : char(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_GT(consolePath.size(), 259u);
+  view({consolePath});
+  EXPECT_EQ(rowTrimmed(1), "deep\n");
+}
+
+TEST_F(DeepDirectoryTest, DriveRelativeNameInARemovedDirectoryIsRefused) {
+  writeFile("target.txt", "shallow\n");
+  std::string name = driveRelative("target.txt");
+  goDeep(1);
+  ASSERT_EQ(rmdir(("../" + std::string(200, 'd')).c_str()), 0);
+  levels = 0;
+  bool refused = false;
+  mem.onWait = [&](MemoryConsole&) { refused = rowText(1, 0, 26) == "Unable to open input file:"; };
+  mem.keys("k");
+  RunResult r = run({name});
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_TRUE(refused);
+}
+
 TEST_F(ViewerTest, CursorShownWhileRunningHiddenAtTheEnd) {
   writeFile("f", "x\n");
   int16_t during = 99;
