@@ -79,9 +79,10 @@ void drawLineGroup(int screenRow, int line, uint8_t charAttr) {
   bool have = v.data != nullptr;
   bool textMode = s.recordLength == 0;
   if (!s.hexMode) {
-    if (have)
+    if (have) {
       drawFileLine(cellAt(screenRow, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
-    else
+      markMatches(s, cellAt(screenRow, s.leftCol), v);
+    } else
       blankRow(screenRow, charAttr);
     return;
   }
@@ -95,6 +96,7 @@ void drawLineGroup(int screenRow, int line, uint8_t charAttr) {
     return;
   }
   drawFileLine(cellAt(screenRow + 1, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
+  markMatches(s, cellAt(screenRow + 1, s.leftCol), v);
   for (int k = 0; k < 2; ++k) {
     RowSource digits = buildHexDigits(v, k == 0, s.hOffset);
     if (digits.n < 0)

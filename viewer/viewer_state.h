@@ -2,11 +2,13 @@
 // operations the viewer's files offer one another. Everything the viewer knows
 // between two keys lives in ViewerState; kavoMain starts each run afresh.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "console/numbers.h"
 #include "console/vio.h"
+#include "viewer/search.h"
 
 // A line's place in memory as the console's far pointers hold it: the chunk's
 // number in the high 16 bits, the offset inside the chunk in the low 16 bits.
@@ -72,6 +74,7 @@ struct ViewerState {
   int16_t topLine = 0, endLine = 0, hOffset = 0, repeatCount = 0;
 
   LineTable table;
+  SearchState search;
   int inputFd = -1;  // the open input file while loading
 };
 

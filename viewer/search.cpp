@@ -1,0 +1,402 @@
+// The search's byte scan and pattern reading. The scan runs over a whole run
+// of lines at once: it looks for the pattern's first and last bytes sixteen
+// starts at a time and compares the rest only where both agree, so text that
+// holds no match goes by at close to the speed memory is read at. Lines are
+// counted only where a match lies.
+#include "viewer/search.h"
+
+#include <bit>
+#include <cstring>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "viewer/viewer_state.h"
+
+namespace {
+
+// The code page's letters that have both cases: ASCII and the accented
+// pairs (the other accented letters have no capital in it).
+struct CaseTables {
+  uint8_t fold[256];   // the lower-case form
+  uint8_t other[256];  // the other case's form, or the byte itself
+  bool capital[256];
+  CaseTables() {
+    for (int b = 0; b < 256; ++b) {
+      fold[b] = other[b] = uint8_t(b);
+      capital[b] = false;
+    }
+    auto pair = [this](uint8_t upper, uint8_t lower) {
+      fold[upper] = lower;
+      other[upper] = lower;
+      other[lower] = upper;
+      capital[upper] = true;
+    };
+    for (int c = 'A'; c <= 'Z'; ++c) pair(uint8_t(c), uint8_t(c - 'A' + 'a'));
+    pair(0x80, 0x87);  // C cedilla
+    pair(0x9A, 0x81);  // U diaeresis
+    pair(0x90, 0x82);  // E acute
+    pair(0x8E, 0x84);  // A diaeresis
+    pair(0x8F, 0x86);  // A ring
+    pair(0x92, 0x91);  // AE
+    pair(0x99, 0x94);  // O diaeresis
+    pair(0xA5, 0xA4);  // N tilde
+  }
+};
+const CaseTables kCase;
+
+int hexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The typed text as bytes when it is hex digit pairs with blanks between
+// them; false otherwise.
+bool readHexPairs(const uint8_t* typed, int length, SearchPattern& p) {
+  p.length = 0;
+  int i = 0;
+  while (i < length) {
+    if (typed[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= length) return false;
+    int hi = hexValue(typed[i]), lo = hexValue(typed[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    p.bytes[p.length++] = uint8_t(hi * 16 + lo);
+    i += 2;
+  }
+  return p.length > 0;
+}
+
+template <bool kFold>
+inline bool restMatches(const uint8_t* at, const SearchPattern& p) {
+  if constexpr (kFold) {
+    for (int k = 1; k < p.length - 1; ++k)
+      if (kCase.fold[at[k]] != p.bytes[k]) return false;
+    return true;
+  } else {
+    return p.length <= 2 || std::memcmp(at + 1, p.bytes + 1, size_t(p.length - 2)) == 0;
+  }
+}
+
+template <bool kFold>
+int64_t find(const uint8_t* hay, int64_t n, const SearchPattern& p) {
+  const int m = p.length;
+  if (m == 0) return 0;
+  if (n < m) return -1;
+  const uint8_t f1 = p.bytes[0], l1 = p.bytes[m - 1];
+  const uint8_t f2 = kFold ? kCase.other[f1] : f1, l2 = kFold ? kCase.other[l1] : l1;
+  const int64_t starts = n - m + 1;
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i F1 = _mm_set1_epi8(char(f1)), F2 = _mm_set1_epi8(char(f2));
+  const __m128i L1 = _mm_set1_epi8(char(l1)), L2 = _mm_set1_epi8(char(l2));
+  // 64 starts a step; the loads for the last byte reach start + m - 1 + 63.
+  for (; i + 64 <= starts; i += 64) {
+    uint64_t mask = 0;
+    for (int q = 0; q < 4; ++q) {
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 16 * q));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 16 * q + m - 1));
+      __m128i ea = _mm_cmpeq_epi8(a, F1), eb = _mm_cmpeq_epi8(b, L1);
+      if constexpr (kFold) {
+        ea = _mm_or_si128(ea, _mm_cmpeq_epi8(a, F2));
+        eb = _mm_or_si128(eb, _mm_cmpeq_epi8(b, L2));
+      }
+      mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_and_si128(ea, eb)))) << (16 * q);
+    }
+    while (mask) {
+      int64_t at = i + std::countr_zero(mask);
+      if (restMatches<kFold>(hay + at, p)) return at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < starts; ++i) {
+    uint8_t a = hay[i], b = hay[i + m - 1];
+    if ((a == f1 || a == f2) && (b == l1 || b == l2) && restMatches<kFold>(hay + i, p)) return i;
+  }
+  return -1;
+}
+
+// Line feeds in [from, to).
+int64_t countLineFeeds(const uint8_t* from, const uint8_t* to) {
+  int64_t count = 0;
+  const uint8_t* p = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; to - p >= 16; p += 16) {
+    uint32_t m =
+        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
+    // Bits of a 16-bit mask, without the instruction baseline x86-64 lacks.
+    m = m - ((m >> 1) & 0x5555);
+    m = (m & 0x3333) + ((m >> 2) & 0x3333);
+    m = (m + (m >> 4)) & 0x0F0F;
+    count += (m + (m >> 8)) & 0x1F;
+  }
+#endif
+  for (; p < to; ++p) count += *p == '\n';
+  return count;
+}
+
+// A scan's place: a byte and the line it lies in, moved only where a match
+// needs its line.
+struct Anchor {
+  const uint8_t* at;
+  int64_t line;
+};
+
+// Bytes scanned between two questions to the watch: a few hundred
+// microseconds of work, so ESC is heard at once.
+constexpr int64_t kPiece = int64_t(1) << 20;
+
+struct Scan {
+  const LineSource& src;
+  const SearchPattern& p;
+  const ScanWatch& watch;
+  bool fold;
+  bool stopped = false;
+
+  int64_t findIn(const uint8_t* hay, int64_t n) const {
+    return fold ? find<true>(hay, n, p) : find<false>(hay, n, p);
+  }
+  bool keepGoing(int64_t line) {
+    if (watch.keepGoing && !watch.keepGoing(watch.context, line)) stopped = true;
+    return !stopped;
+  }
+  // The end of line `line` of `run`, its line feed included.
+  const uint8_t* lineEnd(const LineRun& run, int64_t line) const {
+    if (line + 1 < run.first + run.count) return src.lineStart(src.context, line + 1);
+    return run.data + run.bytes;
+  }
+  // A match at `at` of a run of records that does not run into the next record.
+  bool withinRecord(const LineRun& run, const uint8_t* at) const {
+    int64_t offset = (at - run.data) % src.recordLength;
+    return offset + p.length <= src.recordLength;
+  }
+  int64_t recordOf(const LineRun& run, const uint8_t* at) const {
+    return run.first + (at - run.data) / src.recordLength;
+  }
+};
+
+SearchHit forward(Scan& sc, int64_t from, int64_t k) {
+  const LineSource& src = sc.src;
+  const int m = sc.p.length;
+  int64_t found = 0;
+  for (int64_t line = from; line < src.lineCount(src.context);) {
+    LineRun run = src.runOf(src.context, line);
+    if (run.count <= 0) break;
+    if (run.marker) {
+      line = run.first + run.count;
+      continue;
+    }
+    const uint8_t* p = src.lineStart(src.context, line);
+    const uint8_t* end = run.data + run.bytes;
+    Anchor anchor{p, line};
+    while (end - p >= m) {
+      if (!sc.keepGoing(anchor.line)) return SearchHit{-1, 0, true};
+      int64_t span = end - p;
+      if (span > kPiece + m - 1) span = kPiece + m - 1;
+      int64_t at = sc.findIn(p, span);
+      if (at < 0) {
+        p += span - m + 1;
+        continue;
+      }
+      const uint8_t* hit = p + at;
+      int64_t hitLine;
+      const uint8_t* next;
+      if (src.recordLength > 0) {
+        if (!sc.withinRecord(run, hit)) {
+          p = hit + 1;
+          continue;
+        }
+        hitLine = sc.recordOf(run, hit);
+        next = run.data + (hitLine + 1 - run.first) * src.recordLength;
+      } else {
+        hitLine = anchor.line + countLineFeeds(anchor.at, hit);
+        const void* lf = std::memchr(hit, '\n', size_t(end - hit));
+        next = lf ? static_cast<const uint8_t*>(lf) + 1 : end;
+        anchor = Anchor{next, hitLine + 1};
+      }
+      if (++found == k) return SearchHit{hitLine, hit - src.lineStart(src.context, hitLine), false};
+      p = next;
+    }
+    line = run.first + run.count;
+  }
+  return SearchHit{};
+}
+
+SearchHit backward(Scan& sc, int64_t from, int64_t k) {
+  const LineSource& src = sc.src;
+  const int m = sc.p.length;
+  int64_t found = 0;
+  int64_t lastCounted = -1;  // lines come in falling order; one line may hold matches in two pieces
+  std::vector<int64_t> lines;
+  if (from >= src.lineCount(src.context)) from = src.lineCount(src.context) - 1;
+  for (int64_t line = from; line >= 0;) {
+    LineRun run = src.runOf(src.context, line);
+    if (run.count <= 0) break;
+    if (run.marker) {
+      line = run.first - 1;
+      continue;
+    }
+    const uint8_t* lo = run.data;
+    const uint8_t* hi = sc.lineEnd(run, line);
+    Anchor anchor{hi, line + 1};
+    // Pieces from the end: each holds the starts [a, b) and their bytes up to b + m - 1.
+    const uint8_t* b = hi - m + 1;
+    while (b > lo) {
+      if (!sc.keepGoing(anchor.line)) return SearchHit{-1, 0, true};
+      const uint8_t* a = b - lo > kPiece ? b - kPiece : lo;
+      lines.clear();
+      const uint8_t* p = a;
+      Anchor walk{a, -1};
+      while (p < b) {
+        int64_t at = sc.findIn(p, (b - p) + m - 1);
+        if (at < 0) break;
+        const uint8_t* hit = p + at;
+        if (src.recordLength > 0) {
+          if (sc.withinRecord(run, hit)) {
+            int64_t r = sc.recordOf(run, hit);
+            lines.push_back(r);
+            p = run.data + (r + 1 - run.first) * src.recordLength;
+          } else {
+            p = hit + 1;
+          }
+          continue;
+        }
+        if (walk.line < 0) {
+          // The first match of the piece: the line at its start, counted back from the anchor.
+          anchor.line -= countLineFeeds(a, anchor.at);
+          anchor.at = a;
+          walk = anchor;
+        }
+        walk.line += countLineFeeds(walk.at, hit);
+        lines.push_back(walk.line);
+        const void* lf = std::memchr(hit, '\n', size_t(hi - hit));
+        p = lf ? static_cast<const uint8_t*>(lf) + 1 : hi;
+        walk = Anchor{p, walk.line + 1};
+      }
+      for (size_t i = lines.size(); i-- > 0;) {
+        if (lines[i] == lastCounted) continue;
+        lastCounted = lines[i];
+        if (++found == k) {
+          const uint8_t* start = src.lineStart(src.context, lines[i]);
+          int64_t column = findInLine(start, sc.lineEnd(run, lines[i]) - start, sc.p);
+          return SearchHit{lines[i], column < 0 ? 0 : column, false};
+        }
+      }
+      b = a;
+    }
+    line = run.first - 1;
+  }
+  return SearchHit{};
+}
+
+// The line table: the lines of one chunk lie back to back, so a chunk's
+// lines are one run.
+const ViewerState& stateOf(const void* context) { return *static_cast<const ViewerState*>(context); }
+uint32_t chunkOf(LinePtr e) { return e >> 16; }
+
+int64_t tableLineCount(const void* context) { return stateOf(context).table.lineCount; }
+
+const uint8_t* tableLineStart(const void* context, int64_t line) {
+  const LineTable& t = stateOf(context).table;
+  LinePtr e = t.lines[line];
+  return t.chunks[chunkOf(e)].data + (e & 0xFFFF);
+}
+
+LineRun tableRunOf(const void* context, int64_t line) {
+  const ViewerState& s = stateOf(context);
+  const LineTable& t = s.table;
+  LineRun run;
+  if (line < 0 || line >= t.lineCount) return run;
+  const uint32_t chunk = chunkOf(t.lines[line]);
+  if (chunk < kFirstDataChunk) return LineRun{tableLineStart(context, line), kMarkerLength, line, 1, true};
+  // Data chunks come in the order of the file; a marker can stand only last.
+  int64_t dataEnd = t.lineCount;
+  if (chunkOf(t.lines[dataEnd - 1]) < kFirstDataChunk) --dataEnd;
+  int64_t lo = 0, hi = line;  // the first entry of the chunk
+  while (lo < hi) {
+    int64_t mid = (lo + hi) / 2;
+    if (chunkOf(t.lines[mid]) < chunk)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  run.first = lo;
+  lo = line, hi = dataEnd - 1;  // the last entry of the chunk
+  while (lo < hi) {
+    int64_t mid = (lo + hi + 1) / 2;
+    if (chunkOf(t.lines[mid]) > chunk)
+      hi = mid - 1;
+    else
+      lo = mid;
+  }
+  run.count = lo - run.first + 1;
+  const TextChunk& c = t.chunks[chunk];
+  const uint8_t* chunkEnd = c.data + c.length;
+  run.data = tableLineStart(context, run.first);
+  const uint8_t* last = tableLineStart(context, lo);
+  const uint8_t* end;
+  if (s.recordLength > 0) {
+    end = chunkEnd - last > s.recordLength ? last + s.recordLength : chunkEnd;
+  } else {
+    const void* lf = std::memchr(last, '\n', size_t(chunkEnd - last));
+    end = lf ? static_cast<const uint8_t*>(lf) + 1 : chunkEnd;
+  }
+  run.bytes = end - run.data;
+  return run;
+}
+
+}  // namespace
+
+uint8_t foldByte(uint8_t b) { return kCase.fold[b]; }
+
+SearchPattern makePattern(const uint8_t* typed, int length, bool hexView) {
+  SearchPattern p;
+  if (length > kPatternBytes) length = kPatternBytes;
+  if (hexView && readHexPairs(typed, length, p)) return p;
+  p.length = length;
+  p.ignoreCase = true;
+  for (int i = 0; i < length; ++i)
+    if (kCase.capital[typed[i]]) p.ignoreCase = false;
+  for (int i = 0; i < length; ++i) p.bytes[i] = p.ignoreCase ? kCase.fold[typed[i]] : typed[i];
+  return p;
+}
+
+int64_t findPattern(const uint8_t* hay, int64_t n, const SearchPattern& p) {
+  return p.ignoreCase ? find<true>(hay, n, p) : find<false>(hay, n, p);
+}
+
+int64_t findInLine(const uint8_t* data, int64_t length, const SearchPattern& p, int64_t from) {
+  if (from < 0) from = 0;
+  if (from >= length) return -1;
+  int64_t at = findPattern(data + from, length - from, p);
+  return at < 0 ? -1 : from + at;
+}
+
+LineSource tableLineSource(const ViewerState& s) {
+  LineSource src;
+  src.context = &s;
+  src.lineCount = tableLineCount;
+  src.runOf = tableRunOf;
+  src.lineStart = tableLineStart;
+  src.recordLength = s.recordLength;
+  return src;
+}
+
+SearchHit scanLines(const LineSource& src, const SearchPattern& p, int64_t from, bool backward, int64_t k,
+                    const ScanWatch& watch) {
+  if (p.length == 0 || k < 1) return SearchHit{};
+  // A text line's bytes stop before its line feed: a pattern that holds one
+  // cannot lie within a line.
+  if (src.recordLength == 0 && std::memchr(p.bytes, '\n', size_t(p.length))) return SearchHit{};
+  if (src.recordLength > 0 && p.length > src.recordLength) return SearchHit{};
+  Scan sc{src, p, watch, p.ignoreCase};
+  if (backward) return from < 0 ? SearchHit{} : ::backward(sc, from, k);
+  return from < 0 ? ::forward(sc, 0, k) : ::forward(sc, from, k);
+}
