@@ -109,7 +109,8 @@ bool keepSearching(void* context, int64_t line) {
 
 void showNotFound(ViewerState& s) {
   static const char kText[] = "Pattern not found";
-  writeStatus(s, kText, int(sizeof kText - 1), uint8_t(s.brightAttr));
+  // The bright foreground on the status line's background, as marking's field has.
+  writeStatus(s, kText, int(sizeof kText - 1), uint8_t((s.brightAttr & 0x0F) | (s.reverseAttr & 0xF0)));
   s.search.statusHeld = true;
 }
 
