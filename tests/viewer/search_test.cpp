@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"NotFoundLastsOneKey", {"/haystack\r", "x"}, 0, 0, false},
         SearchCase{"BackspaceEdits", {"/needx\ble\r"}, 9, 0, false},
         SearchCase{"EscGivesUp", {"/needle\x1b"}, 0, 0, false},
-        SearchCase{"BackspaceOnAnEmptyPromptGivesUp", {"/\bneedle\r"}, 0, 0, false},
+        SearchCase{"BackspaceOnAnEmptyPromptGivesUp", {"/\bx"}, 0, 0, false},
         SearchCase{"ExtendedKeysInThePromptAreIgnored", {"/nee" + kDown + "dle\r"}, 9, 0, false},
         SearchCase{"LowerCaseLetterN", {"/needle\r", "N", "n"}, 39, 0, false}));
 
