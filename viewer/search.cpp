@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KAVO_SEARCH_AVX2 1
+#endif
 
 #include "viewer/viewer_state.h"
 
@@ -75,11 +79,11 @@ bool readHexPairs(const uint8_t* typed, int length, SearchPattern& p) {
 template <bool kFold>
 inline bool restMatches(const uint8_t* at, const SearchPattern& p) {
   if constexpr (kFold) {
-    for (int k = 1; k < p.length - 1; ++k)
+    for (int k = 0; k < p.length; ++k)
       if (kCase.fold[at[k]] != p.bytes[k]) return false;
     return true;
   } else {
-    return p.length <= 2 || std::memcmp(at + 1, p.bytes + 1, size_t(p.length - 2)) == 0;
+    return std::memcmp(at, p.bytes, size_t(p.length)) == 0;
   }
 }
 
@@ -88,19 +92,20 @@ int64_t find(const uint8_t* hay, int64_t n, const SearchPattern& p) {
   const int m = p.length;
   if (m == 0) return 0;
   if (n < m) return -1;
-  const uint8_t f1 = p.bytes[0], l1 = p.bytes[m - 1];
+  const int fo = p.probeA, lo = p.probeB;
+  const uint8_t f1 = p.bytes[fo], l1 = p.bytes[lo];
   const uint8_t f2 = kFold ? kCase.other[f1] : f1, l2 = kFold ? kCase.other[l1] : l1;
   const int64_t starts = n - m + 1;
   int64_t i = 0;
 #if defined(__SSE2__)
   const __m128i F1 = _mm_set1_epi8(char(f1)), F2 = _mm_set1_epi8(char(f2));
   const __m128i L1 = _mm_set1_epi8(char(l1)), L2 = _mm_set1_epi8(char(l2));
-  // 64 starts a step; the loads for the last byte reach start + m - 1 + 63.
+  // 64 starts a step; the loads reach at most start + m - 1 + 63.
   for (; i + 64 <= starts; i += 64) {
     uint64_t mask = 0;
     for (int q = 0; q < 4; ++q) {
-      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 16 * q));
-      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 16 * q + m - 1));
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 16 * q + fo));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 16 * q + lo));
       __m128i ea = _mm_cmpeq_epi8(a, F1), eb = _mm_cmpeq_epi8(b, L1);
       if constexpr (kFold) {
         ea = _mm_or_si128(ea, _mm_cmpeq_epi8(a, F2));
@@ -116,11 +121,95 @@ int64_t find(const uint8_t* hay, int64_t n, const SearchPattern& p) {
   }
 #endif
   for (; i < starts; ++i) {
-    uint8_t a = hay[i], b = hay[i + m - 1];
+    uint8_t a = hay[i + fo], b = hay[i + lo];
     if ((a == f1 || a == f2) && (b == l1 || b == l2) && restMatches<kFold>(hay + i, p)) return i;
   }
   return -1;
 }
+
+#if defined(KAVO_SEARCH_AVX2)
+// One byte of the pattern as the wide scan tests it. Where its two cases
+// differ in one bit (ASCII letters), or it has one case, (x | bit) == value
+// holds for exactly its forms; otherwise both forms are compared.
+struct ByteTest {
+  uint8_t bit, value, other;
+  bool two;
+};
+ByteTest byteTest(uint8_t b, bool fold) {
+  uint8_t o = fold ? kCase.other[b] : b;
+  uint8_t d = uint8_t(b ^ o);
+  if ((d & (d - 1)) == 0) return ByteTest{d, uint8_t(b | d), 0, false};
+  return ByteTest{0, b, o, true};
+}
+
+#define KAVO_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// The six vectors of a scan's two byte tests.
+struct WideTests {
+  __m256i fb, fv, fo, lb, lv, lo;
+};
+
+template <bool kTwo>
+KAVO_AVX2 __m256i matches(__m256i x, __m256i bit, __m256i value, __m256i other) {
+  if constexpr (kTwo) return _mm256_or_si256(_mm256_cmpeq_epi8(x, value), _mm256_cmpeq_epi8(x, other));
+  return _mm256_cmpeq_epi8(_mm256_or_si256(x, bit), value);
+}
+
+// The 32 starts from hay + i whose first and last bytes are right.
+template <bool kTwo>
+KAVO_AVX2 __m256i startsAt(const uint8_t* hay, int64_t i, const SearchPattern& p, const WideTests& t) {
+  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + p.probeA));
+  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + p.probeB));
+  return _mm256_and_si256(matches<kTwo>(a, t.fb, t.fv, t.fo), matches<kTwo>(b, t.lb, t.lv, t.lo));
+}
+
+// The first start among the bits of `mask` (from `base`) where the whole pattern matches.
+inline int64_t checkStarts(const uint8_t* hay, int64_t base, uint64_t mask, const SearchPattern& p) {
+  while (mask) {
+    int64_t start = base + std::countr_zero(mask);
+    if (p.ignoreCase ? restMatches<true>(hay + start, p) : restMatches<false>(hay + start, p)) return start;
+    mask &= mask - 1;
+  }
+  return -1;
+}
+
+// The scan 32 starts to a vector, four vectors a step; the masks are made
+// only for a step where some start has both its first and last byte right.
+template <bool kTwo>
+__attribute__((target("avx2"))) int64_t findWide(const uint8_t* hay, int64_t n, const SearchPattern& p) {
+  const int m = p.length;
+  const int64_t starts = n - m + 1;
+  const uint8_t first = p.bytes[p.probeA], second = p.bytes[p.probeB];
+  ByteTest f = byteTest(first, p.ignoreCase), l = byteTest(second, p.ignoreCase);
+  if constexpr (kTwo) {
+    if (!f.two) f.other = f.value = first;
+    if (!l.two) l.other = l.value = second;
+  }
+  WideTests t{_mm256_set1_epi8(char(f.bit)),   _mm256_set1_epi8(char(f.value)),
+              _mm256_set1_epi8(char(f.other)), _mm256_set1_epi8(char(l.bit)),
+              _mm256_set1_epi8(char(l.value)), _mm256_set1_epi8(char(l.other))};
+  int64_t i = 0;
+  for (; i + 128 <= starts; i += 128) {
+    __m256i e0 = startsAt<kTwo>(hay, i, p, t), e1 = startsAt<kTwo>(hay, i + 32, p, t);
+    __m256i e2 = startsAt<kTwo>(hay, i + 64, p, t), e3 = startsAt<kTwo>(hay, i + 96, p, t);
+    __m256i any = _mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3));
+    if (_mm256_testz_si256(any, any)) continue;
+    uint64_t m0 = uint32_t(_mm256_movemask_epi8(e0)) | uint64_t(uint32_t(_mm256_movemask_epi8(e1))) << 32;
+    uint64_t m1 = uint32_t(_mm256_movemask_epi8(e2)) | uint64_t(uint32_t(_mm256_movemask_epi8(e3))) << 32;
+    if (int64_t r = checkStarts(hay, i, m0, p); r >= 0) return r;
+    if (int64_t r = checkStarts(hay, i + 64, m1, p); r >= 0) return r;
+  }
+  for (; i + 32 <= starts; i += 32)
+    if (int64_t r = checkStarts(hay, i, uint32_t(_mm256_movemask_epi8(startsAt<kTwo>(hay, i, p, t))), p);
+        r >= 0)
+      return r;
+  if (i >= starts) return -1;
+  int64_t r = p.ignoreCase ? find<true>(hay + i, n - i, p) : find<false>(hay + i, n - i, p);
+  return r < 0 ? -1 : i + r;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 // Line feeds in [from, to).
 int64_t countLineFeeds(const uint8_t* from, const uint8_t* to) {
@@ -160,9 +249,7 @@ struct Scan {
   bool fold;
   bool stopped = false;
 
-  int64_t findIn(const uint8_t* hay, int64_t n) const {
-    return fold ? find<true>(hay, n, p) : find<false>(hay, n, p);
-  }
+  int64_t findIn(const uint8_t* hay, int64_t n) const { return findPattern(hay, n, p); }
   bool keepGoing(int64_t line) {
     if (watch.keepGoing && !watch.keepGoing(watch.context, line)) stopped = true;
     return !stopped;
@@ -352,6 +439,42 @@ LineRun tableRunOf(const void* context, int64_t line) {
   return run;
 }
 
+// How often a byte turns up in text, roughly: the scan tests the pattern's
+// two rarest bytes first, so that prose makes few false starts.
+struct ByteFrequency {
+  uint8_t rank[256] = {};
+  ByteFrequency() {
+    static const char kLetters[] = "etaoinshrdlcumwfgypbvkjxqz";  // most frequent first
+    for (int i = 0; kLetters[i]; ++i) {
+      rank[uint8_t(kLetters[i])] = uint8_t(240 - 8 * i);
+      rank[uint8_t(kLetters[i] - 'a' + 'A')] = uint8_t(60 - 2 * i);
+    }
+    rank[uint8_t(' ')] = 255;
+    for (int d = '0'; d <= '9'; ++d) rank[d] = 70;
+    for (const char* c = ".,;:'\"-()/=_*\t"; *c; ++c) rank[uint8_t(*c)] = 80;
+  }
+};
+const ByteFrequency kFrequency;
+
+// The two places of the pattern the scan tests first: its rarest byte and,
+// at another place, the next rarest. A folded letter counts both its forms.
+void chooseProbes(SearchPattern& p) {
+  auto rank = [&p](int k) {
+    uint8_t b = p.bytes[k];
+    int r = kFrequency.rank[b];
+    if (p.ignoreCase) r += kFrequency.rank[kCase.other[b]] * (kCase.other[b] != b);
+    return r;
+  };
+  int a = 0;
+  for (int k = 1; k < p.length; ++k)
+    if (rank(k) < rank(a)) a = k;
+  int b = a == 0 ? p.length - 1 : 0;
+  for (int k = 0; k < p.length; ++k)
+    if (k != a && rank(k) < rank(b)) b = k;
+  p.probeA = uint8_t(a < b ? a : b);
+  p.probeB = uint8_t(a < b ? b : a);
+}
+
 }  // namespace
 
 uint8_t foldByte(uint8_t b) { return kCase.fold[b]; }
@@ -359,16 +482,33 @@ uint8_t foldByte(uint8_t b) { return kCase.fold[b]; }
 SearchPattern makePattern(const uint8_t* typed, int length, bool hexView) {
   SearchPattern p;
   if (length > kPatternBytes) length = kPatternBytes;
-  if (hexView && readHexPairs(typed, length, p)) return p;
+  if (hexView && readHexPairs(typed, length, p)) {
+    chooseProbes(p);
+    return p;
+  }
   p.length = length;
   p.ignoreCase = true;
   for (int i = 0; i < length; ++i)
     if (kCase.capital[typed[i]]) p.ignoreCase = false;
   for (int i = 0; i < length; ++i) p.bytes[i] = p.ignoreCase ? kCase.fold[typed[i]] : typed[i];
+  chooseProbes(p);
   return p;
 }
 
 int64_t findPattern(const uint8_t* hay, int64_t n, const SearchPattern& p) {
+  if (p.length == 0) return 0;
+  if (n < p.length) return -1;
+  if (p.length == 1 && (!p.ignoreCase || kCase.other[p.bytes[0]] == p.bytes[0])) {
+    const void* at = std::memchr(hay, p.bytes[0], size_t(n));
+    return at ? static_cast<const uint8_t*>(at) - hay : -1;
+  }
+#if defined(KAVO_SEARCH_AVX2)
+  if (kHaveAvx2) {
+    bool two =
+        p.ignoreCase && (byteTest(p.bytes[p.probeA], true).two || byteTest(p.bytes[p.probeB], true).two);
+    return two ? findWide<true>(hay, n, p) : findWide<false>(hay, n, p);
+  }
+#endif
   return p.ignoreCase ? find<true>(hay, n, p) : find<false>(hay, n, p);
 }
 
