@@ -119,7 +119,9 @@ int main(int argc, char** argv) {
   static const std::vector<Case> cases = {
       {"exact case (\"Quorvane\")", "Quorvane"},
       {"ignored case (\"quorvane\")", "quorvane"},
-      {"ignored case, frequent letters (\"the zest\")", "the zest"},
+      {"ignored case, a rare letter (\"the zest\")", "the zest"},
+      {"ignored case, frequent letters only (\"rotten tea\")", "rotten tea"},
+      {"exact case, frequent letters only (\"rotten Tea\")", "rotten Tea"},
       {"one byte (DEL, 127)", "\x7f"},
   };
   for (const Case& c : cases) {

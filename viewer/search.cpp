@@ -156,9 +156,10 @@ KAVO_AVX2 __m256i matches(__m256i x, __m256i bit, __m256i value, __m256i other) 
 }
 
 // The 32 starts from hay + i whose first and last bytes are right.
-template <bool kTwo>
+template <bool kTwo, bool kOne>
 KAVO_AVX2 __m256i startsAt(const uint8_t* hay, int64_t i, const SearchPattern& p, const WideTests& t) {
   __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + p.probeA));
+  if constexpr (kOne) return matches<kTwo>(a, t.fb, t.fv, t.fo);
   __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + p.probeB));
   return _mm256_and_si256(matches<kTwo>(a, t.fb, t.fv, t.fo), matches<kTwo>(b, t.lb, t.lv, t.lo));
 }
@@ -175,7 +176,7 @@ inline int64_t checkStarts(const uint8_t* hay, int64_t base, uint64_t mask, cons
 
 // The scan 32 starts to a vector, four vectors a step; the masks are made
 // only for a step where some start has both its first and last byte right.
-template <bool kTwo>
+template <bool kTwo, bool kOne>
 __attribute__((target("avx2"))) int64_t findWide(const uint8_t* hay, int64_t n, const SearchPattern& p) {
   const int m = p.length;
   const int64_t starts = n - m + 1;
@@ -190,8 +191,8 @@ __attribute__((target("avx2"))) int64_t findWide(const uint8_t* hay, int64_t n, 
               _mm256_set1_epi8(char(l.value)), _mm256_set1_epi8(char(l.other))};
   int64_t i = 0;
   for (; i + 128 <= starts; i += 128) {
-    __m256i e0 = startsAt<kTwo>(hay, i, p, t), e1 = startsAt<kTwo>(hay, i + 32, p, t);
-    __m256i e2 = startsAt<kTwo>(hay, i + 64, p, t), e3 = startsAt<kTwo>(hay, i + 96, p, t);
+    __m256i e0 = startsAt<kTwo, kOne>(hay, i, p, t), e1 = startsAt<kTwo, kOne>(hay, i + 32, p, t);
+    __m256i e2 = startsAt<kTwo, kOne>(hay, i + 64, p, t), e3 = startsAt<kTwo, kOne>(hay, i + 96, p, t);
     __m256i any = _mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3));
     if (_mm256_testz_si256(any, any)) continue;
     uint64_t m0 = uint32_t(_mm256_movemask_epi8(e0)) | uint64_t(uint32_t(_mm256_movemask_epi8(e1))) << 32;
@@ -200,7 +201,8 @@ __attribute__((target("avx2"))) int64_t findWide(const uint8_t* hay, int64_t n, 
     if (int64_t r = checkStarts(hay, i + 64, m1, p); r >= 0) return r;
   }
   for (; i + 32 <= starts; i += 32)
-    if (int64_t r = checkStarts(hay, i, uint32_t(_mm256_movemask_epi8(startsAt<kTwo>(hay, i, p, t))), p);
+    if (int64_t r =
+            checkStarts(hay, i, uint32_t(_mm256_movemask_epi8(startsAt<kTwo, kOne>(hay, i, p, t))), p);
         r >= 0)
       return r;
   if (i >= starts) return -1;
@@ -456,8 +458,9 @@ struct ByteFrequency {
 };
 const ByteFrequency kFrequency;
 
-// The two places of the pattern the scan tests first: its rarest byte and,
-// at another place, the next rarest. A folded letter counts both its forms.
+// The places of the pattern the scan tests first: its rarest byte and, at
+// another place, the next rarest, or the rarest alone when it is rare in
+// text. A folded letter counts both its forms.
 void chooseProbes(SearchPattern& p) {
   auto rank = [&p](int k) {
     uint8_t b = p.bytes[k];
@@ -471,6 +474,9 @@ void chooseProbes(SearchPattern& p) {
   int b = a == 0 ? p.length - 1 : 0;
   for (int k = 0; k < p.length; ++k)
     if (k != a && rank(k) < rank(b)) b = k;
+  // A byte that rare alone makes few enough false starts to test it by itself.
+  constexpr int kRareEnough = 64;
+  if (rank(a) <= kRareEnough || p.length == 1) b = a;
   p.probeA = uint8_t(a < b ? a : b);
   p.probeB = uint8_t(a < b ? b : a);
 }
@@ -506,7 +512,8 @@ int64_t findPattern(const uint8_t* hay, int64_t n, const SearchPattern& p) {
   if (kHaveAvx2) {
     bool two =
         p.ignoreCase && (byteTest(p.bytes[p.probeA], true).two || byteTest(p.bytes[p.probeB], true).two);
-    return two ? findWide<true>(hay, n, p) : findWide<false>(hay, n, p);
+    if (p.probeA == p.probeB) return two ? findWide<true, true>(hay, n, p) : findWide<false, true>(hay, n, p);
+    return two ? findWide<true, false>(hay, n, p) : findWide<false, false>(hay, n, p);
   }
 #endif
   return p.ignoreCase ? find<true>(hay, n, p) : find<false>(hay, n, p);

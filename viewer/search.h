@@ -15,7 +15,7 @@ struct SearchPattern {
   uint8_t bytes[kPatternBytes] = {};
   int length = 0;
   bool ignoreCase = false;
-  uint8_t probeA = 0, probeB = 0;  // the two places the scan tests first (probeA <= probeB)
+  uint8_t probeA = 0, probeB = 0;  // the places the scan tests first (probeA <= probeB; equal: one)
 };
 
 // The pattern a user typed. Case is ignored when it holds no capital letter
