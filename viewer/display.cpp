@@ -79,9 +79,10 @@ void drawLineGroup(ViewerState& s, int screenRow, int line, uint8_t charAttr) {
   bool have = v.data != nullptr;
   bool textMode = s.recordLength == 0;
   if (!s.hexMode) {
-    if (have)
+    if (have) {
       drawFileLine(s, cellAt(s, screenRow, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
-    else
+      markMatches(s, cellAt(s, screenRow, s.leftCol), v);
+    } else
       blankRow(s, screenRow, charAttr);
     return;
   }
@@ -95,6 +96,7 @@ void drawLineGroup(ViewerState& s, int screenRow, int line, uint8_t charAttr) {
     return;
   }
   drawFileLine(s, cellAt(s, screenRow + 1, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
+  markMatches(s, cellAt(s, screenRow + 1, s.leftCol), v);
   for (int k = 0; k < 2; ++k) {
     RowSource digits = buildHexDigits(s, v, k == 0, s.hOffset);
     if (digits.n < 0)

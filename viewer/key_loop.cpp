@@ -23,11 +23,12 @@ void writeRows(ViewerState& s, int firstRow, int count) {
 // Gives the text-area cells of a screen row a new attribute, keeping their
 // characters; the row is read from the screen first, so nothing stale from
 // an earlier operation comes back.
-void reattributeRow(ViewerState& s, int row, uint8_t attr) {
+void reattributeRow(ViewerState& s, int row, uint8_t attr, int line) {
   uint8_t* cells = s.workScreen->bytes + row * kScreenCols * 2;
   int length = kScreenCols * 2;
   VioReadCellStr(cells, &length, row, 0);
   for (int j = 0; j < s.textCols; ++j) cells[(s.leftCol + j) * 2 + 1] = attr;
+  markMatches(s, cells + s.leftCol * 2, lineView(s, line));
   writeRows(s, row, 1);
 }
 
@@ -65,7 +66,7 @@ void scrollDownOne(ViewerState& s) {
     drawLineGroup(s, first, e, uint8_t(s.normalAttr));
   }
   writeRows(s, first, groupRows(s));
-  reattributeRow(s, charRow(s), uint8_t(s.brightAttr));
+  reattributeRow(s, charRow(s), uint8_t(s.brightAttr), s.topLine);
 }
 
 void scrollUpOne(ViewerState& s) {
@@ -75,7 +76,7 @@ void scrollUpOne(ViewerState& s) {
     s.endLine = int16_t(greater(0, s.endLine - 1));
   else
     setEndLine(s);
-  reattributeRow(s, charRow(s), uint8_t(s.normalAttr));
+  reattributeRow(s, charRow(s), uint8_t(s.normalAttr), s.topLine + 1);
   uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
   VioScrollDn(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(s), blank);
   readScreen(*s.workScreen);
@@ -213,6 +214,17 @@ void dispatch(ViewerState& s, int16_t key, int k) {
       return markField(s, s.topLine, s.endLine);
     case keycode::kF1:
       return help(s);
+    case '/':
+    case kF7Key:
+      return searchWithPrompt(s, false, k);
+    case '?':
+      return searchWithPrompt(s, true, k);
+    case 'N':
+      return searchAgain(s, k);
+    case 'G':
+      return goToLine(s);
+    case '%':
+      return goToPercent(s);
     case keycode::kEsc:
     case 'Q':
     case keycode::kF10:
@@ -227,12 +239,19 @@ void dispatch(ViewerState& s, int16_t key, int k) {
 void runKeyLoop(ViewerState& s) {
   for (;;) {
     s.repeatCount = 0;
+    s.search.wideCount = 0;
+    s.search.countTyped = false;
     int16_t key;
     for (;;) {
-      if (!keyIsWaiting()) refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
-      key = readViewerKey();
+      if (!viewerKeyWaiting(s) && !s.search.statusHeld)
+        refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
+      key = nextViewerKey(s);
+      s.search.statusHeld = false;
       if (key < '0' || key > '9') break;
       s.repeatCount = int16_t(uint16_t(s.repeatCount * 10 + (key - '0')));
+      // G and % take the count whole; it stops growing where no file has as many lines.
+      if (s.search.wideCount < (int64_t(1) << 40)) s.search.wideCount = s.search.wideCount * 10 + (key - '0');
+      s.search.countTyped = true;
     }
     int k = s.repeatCount <= 0 ? 1 : s.repeatCount;
     dispatch(s, key, k);

@@ -43,6 +43,8 @@ void drawMarks(ViewerState& s, const Marking& m) {
     int k = s.hOffset + j;
     cells[2 * j + 1] = (k >= m.fieldStart && k <= last) ? m.markAttr : uint8_t(s.brightAttr);
   }
+  // The matches of a search keep their marks beside the field.
+  markMatches(s, cells, lineView(s, m.currentLine), m.fieldStart - s.hOffset, last - s.hOffset);
   VioWrtCellStr(cells, length, m.row, s.leftCol);
   int window = last - s.hOffset;
   if (window >= 0 && window < s.textCols) VioSetCurPos(m.row, s.leftCol + window);

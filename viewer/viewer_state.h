@@ -2,12 +2,14 @@
 // one another. Everything the viewer knows between two keys lives in
 // ViewerState; kavoMain starts each run afresh.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "console/numbers.h"
 #include "console/vio.h"
 #include "viewer/arena.h"
 #include "viewer/line_table.h"
+#include "viewer/search.h"
 
 // The message lines of failAndQuit.
 struct MessageLine {
@@ -52,6 +54,7 @@ struct ViewerState {
   int16_t topLine = 0, endLine = 0, hOffset = 0, repeatCount = 0;
 
   LineTable table;
+  SearchState search;
   int inputFd = -1;  // the open input file while loading
 };
 

@@ -162,4 +162,46 @@ TEST_F(KavoRun, BytesWrittenForOneLineScrolls) {
   ASSERT_TRUE(run.waitExit());
 }
 
+// The search and go-to keys on the real terminal: the prompt on the status
+// line, the line found on top with its match in reverse, N, a backward
+// search, and a line by its number.
+TEST_F(KavoRun, SearchesAndGoesToALine) {
+  {
+    std::ofstream f(dir + "/words.txt", std::ios::binary);
+    for (int i = 1; i <= 100; ++i)
+      f << "line " << i << ((i == 10 || i == 25 || i == 40) ? " has the word here" : " filler") << "\n";
+  }
+  start({"words.txt"});
+  ASSERT_TRUE(rowStartsWith(1, "line 1 filler")) << run.screen().dump();
+  run.send("/wor");
+  ASSERT_TRUE(rowStartsWith(0, "/wor")) << run.screen().dump();
+  EXPECT_EQ(run.screen().rowText(0).find("words"), std::string::npos);
+  EXPECT_EQ(run.screen().cursorCol(), 4);
+  run.send("d" + keys::kEnter);
+  ASSERT_TRUE(rowStartsWith(1, "line 10 has the word here")) << run.screen().dump();
+  ASSERT_TRUE(rowStartsWith(0, "words.txt"));
+  for (int col = 16; col < 20; ++col) {  // "word" in the status line's colours
+    EXPECT_EQ(run.screen().foreground(1, col), 0) << col;
+    EXPECT_EQ(run.screen().background(1, col), 7) << col;
+  }
+  EXPECT_EQ(run.screen().foreground(1, 15), 15);  // the current line's highlight beside it
+  EXPECT_EQ(run.screen().background(16, 16), 7);  // line 25, further down, shows its match too
+
+  run.send("N");
+  ASSERT_TRUE(rowStartsWith(1, "line 25 has the word")) << run.screen().dump();
+  run.send("?word" + keys::kEnter);
+  ASSERT_TRUE(rowStartsWith(1, "line 10 has the word")) << run.screen().dump();
+  run.send("30G");
+  ASSERT_TRUE(rowStartsWith(1, "line 30 filler")) << run.screen().dump();
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(0).find("R30     , C1") != std::string::npos;
+  })) << run.screen().dump();
+  run.send("/nowhere" + keys::kEnter);
+  ASSERT_TRUE(rowStartsWith(0, "Pattern not found")) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  expectTerminalBack();
+}
+
 }  // namespace

@@ -1,0 +1,549 @@
+// The search's byte scan and pattern reading. The scan runs over a whole run
+// of lines at once: it looks for the pattern's first and last bytes sixteen
+// starts at a time and compares the rest only where both agree, so text that
+// holds no match goes by at close to the speed memory is read at. Lines are
+// counted only where a match lies.
+#include "viewer/search.h"
+
+#include <bit>
+#include <cstring>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KAVO_SEARCH_AVX2 1
+#endif
+
+#include "viewer/viewer_state.h"
+
+namespace {
+
+// The code page's letters that have both cases: ASCII and the accented
+// pairs (the other accented letters have no capital in it).
+struct CaseTables {
+  uint8_t fold[256];   // the lower-case form
+  uint8_t other[256];  // the other case's form, or the byte itself
+  bool capital[256];
+  CaseTables() {
+    for (int b = 0; b < 256; ++b) {
+      fold[b] = other[b] = uint8_t(b);
+      capital[b] = false;
+    }
+    auto pair = [this](uint8_t upper, uint8_t lower) {
+      fold[upper] = lower;
+      other[upper] = lower;
+      other[lower] = upper;
+      capital[upper] = true;
+    };
+    for (int c = 'A'; c <= 'Z'; ++c) pair(uint8_t(c), uint8_t(c - 'A' + 'a'));
+    pair(0x80, 0x87);  // C cedilla
+    pair(0x9A, 0x81);  // U diaeresis
+    pair(0x90, 0x82);  // E acute
+    pair(0x8E, 0x84);  // A diaeresis
+    pair(0x8F, 0x86);  // A ring
+    pair(0x92, 0x91);  // AE
+    pair(0x99, 0x94);  // O diaeresis
+    pair(0xA5, 0xA4);  // N tilde
+  }
+};
+const CaseTables kCase;
+
+int hexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The typed text as bytes when it is hex digit pairs with blanks between
+// them; false otherwise.
+bool readHexPairs(const uint8_t* typed, int length, SearchPattern& p) {
+  p.length = 0;
+  int i = 0;
+  while (i < length) {
+    if (typed[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= length) return false;
+    int hi = hexValue(typed[i]), lo = hexValue(typed[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    p.bytes[p.length++] = uint8_t(hi * 16 + lo);
+    i += 2;
+  }
+  return p.length > 0;
+}
+
+template <bool kFold>
+inline bool restMatches(const uint8_t* at, const SearchPattern& p) {
+  if constexpr (kFold) {
+    for (int k = 0; k < p.length; ++k)
+      if (kCase.fold[at[k]] != p.bytes[k]) return false;
+    return true;
+  } else {
+    return std::memcmp(at, p.bytes, size_t(p.length)) == 0;
+  }
+}
+
+template <bool kFold>
+int64_t find(const uint8_t* hay, int64_t n, const SearchPattern& p) {
+  const int m = p.length;
+  if (m == 0) return 0;
+  if (n < m) return -1;
+  const int fo = p.probeA, lo = p.probeB;
+  const uint8_t f1 = p.bytes[fo], l1 = p.bytes[lo];
+  const uint8_t f2 = kFold ? kCase.other[f1] : f1, l2 = kFold ? kCase.other[l1] : l1;
+  const int64_t starts = n - m + 1;
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i F1 = _mm_set1_epi8(char(f1)), F2 = _mm_set1_epi8(char(f2));
+  const __m128i L1 = _mm_set1_epi8(char(l1)), L2 = _mm_set1_epi8(char(l2));
+  // 64 starts a step; the loads reach at most start + m - 1 + 63.
+  for (; i + 64 <= starts; i += 64) {
+    uint64_t mask = 0;
+    for (int q = 0; q < 4; ++q) {
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 16 * q + fo));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 16 * q + lo));
+      __m128i ea = _mm_cmpeq_epi8(a, F1), eb = _mm_cmpeq_epi8(b, L1);
+      if constexpr (kFold) {
+        ea = _mm_or_si128(ea, _mm_cmpeq_epi8(a, F2));
+        eb = _mm_or_si128(eb, _mm_cmpeq_epi8(b, L2));
+      }
+      mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_and_si128(ea, eb)))) << (16 * q);
+    }
+    while (mask) {
+      int64_t at = i + std::countr_zero(mask);
+      if (restMatches<kFold>(hay + at, p)) return at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < starts; ++i) {
+    uint8_t a = hay[i + fo], b = hay[i + lo];
+    if ((a == f1 || a == f2) && (b == l1 || b == l2) && restMatches<kFold>(hay + i, p)) return i;
+  }
+  return -1;
+}
+
+#if defined(KAVO_SEARCH_AVX2)
+// One byte of the pattern as the wide scan tests it. Where its two cases
+// differ in one bit (ASCII letters), or it has one case, (x | bit) == value
+// holds for exactly its forms; otherwise both forms are compared.
+struct ByteTest {
+  uint8_t bit, value, other;
+  bool two;
+};
+ByteTest byteTest(uint8_t b, bool fold) {
+  uint8_t o = fold ? kCase.other[b] : b;
+  uint8_t d = uint8_t(b ^ o);
+  if ((d & (d - 1)) == 0) return ByteTest{d, uint8_t(b | d), 0, false};
+  return ByteTest{0, b, o, true};
+}
+
+#define KAVO_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// The six vectors of a scan's two byte tests.
+struct WideTests {
+  __m256i fb, fv, fo, lb, lv, lo;
+};
+
+template <bool kTwo>
+KAVO_AVX2 __m256i matches(__m256i x, __m256i bit, __m256i value, __m256i other) {
+  if constexpr (kTwo) return _mm256_or_si256(_mm256_cmpeq_epi8(x, value), _mm256_cmpeq_epi8(x, other));
+  return _mm256_cmpeq_epi8(_mm256_or_si256(x, bit), value);
+}
+
+// The 32 starts from hay + i whose first and last bytes are right.
+template <bool kTwo, bool kOne>
+KAVO_AVX2 __m256i startsAt(const uint8_t* hay, int64_t i, const SearchPattern& p, const WideTests& t) {
+  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + p.probeA));
+  if constexpr (kOne) return matches<kTwo>(a, t.fb, t.fv, t.fo);
+  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + p.probeB));
+  return _mm256_and_si256(matches<kTwo>(a, t.fb, t.fv, t.fo), matches<kTwo>(b, t.lb, t.lv, t.lo));
+}
+
+// The first start among the bits of `mask` (from `base`) where the whole pattern matches.
+inline int64_t checkStarts(const uint8_t* hay, int64_t base, uint64_t mask, const SearchPattern& p) {
+  while (mask) {
+    int64_t start = base + std::countr_zero(mask);
+    if (p.ignoreCase ? restMatches<true>(hay + start, p) : restMatches<false>(hay + start, p)) return start;
+    mask &= mask - 1;
+  }
+  return -1;
+}
+
+// The scan 32 starts to a vector, four vectors a step; the masks are made
+// only for a step where some start has both its first and last byte right.
+template <bool kTwo, bool kOne>
+__attribute__((target("avx2"))) int64_t findWide(const uint8_t* hay, int64_t n, const SearchPattern& p) {
+  const int m = p.length;
+  const int64_t starts = n - m + 1;
+  const uint8_t first = p.bytes[p.probeA], second = p.bytes[p.probeB];
+  ByteTest f = byteTest(first, p.ignoreCase), l = byteTest(second, p.ignoreCase);
+  if constexpr (kTwo) {
+    if (!f.two) f.other = f.value = first;
+    if (!l.two) l.other = l.value = second;
+  }
+  WideTests t{_mm256_set1_epi8(char(f.bit)),   _mm256_set1_epi8(char(f.value)),
+              _mm256_set1_epi8(char(f.other)), _mm256_set1_epi8(char(l.bit)),
+              _mm256_set1_epi8(char(l.value)), _mm256_set1_epi8(char(l.other))};
+  int64_t i = 0;
+  for (; i + 128 <= starts; i += 128) {
+    __m256i e0 = startsAt<kTwo, kOne>(hay, i, p, t), e1 = startsAt<kTwo, kOne>(hay, i + 32, p, t);
+    __m256i e2 = startsAt<kTwo, kOne>(hay, i + 64, p, t), e3 = startsAt<kTwo, kOne>(hay, i + 96, p, t);
+    __m256i any = _mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3));
+    if (_mm256_testz_si256(any, any)) continue;
+    uint64_t m0 = uint32_t(_mm256_movemask_epi8(e0)) | uint64_t(uint32_t(_mm256_movemask_epi8(e1))) << 32;
+    uint64_t m1 = uint32_t(_mm256_movemask_epi8(e2)) | uint64_t(uint32_t(_mm256_movemask_epi8(e3))) << 32;
+    if (int64_t r = checkStarts(hay, i, m0, p); r >= 0) return r;
+    if (int64_t r = checkStarts(hay, i + 64, m1, p); r >= 0) return r;
+  }
+  for (; i + 32 <= starts; i += 32)
+    if (int64_t r =
+            checkStarts(hay, i, uint32_t(_mm256_movemask_epi8(startsAt<kTwo, kOne>(hay, i, p, t))), p);
+        r >= 0)
+      return r;
+  if (i >= starts) return -1;
+  int64_t r = p.ignoreCase ? find<true>(hay + i, n - i, p) : find<false>(hay + i, n - i, p);
+  return r < 0 ? -1 : i + r;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// Line feeds in [from, to).
+int64_t countLineFeeds(const uint8_t* from, const uint8_t* to) {
+  int64_t count = 0;
+  const uint8_t* p = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; to - p >= 16; p += 16) {
+    uint32_t m =
+        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
+    // Bits of a 16-bit mask, without the instruction baseline x86-64 lacks.
+    m = m - ((m >> 1) & 0x5555);
+    m = (m & 0x3333) + ((m >> 2) & 0x3333);
+    m = (m + (m >> 4)) & 0x0F0F;
+    count += (m + (m >> 8)) & 0x1F;
+  }
+#endif
+  for (; p < to; ++p) count += *p == '\n';
+  return count;
+}
+
+// A scan's place: a byte and the line it lies in, moved only where a match
+// needs its line.
+struct Anchor {
+  const uint8_t* at;
+  int64_t line;
+};
+
+// Bytes scanned between two questions to the watch: a few hundred
+// microseconds of work, so ESC is heard at once.
+constexpr int64_t kPiece = int64_t(1) << 20;
+
+struct Scan {
+  const LineSource& src;
+  const SearchPattern& p;
+  const ScanWatch& watch;
+  bool fold;
+  bool stopped = false;
+
+  int64_t findIn(const uint8_t* hay, int64_t n) const { return findPattern(hay, n, p); }
+  bool keepGoing(int64_t line) {
+    if (watch.keepGoing && !watch.keepGoing(watch.context, line)) stopped = true;
+    return !stopped;
+  }
+  // The end of line `line` of `run`, its line feed included.
+  const uint8_t* lineEnd(const LineRun& run, int64_t line) const {
+    if (line + 1 < run.first + run.count) return src.lineStart(src.context, line + 1);
+    return run.data + run.bytes;
+  }
+  // A match at `at` of a run of records that does not run into the next record.
+  bool withinRecord(const LineRun& run, const uint8_t* at) const {
+    int64_t offset = (at - run.data) % src.recordLength;
+    return offset + p.length <= src.recordLength;
+  }
+  int64_t recordOf(const LineRun& run, const uint8_t* at) const {
+    return run.first + (at - run.data) / src.recordLength;
+  }
+};
+
+SearchHit forward(Scan& sc, int64_t from, int64_t k) {
+  const LineSource& src = sc.src;
+  const int m = sc.p.length;
+  int64_t found = 0;
+  for (int64_t line = from; line < src.lineCount(src.context);) {
+    LineRun run = src.runOf(src.context, line);
+    if (run.count <= 0) break;
+    if (run.marker) {
+      line = run.first + run.count;
+      continue;
+    }
+    const uint8_t* p = src.lineStart(src.context, line);
+    const uint8_t* end = run.data + run.bytes;
+    Anchor anchor{p, line};
+    while (end - p >= m) {
+      if (!sc.keepGoing(anchor.line)) return SearchHit{-1, 0, true};
+      int64_t span = end - p;
+      if (span > kPiece + m - 1) span = kPiece + m - 1;
+      int64_t at = sc.findIn(p, span);
+      if (at < 0) {
+        p += span - m + 1;
+        continue;
+      }
+      const uint8_t* hit = p + at;
+      int64_t hitLine;
+      const uint8_t* next;
+      if (src.recordLength > 0) {
+        if (!sc.withinRecord(run, hit)) {
+          p = hit + 1;
+          continue;
+        }
+        hitLine = sc.recordOf(run, hit);
+        next = run.data + (hitLine + 1 - run.first) * src.recordLength;
+      } else {
+        hitLine = anchor.line + countLineFeeds(anchor.at, hit);
+        const void* lf = std::memchr(hit, '\n', size_t(end - hit));
+        next = lf ? static_cast<const uint8_t*>(lf) + 1 : end;
+        anchor = Anchor{next, hitLine + 1};
+      }
+      if (++found == k) return SearchHit{hitLine, hit - src.lineStart(src.context, hitLine), false};
+      p = next;
+    }
+    line = run.first + run.count;
+  }
+  return SearchHit{};
+}
+
+SearchHit backward(Scan& sc, int64_t from, int64_t k) {
+  const LineSource& src = sc.src;
+  const int m = sc.p.length;
+  int64_t found = 0;
+  int64_t lastCounted = -1;  // lines come in falling order; one line may hold matches in two pieces
+  std::vector<int64_t> lines;
+  if (from >= src.lineCount(src.context)) from = src.lineCount(src.context) - 1;
+  for (int64_t line = from; line >= 0;) {
+    LineRun run = src.runOf(src.context, line);
+    if (run.count <= 0) break;
+    if (run.marker) {
+      line = run.first - 1;
+      continue;
+    }
+    const uint8_t* lo = run.data;
+    const uint8_t* hi = sc.lineEnd(run, line);
+    Anchor anchor{hi, line + 1};
+    // Pieces from the end: each holds the starts [a, b) and their bytes up to b + m - 1.
+    const uint8_t* b = hi - m + 1;
+    while (b > lo) {
+      if (!sc.keepGoing(anchor.line)) return SearchHit{-1, 0, true};
+      const uint8_t* a = b - lo > kPiece ? b - kPiece : lo;
+      lines.clear();
+      const uint8_t* p = a;
+      Anchor walk{a, -1};
+      while (p < b) {
+        int64_t at = sc.findIn(p, (b - p) + m - 1);
+        if (at < 0) break;
+        const uint8_t* hit = p + at;
+        if (src.recordLength > 0) {
+          if (sc.withinRecord(run, hit)) {
+            int64_t r = sc.recordOf(run, hit);
+            lines.push_back(r);
+            p = run.data + (r + 1 - run.first) * src.recordLength;
+          } else {
+            p = hit + 1;
+          }
+          continue;
+        }
+        if (walk.line < 0) {
+          // The first match of the piece: the line at its start, counted back from the anchor.
+          anchor.line -= countLineFeeds(a, anchor.at);
+          anchor.at = a;
+          walk = anchor;
+        }
+        walk.line += countLineFeeds(walk.at, hit);
+        lines.push_back(walk.line);
+        const void* lf = std::memchr(hit, '\n', size_t(hi - hit));
+        p = lf ? static_cast<const uint8_t*>(lf) + 1 : hi;
+        walk = Anchor{p, walk.line + 1};
+      }
+      for (size_t i = lines.size(); i-- > 0;) {
+        if (lines[i] == lastCounted) continue;
+        lastCounted = lines[i];
+        if (++found == k) {
+          const uint8_t* start = src.lineStart(src.context, lines[i]);
+          int64_t column = findInLine(start, sc.lineEnd(run, lines[i]) - start, sc.p);
+          return SearchHit{lines[i], column < 0 ? 0 : column, false};
+        }
+      }
+      b = a;
+    }
+    line = run.first - 1;
+  }
+  return SearchHit{};
+}
+
+// The line table: the lines of one chunk lie back to back, so a chunk's
+// lines are one run.
+const ViewerState& stateOf(const void* context) { return *static_cast<const ViewerState*>(context); }
+uint32_t chunkOf(LinePtr e) { return e >> 16; }
+
+int64_t tableLineCount(const void* context) { return stateOf(context).table.lineCount; }
+
+const uint8_t* tableLineStart(const void* context, int64_t line) {
+  const LineTable& t = stateOf(context).table;
+  LinePtr e = t.lines[line];
+  return t.chunks[chunkOf(e)].data + (e & 0xFFFF);
+}
+
+LineRun tableRunOf(const void* context, int64_t line) {
+  const ViewerState& s = stateOf(context);
+  const LineTable& t = s.table;
+  LineRun run;
+  if (line < 0 || line >= t.lineCount) return run;
+  const uint32_t chunk = chunkOf(t.lines[line]);
+  if (chunk < kFirstDataChunk) return LineRun{tableLineStart(context, line), kMarkerLength, line, 1, true};
+  // Data chunks come in the order of the file; a marker can stand only last.
+  int64_t dataEnd = t.lineCount;
+  if (chunkOf(t.lines[dataEnd - 1]) < kFirstDataChunk) --dataEnd;
+  int64_t lo = 0, hi = line;  // the first entry of the chunk
+  while (lo < hi) {
+    int64_t mid = (lo + hi) / 2;
+    if (chunkOf(t.lines[mid]) < chunk)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  run.first = lo;
+  lo = line, hi = dataEnd - 1;  // the last entry of the chunk
+  while (lo < hi) {
+    int64_t mid = (lo + hi + 1) / 2;
+    if (chunkOf(t.lines[mid]) > chunk)
+      hi = mid - 1;
+    else
+      lo = mid;
+  }
+  run.count = lo - run.first + 1;
+  const TextChunk& c = t.chunks[chunk];
+  const uint8_t* chunkEnd = c.data + c.length;
+  run.data = tableLineStart(context, run.first);
+  const uint8_t* last = tableLineStart(context, lo);
+  const uint8_t* end;
+  if (s.recordLength > 0) {
+    end = chunkEnd - last > s.recordLength ? last + s.recordLength : chunkEnd;
+  } else {
+    const void* lf = std::memchr(last, '\n', size_t(chunkEnd - last));
+    end = lf ? static_cast<const uint8_t*>(lf) + 1 : chunkEnd;
+  }
+  run.bytes = end - run.data;
+  return run;
+}
+
+// How often a byte turns up in text, roughly: the scan tests the pattern's
+// two rarest bytes first, so that prose makes few false starts.
+struct ByteFrequency {
+  uint8_t rank[256] = {};
+  ByteFrequency() {
+    static const char kLetters[] = "etaoinshrdlcumwfgypbvkjxqz";  // most frequent first
+    for (int i = 0; kLetters[i]; ++i) {
+      rank[uint8_t(kLetters[i])] = uint8_t(240 - 8 * i);
+      rank[uint8_t(kLetters[i] - 'a' + 'A')] = uint8_t(60 - 2 * i);
+    }
+    rank[uint8_t(' ')] = 255;
+    for (int d = '0'; d <= '9'; ++d) rank[d] = 70;
+    for (const char* c = ".,;:'\"-()/=_*\t"; *c; ++c) rank[uint8_t(*c)] = 80;
+  }
+};
+const ByteFrequency kFrequency;
+
+// The places of the pattern the scan tests first: its rarest byte and, at
+// another place, the next rarest, or the rarest alone when it is rare in
+// text. A folded letter counts both its forms.
+void chooseProbes(SearchPattern& p) {
+  auto rank = [&p](int k) {
+    uint8_t b = p.bytes[k];
+    int r = kFrequency.rank[b];
+    if (p.ignoreCase) r += kFrequency.rank[kCase.other[b]] * (kCase.other[b] != b);
+    return r;
+  };
+  int a = 0;
+  for (int k = 1; k < p.length; ++k)
+    if (rank(k) < rank(a)) a = k;
+  int b = a == 0 ? p.length - 1 : 0;
+  for (int k = 0; k < p.length; ++k)
+    if (k != a && rank(k) < rank(b)) b = k;
+  // A byte that rare alone makes few enough false starts to test it by itself.
+  constexpr int kRareEnough = 64;
+  if (rank(a) <= kRareEnough || p.length == 1) b = a;
+  p.probeA = uint8_t(a < b ? a : b);
+  p.probeB = uint8_t(a < b ? b : a);
+}
+
+}  // namespace
+
+uint8_t foldByte(uint8_t b) { return kCase.fold[b]; }
+
+SearchPattern makePattern(const uint8_t* typed, int length, bool hexView) {
+  SearchPattern p;
+  if (length > kPatternBytes) length = kPatternBytes;
+  if (hexView && readHexPairs(typed, length, p)) {
+    chooseProbes(p);
+    return p;
+  }
+  p.length = length;
+  p.ignoreCase = true;
+  for (int i = 0; i < length; ++i)
+    if (kCase.capital[typed[i]]) p.ignoreCase = false;
+  for (int i = 0; i < length; ++i) p.bytes[i] = p.ignoreCase ? kCase.fold[typed[i]] : typed[i];
+  chooseProbes(p);
+  return p;
+}
+
+int64_t findPattern(const uint8_t* hay, int64_t n, const SearchPattern& p) {
+  if (p.length == 0) return 0;
+  if (n < p.length) return -1;
+  if (p.length == 1 && (!p.ignoreCase || kCase.other[p.bytes[0]] == p.bytes[0])) {
+    const void* at = std::memchr(hay, p.bytes[0], size_t(n));
+    return at ? static_cast<const uint8_t*>(at) - hay : -1;
+  }
+#if defined(KAVO_SEARCH_AVX2)
+  if (kHaveAvx2) {
+    bool two =
+        p.ignoreCase && (byteTest(p.bytes[p.probeA], true).two || byteTest(p.bytes[p.probeB], true).two);
+    if (p.probeA == p.probeB) return two ? findWide<true, true>(hay, n, p) : findWide<false, true>(hay, n, p);
+    return two ? findWide<true, false>(hay, n, p) : findWide<false, false>(hay, n, p);
+  }
+#endif
+  return p.ignoreCase ? find<true>(hay, n, p) : find<false>(hay, n, p);
+}
+
+int64_t findInLine(const uint8_t* data, int64_t length, const SearchPattern& p, int64_t from) {
+  if (from < 0) from = 0;
+  if (from >= length) return -1;
+  int64_t at = findPattern(data + from, length - from, p);
+  return at < 0 ? -1 : from + at;
+}
+
+LineSource tableLineSource(const ViewerState& s) {
+  LineSource src;
+  src.context = &s;
+  src.lineCount = tableLineCount;
+  src.runOf = tableRunOf;
+  src.lineStart = tableLineStart;
+  src.recordLength = s.recordLength;
+  return src;
+}
+
+SearchHit scanLines(const LineSource& src, const SearchPattern& p, int64_t from, bool backward, int64_t k,
+                    const ScanWatch& watch) {
+  if (p.length == 0 || k < 1) return SearchHit{};
+  // A text line's bytes stop before its line feed: a pattern that holds one
+  // cannot lie within a line.
+  if (src.recordLength == 0 && std::memchr(p.bytes, '\n', size_t(p.length))) return SearchHit{};
+  if (src.recordLength > 0 && p.length > src.recordLength) return SearchHit{};
+  Scan sc{src, p, watch, p.ignoreCase};
+  if (backward) return from < 0 ? SearchHit{} : ::backward(sc, from, k);
+  return from < 0 ? ::forward(sc, 0, k) : ::forward(sc, from, k);
+}

@@ -1,0 +1,197 @@
+// The search keys of the key loop: the pattern prompt on the status line,
+// the search itself with its progress and ESC, the move to the line found,
+// "Pattern not found", and the reverse-attribute marks of the matches.
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "viewer/search.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
+int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
+
+// Writes `text` on the status line from the window's left edge, blanks after
+// it, `attr` on the text and the status line's attribute on the blanks.
+void writeStatus(ViewerState& s, const char* text, int length, uint8_t attr) {
+  char row[kScreenCols];
+  int cols = s.textCols;
+  if (cols > kScreenCols) cols = kScreenCols;
+  if (cols <= 0) return;
+  if (length > cols) length = cols;
+  std::memset(row, ' ', size_t(cols));
+  VioWrtCharStrAtt(row, cols, s.topRow - 1, s.leftCol, uint8_t(s.reverseAttr));
+  VioWrtCharStrAtt(text, length, s.topRow - 1, s.leftCol, attr);
+}
+
+enum class PromptEnd { giveUp, clearHighlight, enter };
+
+// Reads a pattern on the status line after `lead`. Keys other than
+// characters, Backspace, ESC and Enter are passed over.
+PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
+  int most = s.textCols - 1;
+  if (most > kPatternBytes) most = kPatternBytes;
+  int oldRow = 0, oldCol = 0;
+  VioGetCurPos(&oldRow, &oldCol);
+  PromptEnd end;
+  length = 0;
+  for (;;) {
+    char row[kScreenCols + 1];
+    row[0] = lead;
+    std::memcpy(row + 1, text, size_t(length));
+    writeStatus(s, row, length + 1, uint8_t(s.reverseAttr));
+    int col = length + 1 < s.textCols ? length + 1 : s.textCols - 1;
+    VioSetCurPos(s.topRow - 1, s.leftCol + col);
+    int c = readRawKey();
+    if (c == 0 || c == 224) {
+      readRawKey();
+      continue;
+    }
+    if (c == keycode::kEnter) {
+      end = PromptEnd::enter;
+      break;
+    }
+    if (c == keycode::kEsc) {
+      end = length == 0 ? PromptEnd::clearHighlight : PromptEnd::giveUp;
+      break;
+    }
+    if (c == keycode::kBackspace) {
+      if (length == 0) {  // as less does: Backspace on an empty prompt gives up
+        end = PromptEnd::giveUp;
+        break;
+      }
+      --length;
+      continue;
+    }
+    if ((c >= 32 && c < 127) || c >= 128) {
+      if (length < most) text[length++] = uint8_t(c);
+    }
+  }
+  VioSetCurPos(oldRow, oldCol);
+  return end;
+}
+
+int64_t nowMilliseconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// A search that runs long shows the line it has reached and listens for ESC;
+// another key typed meanwhile is kept for the key loop.
+struct Watch {
+  ViewerState& s;
+  int64_t started;
+  bool slow = false;
+};
+
+bool keepSearching(void* context, int64_t line) {
+  Watch& w = *static_cast<Watch*>(context);
+  ViewerState& s = w.s;
+  if (!w.slow && nowMilliseconds() - w.started < s.search.slowMilliseconds) return true;
+  w.slow = true;
+  char text[kScreenCols + 1];
+  int n = std::snprintf(text, sizeof text, "Searching... line %lld of %d (ESC stops)", (long long)(line + 1),
+                        int(s.table.lineCount));
+  writeStatus(s, text, n < 0 ? 0 : n, uint8_t(s.reverseAttr));
+  consoleBackend().progress();
+  if (s.search.heldKey < 0 && keyIsWaiting()) {
+    int16_t key = readViewerKey();
+    if (key == keycode::kEsc) return false;
+    s.search.heldKey = key;
+  }
+  return true;
+}
+
+void showNotFound(ViewerState& s) {
+  static const char kText[] = "Pattern not found";
+  // The bright foreground on the status line's background, as marking's field has.
+  writeStatus(s, kText, int(sizeof kText - 1), uint8_t((s.brightAttr & 0x0F) | (s.reverseAttr & 0xF0)));
+  s.search.statusHeld = true;
+}
+
+// Makes `line` the current line, with the match at `column` in the window.
+void showMatch(ViewerState& s, int64_t line, int64_t column) {
+  s.topLine = int16_t(line);
+  s.endLine = int16_t(lesser(s.table.lineCount, line + s.pageLines));
+  int64_t length = s.search.pattern.length;
+  int64_t last = column + (length > s.textCols ? 1 : length);
+  if (column < s.hOffset || last > s.hOffset + s.textCols)
+    s.hOffset = int16_t(lesser(32767, greater(0, column - s.textCols / 3)));
+  repaintWindow(s, s.topLine, s.endLine);
+}
+
+void search(ViewerState& s, bool backward, int k, bool newPattern) {
+  Watch w{s, nowMilliseconds()};
+  ScanWatch watch{&w, keepSearching};
+  int64_t from = backward ? int64_t(s.topLine) - 1 : int64_t(s.topLine) + 1;
+  SearchHit hit = scanLines(tableLineSource(s), s.search.pattern, from, backward, k, watch);
+  if (hit.line >= 0) return showMatch(s, hit.line, hit.column);
+  // The window stays; the new pattern's marks show on it.
+  if (newPattern) repaintWindow(s, s.topLine, s.endLine);
+  if (!hit.stopped) showNotFound(s);
+}
+
+}  // namespace
+
+void searchWithPrompt(ViewerState& s, bool backward, int k) {
+  uint8_t text[kPatternBytes];
+  int length = 0;
+  PromptEnd end = readPattern(s, backward ? '?' : '/', text, length);
+  if (end == PromptEnd::clearHighlight) {
+    if (s.search.highlight) {
+      s.search.highlight = false;
+      repaintWindow(s, s.topLine, s.endLine);
+    }
+    return;
+  }
+  if (end == PromptEnd::giveUp) return;
+  if (length == 0) {  // Enter alone: the last pattern again, this way
+    if (!s.search.havePattern) return;
+    s.search.backward = backward;
+    s.search.highlight = true;
+    return search(s, backward, k, false);
+  }
+  s.search.pattern = makePattern(text, length, s.hexMode);
+  s.search.havePattern = true;
+  s.search.backward = backward;
+  s.search.highlight = true;
+  search(s, backward, k, true);
+}
+
+void searchAgain(ViewerState& s, int k) {
+  if (!s.search.havePattern) return;
+  bool marksBack = !s.search.highlight;
+  s.search.highlight = true;
+  search(s, s.search.backward, k, marksBack);
+}
+
+int16_t nextViewerKey(ViewerState& s) {
+  if (s.search.heldKey >= 0) {
+    int16_t key = s.search.heldKey;
+    s.search.heldKey = -1;
+    return key;
+  }
+  return readViewerKey();
+}
+
+bool viewerKeyWaiting(ViewerState& s) { return s.search.heldKey >= 0 || keyIsWaiting(); }
+
+void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {
+  const SearchPattern& p = s.search.pattern;
+  if (!s.search.highlight || !line.data || line.marker || p.length == 0) return;
+  // Only matches that reach into the columns shown.
+  int64_t lo = greater(0, int64_t(s.hOffset) - p.length + 1);
+  int64_t hi = lesser(line.length, int64_t(s.hOffset) + s.textCols + p.length - 1);
+  for (int64_t at = lo; (at = findInLine(line.data, hi, p, at)) >= 0; ++at) {
+    for (int64_t b = at; b < at + p.length; ++b) {
+      int64_t j = b - s.hOffset;
+      if (j < 0 || j >= s.textCols || (j >= keepFrom && j <= keepTo)) continue;
+      cells[2 * j + 1] = uint8_t(s.reverseAttr);
+    }
+  }
+}
