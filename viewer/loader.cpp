@@ -99,6 +99,9 @@ void tooManyBytesEnding() {
 
 [[noreturn]] void loadFailure(const char* first, int exitCode) {
   ViewerState& s = viewerState();
+  noteViewerFailure(exitCode != 12 ? std::strerror(ENOMEM)
+                    : errno        ? std::strerror(errno)
+                                   : "The file ended early");
   MessageLine lines[] = {{first, s.topRow, s.leftCol, s.messageAttr},
                          {"Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr}};
   failAndQuit(lines, 2, exitCode);
@@ -235,6 +238,7 @@ int64_t readFully(int fd, uint8_t* into, int64_t want) {
   while (got < want) {
     ssize_t n = read(fd, into + got, size_t(want - got));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = 0;  // ended early, no error
     if (n <= 0) break;
     got += n;
   }

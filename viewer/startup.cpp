@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -22,6 +23,7 @@ static_assert(sizeof kKeyHelp - 1 == 80);
 
 void insufficientMemory(const char* prompt, int exitCode) {
   ViewerState& s = g_state;
+  noteViewerFailure(std::strerror(ENOMEM));
   MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
                          {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
   failAndQuit(lines, 2, exitCode);
@@ -30,14 +32,18 @@ void insufficientMemory(const char* prompt, int exitCode) {
 // Opens the input file for reading as it is. A FIFO or a socket would wait
 // for a writer or give bytes that cannot be sized beforehand, and a directory
 // holds no bytes: all three count as files that cannot be opened.
+// errno says why not (0: neither a regular file nor a device).
 int openInput(const char* name) {
   std::string path = hostPath(name);
+  errno = ENOENT;
   if (path.empty()) return -1;
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    int why = S_ISDIR(st.st_mode) ? EISDIR : 0;
     close(fd);
+    errno = why;
     return -1;
   }
   int flags = fcntl(fd, F_GETFL);
@@ -47,6 +53,7 @@ int openInput(const char* name) {
 
 void cannotOpen() {
   ViewerState& s = g_state;
+  noteViewerFailure(errno ? std::strerror(errno) : "Not a regular file");
   char shown[kScreenCols + 1];
   size_t n = std::strlen(s.fileName);
   if (n > size_t(s.textCols)) n = size_t(s.textCols);
@@ -104,6 +111,18 @@ void resetViewerState() {
   g_state = ViewerState{};
 }
 
+void noteViewerFailure(const char* reason) {
+  std::string line = "kavo: ";
+  if (g_state.fileName) {
+    // A name's control bytes would act on the terminal the log is read on.
+    for (const char* p = g_state.fileName; *p; ++p) line += (uint8_t(*p) < 32 || *p == 127) ? '?' : *p;
+    line += ": ";
+  }
+  line += reason;
+  line += '\n';
+  holdOutput(HeldStream::stdErr, line.c_str());
+}
+
 void quitViewer(int exitCode) {
   CursorType hidden = g_state.cursorShape;
   hidden.attr = -1;
@@ -122,6 +141,7 @@ void failAndQuit(const MessageLine* lines, int count, int exitCode) {
 
 int kavoMain(int argc, char** argv) {
   resetViewerState();
+  takeInfoOptions(argc, argv);
   ViewerState& s = g_state;
   std::memset(s.statusText, ' ', 80);
   s.statusText[80] = '\0';
