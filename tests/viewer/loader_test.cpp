@@ -267,6 +267,8 @@ TEST_F(LoaderConsoleTest, FileThatShrinksWhileReadIsAReadError) {
   readScreen(after);
   EXPECT_EQ(0, std::memcmp(before.bytes, after.bytes, sizeof before.bytes));
   EXPECT_EQ(video().cursor.attr, -1);
+  // And for a script's log, once the terminal is given back.
+  EXPECT_STREQ(heldOutput(HeldStream::stdErr), "kavo: f: The file ended early\n");
 }
 
 TEST_F(ViewerTest, FileGivingFewerBytesThanItsSizeIsAReadError) {
