@@ -321,8 +321,9 @@ TEST_P(EnvTest, OptionsFromQuorvaneOptsComeFirst) {
   EXPECT_EQ(mem.stdoutText, where == "stdout" ? host : "");
   EXPECT_EQ(slurp(out), where == "out" ? host : "<missing>");
   EXPECT_EQ(readFile("MURAVELT.$$$"), where == "file" ? upper(cpath("notes.txt")) + "\r\n" : "<missing>");
-  if (c.code == 2)
+  if (c.code == 2) {
     EXPECT_NE(std::string(heldOutput(HeldStream::stdErr)).find("quorvane: "), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Environment, EnvTest, ::testing::ValuesIn(kEnvCases),
@@ -358,7 +359,9 @@ TEST_P(LongOptionTest, OnlyTheArgumentsBeforeThePatternAreOptions) {
   }
   EXPECT_EQ(o.form, c.form);
   EXPECT_EQ(o.taken, c.taken);
-  if (c.output) EXPECT_STREQ(o.output.path, c.output);
+  if (c.output) {
+    EXPECT_STREQ(o.output.path, c.output);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

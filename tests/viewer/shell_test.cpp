@@ -32,7 +32,9 @@ TEST_P(FailureLineTest, CannotOpenIsToldOnStandardErrorAfterTheHandBack) {
   const FailureLineCase& c = GetParam();
   std::string setup = c.setup;
   if (setup == "dir") std::filesystem::create_directory(c.file);
-  if (setup == "fifo") ASSERT_EQ(mkfifo(c.file, 0600), 0);
+  if (setup == "fifo") {
+    ASSERT_EQ(mkfifo(c.file, 0600), 0);
+  }
   if (setup == "unreadable") {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     writeFile(c.file, "x\n");
