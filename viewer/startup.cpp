@@ -32,7 +32,7 @@ void insufficientMemory(const char* prompt, int exitCode) {
 // Opens the input file for reading as it is. A FIFO or a socket would wait
 // for a writer or give bytes that cannot be sized beforehand, and a directory
 // holds no bytes: all three count as files that cannot be opened.
-// errno says why not (0: neither a regular file nor a device).
+// When it cannot, errno says why (0 for a FIFO or a socket).
 int openInput(const char* name) {
   std::string path = hostPath(name);
   errno = ENOENT;
@@ -111,16 +111,24 @@ void resetViewerState() {
   g_state = ViewerState{};
 }
 
+// A fixed store: the failure may be that memory ran out.
 void noteViewerFailure(const char* reason) {
-  std::string line = "kavo: ";
+  char line[4096];
+  size_t n = 0;
+  auto put = [&](const char* text, bool controls) {
+    for (const char* p = text; *p && n < sizeof line - 2; ++p)
+      line[n++] = controls && (uint8_t(*p) < 32 || *p == 127) ? '?' : *p;
+  };
+  put("kavo: ", false);
   if (g_state.fileName) {
     // A name's control bytes would act on the terminal the log is read on.
-    for (const char* p = g_state.fileName; *p; ++p) line += (uint8_t(*p) < 32 || *p == 127) ? '?' : *p;
-    line += ": ";
+    put(g_state.fileName, true);
+    put(": ", false);
   }
-  line += reason;
-  line += '\n';
-  holdOutput(HeldStream::stdErr, line.c_str());
+  put(reason, false);
+  line[n++] = '\n';
+  line[n] = 0;
+  holdOutput(HeldStream::stdErr, line);
 }
 
 void quitViewer(int exitCode) {
