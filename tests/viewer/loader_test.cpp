@@ -357,6 +357,10 @@ TEST_P(MemoryFailureTest, ShowsTheMessageTakesAKeyAndEnds) {
   readScreen(after);
   EXPECT_EQ(std::memcmp(before.bytes, after.bytes, sizeof before.bytes) == 0, c.screenBack);
   EXPECT_EQ(video().cursor.attr, -1);
+  // The screen copies come before the file name is taken.
+  bool named = std::string(c.name) != "ScreenCopies";
+  EXPECT_STREQ(heldOutput(HeldStream::stdErr),
+               named ? "kavo: f: Cannot allocate memory\n" : "kavo: Cannot allocate memory\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
