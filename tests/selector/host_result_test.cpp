@@ -36,14 +36,18 @@ struct HostResultTest : SelectorTest {
 };
 
 // How the result is handed on.
-enum class Form { print, printOnScreen, output };
+enum class Form { print, printOnScreen, output, resultFile };
 const Form kForms[] = {Form::print, Form::printOnScreen, Form::output};
+const Form kAllForms[] = {Form::print, Form::printOnScreen, Form::output, Form::resultFile};
 
 struct ChoiceCase {
   const char* name;
   std::vector<std::string> files;  // under the fixture; a name ending in '/' is a directory
   std::vector<std::string> keys;
   const char* host;  // the expected host path under the fixture
+  // The result file holds it upper-cased, as before (not so where upper case
+  // would name the other of two names that differ only in case).
+  bool upperInResultFile = true;
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
@@ -57,7 +61,8 @@ const ChoiceCase kChoiceCases[] = {
     {"LowerOfTwoDifferingInCase",
      {"REPORT.TXT", "report.txt"},
      {"r", rawkey::kDown, rawkey::kEnter},
-     "report.txt"},
+     "report.txt",
+     false},
     {"UpperOfTwoDifferingInCase", {"REPORT.TXT", "report.txt"}, {"r", rawkey::kEnter}, "REPORT.TXT"},
     // A backslash is a character of a host name, not a separator.
     {"BackslashInAName", {"a\\b.txt"}, {"a", rawkey::kEnter}, "a\\b.txt"},
@@ -92,6 +97,11 @@ struct ChoiceTest : HostResultTest, ::testing::WithParamInterface<std::tuple<Cho
     }
     keys(c.keys);
     mem.stdoutScreen = form == Form::printOnScreen;
+    if (form == Form::resultFile) {
+      *code = run({"*.*"});
+      EXPECT_EQ(mem.stdoutText + heldOutput(HeldStream::stdOut), "");
+      return readFile("MURAVELT.$$$");
+    }
     std::string option = form == Form::output ? "--output=" + out : "--print";
     *code = run({option, "*.*"});
     if (form == Form::output) return slurp(out);
@@ -109,18 +119,25 @@ TEST_P(ChoiceTest, HandsOnTheHostPathWithItsExactBytesAndExitsZero) {
   int code = -3;
   std::string got = handedOn(c, form, &code);
   EXPECT_EQ(code, 0);
+  if (form == Form::resultFile) {
+    if (c.upperInResultFile) {
+      EXPECT_EQ(got, upper(cpath(c.host)) + "\r\n");
+    }
+    return;
+  }
   EXPECT_EQ(got, tmp + "/" + c.host + "\n");
   EXPECT_FALSE(exists("MURAVELT.$$$"));  // no result file in the host form
   EXPECT_EQ(cursor(), std::make_pair(24, 0));
 }
 
 std::string choiceName(const ::testing::TestParamInfo<std::tuple<ChoiceCase, Form>>& info) {
-  const char* forms[] = {"Print", "PrintOnTheScreen", "Output"};
+  const char* forms[] = {"Print", "PrintOnTheScreen", "Output", "ResultFile"};
   return std::string(std::get<0>(info.param).name) + forms[int(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ChoiceTest,
-                         ::testing::Combine(::testing::ValuesIn(kChoiceCases), ::testing::ValuesIn(kForms)),
+                         ::testing::Combine(::testing::ValuesIn(kChoiceCases),
+                                            ::testing::ValuesIn(kAllForms)),
                          choiceName);
 
 TEST_F(HostResultTest, PathAtTheStoresLimit) {
