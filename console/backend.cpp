@@ -1,11 +1,62 @@
 // Back-end selection and the keyboard services that forward to it.
 #include "console/backend.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 ConsoleBackend* g_backend = nullptr;
+
+// A few messages and one result line; a signal handler writes them, so they
+// live in fixed stores rather than on the heap.
+struct HeldStore {
+  char text[8192];
+  size_t length;
+};
+HeldStore g_held[2];
+
+HeldStore& storeOf(HeldStream stream) { return g_held[stream == HeldStream::stdOut ? 0 : 1]; }
+
+void writeAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= size_t(w);
+  }
+}
+}  // namespace
+
+void holdOutput(HeldStream stream, const char* text) {
+  HeldStore& h = storeOf(stream);
+  size_t n = std::strlen(text), room = sizeof h.text - 1 - h.length;
+  if (n > room) n = room;
+  std::memcpy(h.text + h.length, text, n);
+  h.length += n;
+  h.text[h.length] = 0;
+}
+
+const char* heldOutput(HeldStream stream) { return storeOf(stream).text; }
+
+void clearHeldOutput() {
+  for (HeldStore& h : g_held) {
+    h.length = 0;
+    h.text[0] = 0;
+  }
+}
+
+void writeHeldOutput(bool errorsOnly) {
+  HeldStore& out = storeOf(HeldStream::stdOut);
+  HeldStore& err = storeOf(HeldStream::stdErr);
+  if (!errorsOnly) writeAll(STDOUT_FILENO, out.text, out.length);
+  writeAll(STDERR_FILENO, err.text, err.length);
+  out.length = err.length = 0;
+  out.text[0] = err.text[0] = 0;
 }
 
 void setConsoleBackend(ConsoleBackend* backend) { g_backend = backend; }

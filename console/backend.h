@@ -34,6 +34,20 @@ ConsoleBackend& consoleBackend();
 // ends with the exit code.
 [[noreturn]] void exitProgram(int code);
 
+// Output held while the terminal is taken: written to standard error (and,
+// for a program's printed result, standard output) once the terminal is given
+// back, in the order held, so nothing is drawn over or cleared with the
+// screen. The stores are fixed; text past their end is dropped.
+enum class HeldStream { stdOut, stdErr };
+void holdOutput(HeldStream stream, const char* text);
+// What is held for the stream (the memory back end keeps it for tests).
+const char* heldOutput(HeldStream stream);
+void clearHeldOutput();
+// Writes what is held, standard output first, and empties the stores; with
+// errorsOnly, standard output's is dropped instead (a signal ending).
+// Async-signal-safe.
+void writeHeldOutput(bool errorsOnly);
+
 // Keyboard services.
 int readRawKey();       // one character code 0-255; an extended key gives 0 or 224, then its scan code
 bool keyIsWaiting();    // the key-waiting test; never blocks

@@ -195,6 +195,7 @@ void TerminalConsole::exitProcess(int code) {
   sigset_t old;
   blockTerminalSignals(&old);
   handBackTerminal();
+  writeHeldOutput(false);
   std::exit(code);
 }
 

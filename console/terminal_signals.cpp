@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "console/backend.h"
+
 volatile sig_atomic_t g_terminalResized = 0;
 volatile sig_atomic_t g_terminalResumed = 0;
 
@@ -154,6 +156,7 @@ void terminateBySignal(int sig) {
     if (g_hook) g_hook();
   }
   handBackTerminal();
+  writeHeldOutput(true);  // the messages; a result is never printed after a signal
   restoreDefaultAndRaise(sig);
   _exit(128 + sig);
 }

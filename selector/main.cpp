@@ -1,6 +1,6 @@
-// The quorvane program: opens the terminal (its normal screen for the
-// documentation pages), arms the cancel result for a signal ending, and runs
-// the selector.
+// The quorvane program: answers --help and --version without a terminal,
+// opens the terminal (its normal screen for the documentation pages), arms
+// the cancel result for a signal ending, and runs the selector.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,13 +9,35 @@
 #include "console/terminal.h"
 #include "selector/selector_state.h"
 
+namespace {
+
+// A signal ending: the host form's empty FILE, or the result file's empty line.
+void onSignalEnding() {
+  if (hostFormChosen())
+    writeHostCancelSignalSafe();
+  else
+    writeCancelResultSignalSafe();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  TerminalOptions options;
-  options.alternateScreen = !(argc == 2 && isDocumentationSwitch(argv[1]));
+  LongOptions options;
+  readLongOptions(options, argc, argv);
+  int code = answerInfoOptions(options);
+  if (code >= 0) return code;
+  int positional = argc - options.taken;
+  char** rest = argv + options.taken;
+
+  TerminalOptions terminal;
+  terminal.alternateScreen = !(positional == 2 && isDocumentationSwitch(rest[1]));
   std::string error;
-  ConsoleBackend* backend = openTerminalConsole(options, &error);
-  if (!backend) return quorvaneWithoutTerminal(argc, argv, error.c_str());
-  setTerminationHook(writeCancelResultSignalSafe);
+  ConsoleBackend* backend = openTerminalConsole(terminal, &error);
+  if (!backend) {
+    if (options.form != ResultForm::resultFile) return hostResultWithoutTerminal(options, error.c_str());
+    return quorvaneWithoutTerminal(positional, rest, error.c_str());
+  }
+  setTerminationHook(onSignalEnding);
   // The terminal is handed back before exit handlers run: a failure message
   // printed here is seen on the shell's screen.
   std::atexit([] { std::fputs(pendingExitMessage(), stderr); });

@@ -116,6 +116,7 @@ void chooseEntry(SelectorState& s) {
   // Nor can one holding a line end: the result file holds exactly one line.
   if (std::strpbrk(s.candidate, "\r\n")) return;
   if (!fullPath(s.candidate, s.result, sizeof s.result)) copyText(s.result, sizeof s.result, s.candidate);
+  noteChosenHostPath(s, name);
   upperCaseAscii(s.result);
   classifySelection(s);
 }

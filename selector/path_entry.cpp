@@ -63,6 +63,7 @@ void finish(SelectorState& s) {
     giveUp(s);
     return;
   }
+  noteTypedHostPath(s);
   upperCaseAscii(s.result);
   copyText(s.candidate, sizeof s.candidate, s.result);
   classifySelection(s);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/replace_file.h"
 #include "console/vio.h"
 
 constexpr int kPathStore = 260;  // every path text: 259 characters and the terminator
@@ -35,6 +36,10 @@ struct SelectorWindow {
   int16_t top, left, bottom, right, width, firstRow, firstCol, columns, gridRows;
 };
 
+// Where the result goes: the result file of old callers (the console path,
+// upper-cased, CR LF), or the host path on standard output or in a named file.
+enum class ResultForm : uint8_t { resultFile, print, output };
+
 // The outcome bit that asks for the result to be listed next.
 constexpr uint8_t kOutcomeDirectory = 16;
 
@@ -50,6 +55,12 @@ struct SelectorState {
   bool wildCard;
   uint8_t clearAttr;  // the selector's whole-screen clear attribute
   ScreenImage saved;
+
+  // The host form of the result (--print, --output=FILE).
+  ResultForm form;
+  ReplaceTarget output;         // FILE, prepared when the options are read
+  char hostResult[kPathStore];  // the host path of what the last pass ended with
+  bool hostResultFits;
 
   // The pass.
   SelectorWindow win;
@@ -96,6 +107,45 @@ int quorvaneWithoutTerminal(int argc, char** argv, const char* why);
 const char* pendingExitMessage();
 // The result file's name for the parsed state.
 const char* resultFileNameOf(const SelectorState& s);
+
+// options.cpp
+// The long options, from QUORVANE_OPTS and then the arguments before the
+// pattern, as read before anything else.
+struct LongOptions {
+  ResultForm form = ResultForm::resultFile;
+  ReplaceTarget output{};
+  bool help = false, version = false;
+  int taken = 0;         // arguments used up after the program name
+  char error[512] = "";  // why the options cannot be taken; empty when they can
+};
+// False when they are wrong (o.error says why).
+bool readLongOptions(LongOptions& o, int argc, char** argv);
+// The --help text, one screen.
+const char* selectorUsageText();
+// Writes text to standard output; false (errno set) when it cannot be written whole.
+bool writeStandardOutput(const char* text);
+// For the program before it takes the terminal: --help, --version and wrong
+// options end here; the exit code, or -1 to go on.
+int answerInfoOptions(const LongOptions& o);
+// In-process: reads the long options into the state, ends for --help,
+// --version and wrong options, and returns the number of arguments taken.
+int takeLongOptions(SelectorState& s, int argc, char** argv);
+
+// host_result.cpp
+// Notes the host path of a listed entry chosen in the directory listed, or of
+// the typed path the result holds (exact bytes, before upper-casing).
+void noteChosenHostPath(SelectorState& s, const char* name);
+void noteTypedHostPath(SelectorState& s);
+// Hands the host form on (standard output or FILE), restores the screen and
+// exits: 0 for a file, 1 after ESC, 2 when it cannot be written.
+[[noreturn]] void handOnHostResult(SelectorState& s);
+// Armed once the options name a host form, until it is handed on; the signal
+// ending's result: FILE made empty, nothing printed. Async-signal-safe.
+void armHostCancel(const SelectorState& s);
+bool hostFormChosen();
+void writeHostCancelSignalSafe();
+// Without a terminal: the message, FILE made empty; the exit code.
+int hostResultWithoutTerminal(const LongOptions& o, const char* why);
 
 // listing.cpp
 void splitPattern(const char* pattern, char* dirPart, char* filePart);

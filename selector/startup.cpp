@@ -201,6 +201,9 @@ void runListingLoop(SelectorState& s) {
 int quorvaneMain(int argc, char** argv) {
   SelectorState& s = g_state;
   resetSelectorState(s);
+  int taken = takeLongOptions(s, argc, argv);
+  argc -= taken;
+  argv += taken;
   VioSetCurPos(10, 12);
   if (argc == 2 && isDocumentationSwitch(argv[1])) {
     showDocumentation(s);
@@ -211,6 +214,7 @@ int quorvaneMain(int argc, char** argv) {
   readScreen(s.saved);
 
   runListingLoop(s);
+  if (s.form != ResultForm::resultFile) handOnHostResult(s);
 
   upperCaseAscii(s.result);
   bool written = writeResultFile(s);

@@ -3,6 +3,7 @@
 // capacity, the chunk sizes, the endings when lines or bytes run out, and
 // unused table space turned into text space when memory runs short.
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -72,6 +73,9 @@ void tooManyBytesEnding(ViewerState& s) {
 }
 
 [[noreturn]] void loadFailure(ViewerState& s, const char* first, int exitCode) {
+  noteViewerFailure(exitCode != 12 ? std::strerror(ENOMEM)
+                    : errno        ? std::strerror(errno)
+                                   : "The file ended early");
   MessageLine lines[] = {{first, s.topRow, s.leftCol, s.messageAttr},
                          {"Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr}};
   failAndQuit(s, lines, 2, exitCode);

@@ -1,5 +1,8 @@
-// The kavo program: the terminal back end, then the viewer's main flow.
+// The kavo program: --help and --version answered without a terminal, then
+// the terminal back end and the viewer's main flow.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console/backend.h"
@@ -7,6 +10,13 @@
 #include "viewer/viewer_state.h"
 
 int main(int argc, char** argv) {
+  if (const char* text = viewerInfoText(argc, argv)) {
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "kavo: standard output: %s\n", std::strerror(errno));
+      return 1;
+    }
+    return 0;
+  }
   std::string error;
   ConsoleBackend* backend = openTerminalConsole(TerminalOptions{}, &error);
   if (!backend) {

@@ -1,8 +1,12 @@
 // The viewer's command line: -D, -Fnn, -Wtr,tc,#r,#c and -Cn,b,r in front of
-// the file name. Every value is read by the console's readNumber.
+// the file name, and the number reading every value goes through; --help and
+// --version for the shell, and "--" to end the options before a name that
+// begins with "-".
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "console/backend.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -68,12 +72,68 @@ void setColours(ViewerState& s, const char* value) {
   if (n >= 3) s.reverseAttr = readNumber(piece[2]);
 }
 
+const char kUsage[] =
+    "Usage: kavo [-D] [-Fnn] [-Wtr,tc,#r,#c] [-Cn,b,r] [--] filename\n"
+    "Shows the file on an 80 by 25 screen at the top left of the terminal.\n"
+    "\n"
+    "  -D             comma-delimited file: marking writes the field's number\n"
+    "  -Fnn           fixed-length records of nn bytes (1 to 4096)\n"
+    "  -Wtr,tc,#r,#c  a window: upper left corner at row tr, column tc (from 0),\n"
+    "                 #r rows high, #c columns wide\n"
+    "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
+    "  --help         this text\n"
+    "  --version      the version\n"
+    "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
+    "\n"
+    "Keys: arrows, PgUp, PgDn scroll, a count typed first repeats a key (5 PgDn);\n"
+    "^Home, ^End go to the top, the bottom; Home, End to the line's ends; Tab,\n"
+    "Shift-Tab shift 10 columns; F3 hex view; F5 marks a field into kavo$$$$.$$$;\n"
+    "F1 help; ESC quits.\n"
+    "Exit status: 0 quit, 2 usage shown, 4 file not opened (or no terminal, no\n"
+    "memory), 5 no memory for the file, 12 read error.\n";
+
+// Whether the letter's value, left off its own argument, is the next one.
+bool takesValue(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+  return letter == 'W' || letter == 'C' || letter == 'F';
+}
+
 }  // namespace
+
+const char* viewerUsageText() { return kUsage; }
+
+const char* viewerInfoText(int argc, char** argv) {
+  int i = 1;
+  while (i < argc && argv[i][0] == '-') {
+    const char* arg = argv[i++];
+    if (std::strcmp(arg, "--") == 0) break;
+    if (std::strcmp(arg, "--help") == 0) return kUsage;
+    if (std::strcmp(arg, "--version") == 0) return "kavo " KQ_VERSION "\n";
+    if (arg[1] != '-' && takesValue(arg[1]) && arg[2] == '\0' && i < argc) ++i;
+  }
+  return nullptr;
+}
+
+void takeInfoOptions(int argc, char** argv) {
+  const char* text = viewerInfoText(argc, argv);
+  if (!text) return;
+  consoleBackend().writeStdout(text, std::strlen(text));
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    char message[128];
+    std::snprintf(message, sizeof message, "kavo: standard output: %s\n", std::strerror(errno));
+    holdOutput(HeldStream::stdErr, message);
+    exitProgram(1);
+  }
+  exitProgram(0);
+}
 
 int parseOptions(ViewerState& s, int argc, char** argv) {
   int i = 1;
   while (i < argc && argv[i][0] == '-') {
     const char* arg = argv[i++];
+    if (std::strcmp(arg, "--") == 0) break;
+    // Answered before the terminal was taken.
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0) continue;
     char letter = arg[1];
     if (letter == '\0') continue;  // a lone "-"
     if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
@@ -82,7 +142,9 @@ int parseOptions(ViewerState& s, int argc, char** argv) {
       continue;
     }
     if (letter != 'W' && letter != 'C' && letter != 'F') {
-      std::fprintf(stderr, "%s -- Unknown Flag\n", arg);
+      // Held until the terminal is given back: the screen would clear it at once.
+      holdOutput(HeldStream::stdErr, arg);
+      holdOutput(HeldStream::stdErr, " -- Unknown Flag\n");
       continue;
     }
     const char* value = arg + 2;

@@ -1,6 +1,7 @@
 // The viewer's main flow from the command line to the first paint, and every
 // way out: the failure messages with their key, the earlier screen given
 // back, the cursor hidden, the exit code.
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -18,12 +19,14 @@ constexpr char kKeyHelp[] =
 static_assert(sizeof kKeyHelp - 1 == 80);
 
 void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) {
+  noteViewerFailure(std::strerror(ENOMEM));
   MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
                          {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
   failAndQuit(s, lines, 2, exitCode);
 }
 
 void cannotOpen(const ViewerState& s) {
+  noteViewerFailure(errno ? std::strerror(errno) : "Not a regular file");
   char shown[kScreenCols + 1];
   size_t n = std::strlen(s.fileName);
   if (n > size_t(s.textCols)) n = size_t(s.textCols);
@@ -40,6 +43,7 @@ void cannotOpen(const ViewerState& s) {
 // reading cannot express, such as "x:y.txt" or "a\b", so it is tried as it is.
 int openNamedFile(const char* name) {
   std::string path = hostPath(name);
+  errno = ENOENT;
   int fd = path.empty() ? -1 : openInputFile(path.c_str());
   if (fd < 0 && path != name) fd = openInputFile(name);
   return fd;
@@ -88,6 +92,26 @@ void resetViewerState() {
   g_state = ViewerState{};
 }
 
+// A fixed store: the failure may be that memory ran out.
+void noteViewerFailure(const char* reason) {
+  char line[4096];
+  size_t n = 0;
+  auto put = [&](const char* text, bool controls) {
+    for (const char* p = text; *p && n < sizeof line - 2; ++p)
+      line[n++] = controls && (uint8_t(*p) < 32 || *p == 127) ? '?' : *p;
+  };
+  put("kavo: ", false);
+  if (g_state.fileName) {
+    // A name's control bytes would act on the terminal the log is read on.
+    put(g_state.fileName, true);
+    put(": ", false);
+  }
+  put(reason, false);
+  line[n++] = '\n';
+  line[n] = 0;
+  holdOutput(HeldStream::stdErr, line);
+}
+
 void quitViewer(const ViewerState& s, int exitCode) {
   CursorType hidden = s.cursorShape;
   hidden.attr = -1;
@@ -106,6 +130,7 @@ void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int 
 
 int kavoMain(int argc, char** argv) {
   resetViewerState();
+  takeInfoOptions(argc, argv);
   ViewerState& s = g_state;
   std::memset(s.statusText, ' ', kStatusBytes - 1);
   s.statusText[kStatusBytes - 1] = '\0';

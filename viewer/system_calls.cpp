@@ -41,7 +41,9 @@ int openInputFile(const char* path) {
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    int why = S_ISDIR(st.st_mode) ? EISDIR : 0;  // 0: a FIFO or a socket, "not a regular file"
     close(fd);
+    errno = why;
     return -1;
   }
   // A file made when read (such as /proc/kmsg) may have nothing yet: it stays
@@ -66,6 +68,7 @@ int64_t readFully(int fd, uint8_t* into, int64_t want) {
     ssize_t n = read(fd, into + got, size_t(want - got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    if (n == 0) errno = 0;  // ended early, no error
     if (n <= 0) break;
     got += n;
   }

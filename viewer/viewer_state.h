@@ -68,6 +68,13 @@ void resetViewerState();
 // Start-up and every way out.
 int kavoMain(int argc, char** argv);
 int parseOptions(ViewerState& s, int argc, char** argv);
+// The --help or --version text the options ask for, or null; takeInfoOptions
+// writes it and ends the program.
+const char* viewerInfoText(int argc, char** argv);
+void takeInfoOptions(int argc, char** argv);
+const char* viewerUsageText();
+// Holds "kavo: NAME: reason" for standard error after the hand-back.
+void noteViewerFailure(const char* reason);
 [[noreturn]] void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int exitCode);
 [[noreturn]] void quitViewer(const ViewerState& s, int exitCode);
 

@@ -117,6 +117,51 @@ TEST_F(ManExample, QuorvanePageSaysSoWhenNothingIsChosen) {
   EXPECT_TRUE(run.screen().contains("nothing chosen")) << run.screen().dump();
 }
 
+// The host form: the chosen file's own path through a command substitution.
+TEST_F(ManExample, QuorvanePagePrintsTheHostPath) {
+  startScript("quorvane.1", 1);
+  ASSERT_TRUE(run.waitForText(" notes.txt")) << run.screen().dump();
+  run.send("n");
+  run.settle();
+  run.send(e2e::keys::kEnter);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_TRUE(run.screen().contains(dir.string() + "/notes.txt: 2")) << run.screen().dump();
+  EXPECT_FALSE(fs::exists(dir / "MURAVELT.$$$"));
+}
+
+TEST_F(ManExample, QuorvanePagePrintSaysSoWhenNothingIsChosen) {
+  startScript("quorvane.1", 1);
+  ASSERT_TRUE(run.waitForText(" notes.txt")) << run.screen().dump();
+  run.send(e2e::keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_TRUE(run.screen().contains("nothing chosen")) << run.screen().dump();
+}
+
+// The host form through a mktemp file, then the viewer on the path it holds.
+TEST_F(ManExample, QuorvanePageOutputFileThenKavo) {
+  startScript("quorvane.1", 2);
+  ASSERT_TRUE(run.waitForText(" notes.txt")) << run.screen().dump();
+  run.send("n");
+  run.settle();
+  run.send(e2e::keys::kEnter);
+  ASSERT_TRUE(run.waitFor([](const VirtualTerminal& t) {
+    return t.rowText(0).rfind("notes.txt", 0) == 0 && t.rowText(1).rfind("notes to read", 0) == 0;
+  })) << run.screen().dump();
+  run.send(e2e::keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_FALSE(fs::exists(dir / "MURAVELT.$$$"));
+}
+
+TEST_F(ManExample, QuorvanePageOutputFileSaysSoWhenNothingIsChosen) {
+  startScript("quorvane.1", 2);
+  ASSERT_TRUE(run.waitForText(" notes.txt")) << run.screen().dump();
+  run.send(e2e::keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_TRUE(run.screen().contains("nothing chosen")) << run.screen().dump();
+}
+
 TEST_F(ManExample, KavoPagePicksWithTheSelectorThenViews) {
   startScript("kavo.1", 0);
   ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();

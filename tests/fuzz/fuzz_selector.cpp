@@ -15,12 +15,11 @@
 
 #include "console/dosfs.h"
 #include "console/memory_console.h"
-#include "scratch_dir.h"
 #include "console/vio.h"
+#include "scratch_dir.h"
 #include "selector/selector_state.h"
 
 namespace {
-
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -118,6 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (c == '/') c = '_';
     argv[10] = args[10].data();
   }
+  // Likewise a file that the leading options name (--output=FILE, --output FILE).
+  unsetenv("QUORVANE_OPTS");
+  for (size_t i = 1; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+    for (size_t j = i; j <= i + 1 && j < args.size(); ++j)
+      for (char& c : args[j])
+        if (c == '/') c = '_';
+    argv[i] = args[i].data();
+    if (i + 1 < args.size()) argv[i + 1] = args[i + 1].data();
+  }
   std::string keys = texts.empty() ? std::string() : texts.back();
   for (size_t i = 0; i < keys.size(); i += 8) mem.keys(keys.substr(i, 8));
   try {
@@ -129,5 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(terminatedWithin(s.result, sizeof s.result));
   unlink(resultFileNameOf(s));
   unlink("MURAVELT.$$$");
+  if (s.form == ResultForm::output) unlink(s.output.path);
   return 0;
 }

@@ -274,6 +274,8 @@ TEST_F(LoaderConsoleTest, FileThatShrinksWhileReadIsAReadError) {
   readScreen(after);
   EXPECT_EQ(0, std::memcmp(before.bytes, after.bytes, sizeof before.bytes));
   EXPECT_EQ(video().cursor.attr, -1);
+  // And for a script's log, once the terminal is given back.
+  EXPECT_STREQ(heldOutput(HeldStream::stdErr), "kavo: f: The file ended early\n");
 }
 
 // The table's lines as text, the marker lines included.
@@ -484,6 +486,10 @@ TEST_P(MemoryFailureTest, ShowsTheMessageTakesAKeyAndEnds) {
   readScreen(after);
   EXPECT_EQ(std::memcmp(before.bytes, after.bytes, sizeof before.bytes) == 0, c.screenBack);
   EXPECT_EQ(video().cursor.attr, -1);
+  // The screen copies come before the file name is taken.
+  bool named = std::string(c.name) != "ScreenCopies";
+  EXPECT_STREQ(heldOutput(HeldStream::stdErr),
+               named ? "kavo: f: Cannot allocate memory\n" : "kavo: Cannot allocate memory\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

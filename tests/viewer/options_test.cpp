@@ -43,9 +43,13 @@ TEST_P(ParseOptionsTest, SetsTheFieldsAndFindsTheFileName) {
   args.insert(args.begin(), "kavo");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
+  clearHeldOutput();
   ::testing::internal::CaptureStderr();
   int index = parseOptions(viewerState(), int(argv.size()), argv.data());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.stderrText);
+  // Nothing goes to standard error while the screen is up: the messages are
+  // held for after the hand-back.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(heldOutput(HeldStream::stdErr), std::string(c.stderrText));
   const ViewerState& s = viewerState();
   EXPECT_EQ(index, c.fileIndex);
   EXPECT_EQ(s.commaDelimited, c.comma);
@@ -55,6 +59,8 @@ TEST_P(ParseOptionsTest, SetsTheFieldsAndFindsTheFileName) {
   EXPECT_EQ(s.reverseAttr, c.reverse);
   resetViewerState();
 }
+
+constexpr const char* kTwoFlags = "-Q -- Unknown Flag\n-R -- Unknown Flag\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ParseOptionsTest,
@@ -76,6 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"-", "f"}, 2, 0, 0, 7, 15, 112, ""},
                       OptionCase{{"-Q", "f"}, 2, 0, 0, 7, 15, 112, "-Q -- Unknown Flag\n"},
                       OptionCase{{"-Qxyz", "-D", "f"}, 3, 1, 0, 7, 15, 112, "-Qxyz -- Unknown Flag\n"},
+                      // Held in the order given.
+                      OptionCase{{"-Q", "-R", "f"}, 3, 0, 0, 7, 15, 112, kTwoFlags},
+                      // "--" ends the options: the next argument is the name, even "-x.txt".
+                      OptionCase{{"--", "-x.txt"}, 2, 0, 0, 7, 15, 112, ""},
+                      OptionCase{{"-D", "--", "--", "f"}, 3, 1, 0, 7, 15, 112, ""},
+                      OptionCase{{"-F", "--", "f"}, 3, 0, 0, 7, 15, 112, ""},
+                      // Other words of two dashes are flags it does not know, as before.
+                      OptionCase{{"--fast", "f"}, 2, 0, 0, 7, 15, 112, "--fast -- Unknown Flag\n"},
                       // Arguments after the file name are not options.
                       OptionCase{{"f", "-D", "-Q"}, 1, 0, 0, 7, 15, 112, ""}));
 
@@ -181,11 +195,12 @@ TEST_F(ViewerTest, ColoursKeepTheirLow8Bits) {
   EXPECT_EQ(cellAttr(0, 0), 48);
 }
 
-TEST_F(ViewerTest, UnknownFlagIsReportedAndTheFileShown) {
+TEST_F(ViewerTest, UnknownFlagIsHeldForAfterTheHandBackAndTheFileShown) {
   writeFile("f", "hello\n");
   ::testing::internal::CaptureStderr();
   RunResult r = view({"-Q", "f"});
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "-Q -- Unknown Flag\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(std::string(heldOutput(HeldStream::stdErr)), "-Q -- Unknown Flag\n");
   EXPECT_TRUE(r.keysExhausted);
   EXPECT_EQ(rowTrimmed(1), "hello\n");
 }

@@ -1,0 +1,113 @@
+// The host form of the selector's result (--print, --output=FILE): the chosen
+// file's real host path, with the host's exact bytes and case, noted as a
+// pass ends and handed on at the end instead of the result file. The listed
+// directory is the host directory its console path resolves to (as the
+// listing itself reads it), a listed name keeps its exact bytes, and a typed
+// path resolves as far as it exists, the rest kept as typed.
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/backend.h"
+#include "console/dosfs.h"
+#include "console/vio.h"
+#include "selector/selector_state.h"
+
+namespace {
+
+volatile sig_atomic_t g_hostForm = 0;
+volatile sig_atomic_t g_armed = 0;
+const ReplaceTarget* g_target = nullptr;
+
+void storeHostPath(SelectorState& s, const std::string& host) {
+  s.hostResultFits = !host.empty() && host[0] == '/' && host.size() < sizeof s.hostResult;
+  copyText(s.hostResult, sizeof s.hostResult, s.hostResultFits ? host.c_str() : "");
+}
+
+// The host path of a console path, "." and ".." taken away first as the
+// console result does.
+std::string hostOfConsolePath(const char* path) {
+  char full[kPathStore];
+  if (!fullPath(path, full, sizeof full)) return {};
+  return hostPath(full);
+}
+
+}  // namespace
+
+void noteChosenHostPath(SelectorState& s, const char* name) {
+  // The name is joined as it is: a host name may hold a backslash.
+  std::string host = hostOfConsolePath(s.dirPart);
+  if (!host.empty() && host.back() != '/') host += '/';
+  storeHostPath(s, host.empty() ? host : host + name);
+}
+
+void noteTypedHostPath(SelectorState& s) { storeHostPath(s, hostOfConsolePath(s.result)); }
+
+void handOnHostResult(SelectorState& s) {
+  int code = s.result[0] ? 0 : 1;
+  char line[kPathStore + 1] = "";
+  char message[kPathStore + 4096] = "";
+  if (code == 0 && !s.hostResultFits) {
+    std::snprintf(message, sizeof message, "quorvane: the chosen file's host path cannot be told\n");
+    code = 2;
+  } else if (code == 0) {
+    std::snprintf(line, sizeof line, "%s\n", s.hostResult);
+  }
+  if (code != 2 && s.form == ResultForm::output) {
+    int err = replaceFile(s.output, line, std::strlen(line));
+    if (err != 0) {
+      std::snprintf(message, sizeof message, "quorvane: cannot write the result to %s: %s\n", s.output.path,
+                    std::strerror(err));
+      code = 2;
+    }
+  } else if (code == 0) {
+    if (consoleBackend().stdoutIsScreen()) {
+      // Printed on the shell's screen once the terminal is given back.
+      holdOutput(HeldStream::stdOut, line);
+    } else {
+      // A closed pipe is a result not written, not a signal ending.
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      sigprocmask(SIG_BLOCK, &pipe, nullptr);
+      if (!writeStandardOutput(line)) {
+        std::snprintf(message, sizeof message, "quorvane: cannot write the result to standard output: %s\n",
+                      std::strerror(errno));
+        code = 2;
+      }
+    }
+  }
+  g_armed = 0;
+  writeScreen(s.saved);
+  VioSetCurPos(24, 0);
+  if (message[0]) holdOutput(HeldStream::stdErr, message);
+  exitProgram(code);
+}
+
+void armHostCancel(const SelectorState& s) {
+  g_target = &s.output;
+  g_hostForm = s.form != ResultForm::resultFile;
+  g_armed = g_hostForm;
+}
+
+bool hostFormChosen() { return g_hostForm != 0; }
+
+void writeHostCancelSignalSafe() {
+  if (!g_armed) return;
+  g_armed = 0;
+  if (g_target && g_target->valid) replaceFile(*g_target, "", 0);
+}
+
+int hostResultWithoutTerminal(const LongOptions& o, const char* why) {
+  std::fprintf(stderr, "quorvane: no terminal to show the selector on (%s)\n", why);
+  if (o.form == ResultForm::output) {
+    int err = replaceFile(o.output, "", 0);
+    if (err != 0)
+      std::fprintf(stderr, "quorvane: cannot write the result to %s: %s\n", o.output.path,
+                   std::strerror(err));
+  }
+  return 2;
+}
