@@ -94,9 +94,13 @@ TEST(Build, ProgramsAreHardenedAndLinkTheRuntimeAsConfigured) {
     ASSERT_EQ(runCommand("readelf -W --dyn-syms '" + path + "'", &symbols), 0) << symbols;
     ASSERT_EQ(runCommand("readelf -W -d '" + path + "'", &dynamic), 0) << dynamic;
     ASSERT_EQ(runCommand("readelf -W -l '" + path + "'", &segments), 0) << segments;
-    if (KQ_HARDENED) {
+    // A static program holds the C library's own checking functions whatever
+    // the flags: the calls to them show only where the C library is shared.
+    if (KQ_HARDENED && !KQ_STATIC_LINK) {
       EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << program;
       EXPECT_NE(symbols.find("_chk@"), std::string::npos) << program << " calls no fortified function";
+    }
+    if (KQ_HARDENED) {
       EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << program << dynamic;
       EXPECT_NE(segments.find("GNU_RELRO"), std::string::npos) << program;
     }
