@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 pkgs=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
-      libbenchmark-dev clang libclang-rt-14-dev valgrind less man-db dpkg-dev)
+      libbenchmark-dev clang libclang-rt-14-dev valgrind less man-db dpkg-dev lintian)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -13,9 +13,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  # Another package manager (unattended-upgrades, a second apt) may hold the
-  # dpkg lock: wait for it instead of failing at once.
-  echo "installing: ${missing[*]} (waiting up to 10 minutes for the dpkg lock if another package manager holds it)"
-  apt-get -o DPkg::Lock::Timeout=600 update -qq
-  apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
+  # Another apt or dpkg run (an unattended upgrade, a second script) may hold the
+  # lock: wait for it instead of failing.
+  lock=(-o DPkg::Lock::Timeout=600)
+  echo "installing ${missing[*]} (apt-get waits up to 10 minutes for the dpkg lock if it is held)" >&2
+  apt-get "${lock[@]}" update -qq
+  apt-get "${lock[@]}" install -y -qq "${missing[@]}"
 fi

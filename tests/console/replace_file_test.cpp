@@ -28,7 +28,9 @@ class ReplaceFileTest : public ::testing::Test {
     dir = tmpl;
     name = dir + "/RESULT.$$$";
   }
-  void TearDown() override { std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str()); }
+  void TearDown() override {
+    EXPECT_EQ(std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str()), 0);
+  }
   int replace(const std::string& text) {
     ReplaceTarget t;
     if (!prepareReplace(t, name.c_str())) return ENAMETOOLONG;

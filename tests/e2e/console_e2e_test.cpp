@@ -27,7 +27,7 @@ struct TempDir {
     char tmpl[] = "/tmp/console_e2e_XXXXXX";
     path = mkdtemp(tmpl);
   }
-  ~TempDir() { std::system(("rm -rf " + path).c_str()); }
+  ~TempDir() { EXPECT_EQ(std::system(("rm -rf " + path).c_str()), 0); }
 };
 
 class Probe : public ::testing::Test {
@@ -122,7 +122,8 @@ TEST_F(Probe, ThousandsOfKeysTypedAheadAllArrive) {
   run.send("f" + std::string(1500, 's'));
   ASSERT_TRUE(run.waitForText("FLUSHED"));
   run.send("s");
-  EXPECT_TRUE(run.waitForText("line 2001:")) << "a flush drops every key typed ahead; row 22: " << run.rowText(22);
+  EXPECT_TRUE(run.waitForText("line 2001:"))
+      << "a flush drops every key typed ahead; row 22: " << run.rowText(22);
 }
 
 TEST_F(Probe, KeyWaitingLooksWithoutWaiting) {

@@ -1,37 +1,20 @@
-// Installing: cmake --install puts both programs and their manual pages
-// under the prefix (and under DESTDIR when it is set), the installed kavo
-// runs, and cpack makes a Debian package that depends on what the programs
-// link and nothing else.
+// Installing: cmake --install puts both programs, their manual pages and
+// the copyright under the prefix (and under DESTDIR when it is set), the
+// installed kavo runs, and the programs of the build are hardened.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 
 #include "harness.h"
+#include "install_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs a shell command; its exit status and what it printed.
-int runCommand(const std::string& cmd, std::string* output = nullptr) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  if (output) *output = out;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using install_support::runCommand;
 
 bool executable(const fs::path& p) { return access(p.c_str(), X_OK) == 0 && fs::is_regular_file(p); }
 
@@ -46,13 +29,20 @@ struct Install : ::testing::Test {
     std::error_code ec;
     fs::remove_all(tmp, ec);
   }
-  // The files an install under prefix root puts in place.
+  // The files an install under prefix root puts in place: the manual pages
+  // gzipped, as man reads them and as Debian ships them.
   void expectInstalled(const fs::path& root) {
     fs::path bin = root / KQ_INSTALL_BINDIR, man = root / KQ_INSTALL_MANDIR / "man1";
     EXPECT_TRUE(executable(bin / "kavo")) << bin;
     EXPECT_TRUE(executable(bin / "quorvane")) << bin;
-    EXPECT_TRUE(fs::is_regular_file(man / "kavo.1")) << man;
-    EXPECT_TRUE(fs::is_regular_file(man / "quorvane.1")) << man;
+    for (const char* page : {"kavo.1", "quorvane.1"}) {
+      std::string text;
+      EXPECT_EQ(runCommand("gzip -dc '" + (man / page).string() + ".gz'", &text), 0) << man / page << text;
+      EXPECT_EQ(text, install_support::readFile(std::string(KQ_SOURCE_DIR) + "/man/" + page)) << page;
+    }
+    fs::path doc = root / "share/doc/kavo-quorvane";
+    EXPECT_TRUE(fs::is_regular_file(doc / "copyright")) << doc;
+    EXPECT_TRUE(fs::is_regular_file(doc / "changelog.Debian.gz")) << doc;
   }
 };
 
@@ -94,50 +84,28 @@ TEST_F(Install, DestdirIsHonoured) {
   EXPECT_FALSE(fs::exists("/opt/kq-install-test"));
 }
 
-TEST_F(Install, DebianPackageDependsOnWhatTheProgramsLink) {
-  if (runCommand("command -v dpkg-deb && command -v dpkg-shlibdeps") != 0)
-    GTEST_SKIP() << "dpkg-dev is not installed";
-  std::string log;
-  ASSERT_EQ(runCommand(std::string("'") + KQ_CPACK + "' -G DEB -B '" + tmp.string() + "' --config '" +
-                           KQ_BUILD_DIR + "/CPackConfig.cmake'",
-                       &log),
-            0)
-      << log;
-  fs::path deb;
-  for (const auto& e : fs::directory_iterator(tmp))
-    if (e.path().extension() == ".deb") deb = e.path();
-  ASSERT_FALSE(deb.empty()) << log;
-
-  std::string depends, contents;
-  ASSERT_EQ(runCommand("dpkg-deb -f '" + deb.string() + "' Depends", &depends), 0) << depends;
-  // The packages the programs' shared libraries come from, and nothing else:
-  // libtinfo6 always, the C++ run-time only when it is not linked in.
-  std::string build = KQ_BUILD_DIR, linked;
-  ASSERT_EQ(runCommand("for p in $(ldd '" + build + "/kavo' '" + build +
-                           "/quorvane' | awk '/=>/ {print $3}' | sort -u); do "
-                           "dpkg -S \"$p\" 2>/dev/null || dpkg -S \"$(realpath \"$p\")\"; done | "
-                           "cut -d: -f1 | sort -u",
-                       &linked),
-            0)
-      << linked;
-  std::set<std::string> want, got;
-  std::istringstream lines(linked);
-  for (std::string name; lines >> name;) want.insert(name);
-  std::istringstream entries(depends);
-  for (std::string entry; std::getline(entries, entry, ',');) {
-    size_t from = entry.find_first_not_of(' ');
-    if (from != std::string::npos) got.insert(entry.substr(from, entry.find_first_of(" (", from) - from));
+// The programs of this build as the build options make them: hardened when
+// optimised (a stack protector, fortified C library calls, read-only
+// relocations bound at load), and with the C++ run-time inside or linked.
+TEST(Build, ProgramsAreHardenedAndLinkTheRuntimeAsConfigured) {
+  if (runCommand("command -v readelf") != 0) GTEST_SKIP() << "readelf is not installed";
+  for (const char* program : {"kavo", "quorvane"}) {
+    std::string path = e2e::buildPath(program), symbols, dynamic, segments;
+    ASSERT_EQ(runCommand("readelf -W --dyn-syms '" + path + "'", &symbols), 0) << symbols;
+    ASSERT_EQ(runCommand("readelf -W -d '" + path + "'", &dynamic), 0) << dynamic;
+    ASSERT_EQ(runCommand("readelf -W -l '" + path + "'", &segments), 0) << segments;
+    // A static program holds the C library's own checking functions whatever
+    // the flags: the calls to them show only where the C library is shared.
+    if (KQ_HARDENED && !KQ_STATIC_LINK) {
+      EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << program;
+      EXPECT_NE(symbols.find("_chk@"), std::string::npos) << program << " calls no fortified function";
+    }
+    if (KQ_HARDENED) {
+      EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << program << dynamic;
+      EXPECT_NE(segments.find("GNU_RELRO"), std::string::npos) << program;
+    }
+    EXPECT_EQ(dynamic.find("libstdc++") == std::string::npos, KQ_RUNTIME_INSIDE) << program << dynamic;
   }
-  EXPECT_EQ(got, want) << "Depends: " << depends;
-  EXPECT_TRUE(got.count("libtinfo6")) << depends;
-
-  ASSERT_EQ(runCommand("dpkg-deb -c '" + deb.string() + "'", &contents), 0);
-  for (const char* file : {"./usr/bin/kavo", "./usr/bin/quorvane", "./usr/share/man/man1/kavo.1",
-                           "./usr/share/man/man1/quorvane.1"})
-    EXPECT_NE(contents.find(file), std::string::npos) << file << " missing from:\n" << contents;
-  std::string package;
-  runCommand("dpkg-deb -f '" + deb.string() + "' Package Architecture Section", &package);
-  EXPECT_NE(package.find("Package: kavo-quorvane"), std::string::npos) << package;
 }
 
 }  // namespace

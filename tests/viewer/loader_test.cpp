@@ -264,7 +264,7 @@ TEST_F(LoaderConsoleTest, FileThatShrinksWhileReadIsAReadError) {
     message = rowTrimmed(1);
     prompt = rowTrimmed(3);
   };
-  pc.hook = [&] { truncate("f", 70000); };
+  pc.hook = [&] { ASSERT_EQ(truncate("f", 70000), 0); };
   pc.keys("k");
   RunResult r = run({"f"});
   EXPECT_EQ(r.exitCode, 12);

@@ -38,7 +38,7 @@ struct FramedKavo : ::testing::Test {
       f << line << "\n";
     }
   }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+  void TearDown() override { EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0); }
 
   void start(const std::vector<std::string>& env) {
     e2e::RunOptions options;

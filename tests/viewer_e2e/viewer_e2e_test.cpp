@@ -22,7 +22,7 @@ struct KavoRun : ::testing::Test {
     char tmpl[] = "/tmp/kavo_e2e_XXXXXX";
     dir = mkdtemp(tmpl);
   }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+  void TearDown() override { EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0); }
 
   void writeLines(const std::string& name, int count, int width = 79) {
     std::ofstream f(dir + "/" + name, std::ios::binary);
