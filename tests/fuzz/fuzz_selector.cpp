@@ -15,7 +15,7 @@
 
 #include "console/dosfs.h"
 #include "console/memory_console.h"
-#include "scratch_dir.h"
+#include "fuzz_workdir.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/memory_console.h"
-#include "scratch_dir.h"
+#include "fuzz_workdir.h"
 #include "console/vio.h"
 #include "viewer/viewer_state.h"
 
