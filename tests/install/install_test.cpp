@@ -15,6 +15,7 @@
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -36,16 +37,8 @@ int runCommand(const std::string& cmd, std::string* output = nullptr) {
 bool executable(const fs::path& p) { return access(p.c_str(), X_OK) == 0 && fs::is_regular_file(p); }
 
 struct Install : ::testing::Test {
-  fs::path tmp;
-  void SetUp() override {
-    char tmpl[] = "/tmp/kq_install_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    tmp = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(tmp, ec);
-  }
+  ScratchDir scratch{"kq_install"};
+  const fs::path tmp = scratch.path;
   // The files an install under prefix root puts in place.
   void expectInstalled(const fs::path& root) {
     fs::path bin = root / KQ_INSTALL_BINDIR, man = root / KQ_INSTALL_MANDIR / "man1";

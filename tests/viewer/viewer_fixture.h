@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/memory_console.h"
+#include "scratch_dir.h"
 #include "screen_text.h"
 #include "viewer/viewer_state.h"
 
@@ -30,24 +31,16 @@ struct RunResult {
 
 struct ViewerTest : ::testing::Test {
   MemoryConsole mem;
-  std::filesystem::path dir;
-  std::filesystem::path oldCwd;
+  ScratchDir scratch{"kavo_test"};
+  const std::filesystem::path dir = scratch.path;
 
   void SetUp() override {
     resetVideo();
     setConsoleBackend(&mem);
     setViewerMemoryBudget(-1);
-    oldCwd = std::filesystem::current_path();
-    char templ[] = "/tmp/kavo_test_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = templ;
-    std::filesystem::current_path(dir);
+    scratch.enter();
   }
   void TearDown() override {
-    std::filesystem::current_path(oldCwd);
-    std::error_code ec;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(dir, ec);
     resetViewerState();
     setViewerMemoryBudget(-1);
   }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -21,18 +22,9 @@ using e2e::VirtualTerminal;
 
 const std::string kProbe = KQ_CONSOLE_PROBE;
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/console_e2e_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf " + path).c_str()); }
-};
-
 class Probe : public ::testing::Test {
  protected:
-  TempDir dir;
+  ScratchDir dir{"console_e2e"};
   PtyRun run;
   void start(RunOptions options = {}, std::vector<std::string> args = {}) {
     if (options.workdir.empty()) options.workdir = dir.path;
@@ -122,7 +114,8 @@ TEST_F(Probe, ThousandsOfKeysTypedAheadAllArrive) {
   run.send("f" + std::string(1500, 's'));
   ASSERT_TRUE(run.waitForText("FLUSHED"));
   run.send("s");
-  EXPECT_TRUE(run.waitForText("line 2001:")) << "a flush drops every key typed ahead; row 22: " << run.rowText(22);
+  EXPECT_TRUE(run.waitForText("line 2001:"))
+      << "a flush drops every key typed ahead; row 22: " << run.rowText(22);
 }
 
 TEST_F(Probe, KeyWaitingLooksWithoutWaiting) {

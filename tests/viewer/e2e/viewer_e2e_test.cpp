@@ -9,6 +9,7 @@
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -16,13 +17,9 @@ using e2e::PtyRun;
 namespace keys = e2e::keys;
 
 struct KavoRun : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"kavo_e2e"};
+  const std::string dir = scratch.path;
   PtyRun run;
-  void SetUp() override {
-    char tmpl[] = "/tmp/kavo_e2e_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
 
   void writeLines(const std::string& name, int count, int width = 79) {
     std::ofstream f(dir + "/" + name, std::ios::binary);
