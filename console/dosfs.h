@@ -13,9 +13,9 @@ constexpr uint16_t kSystemSearchHandle = 1;
 // The file-find record (the console's is 280 bytes); only the attribute and
 // the name are used. Host names can be longer than 8.3: the whole name is kept.
 struct FileFindBuf {
-  uint8_t attrFile;  // 16 for a directory, 0 for a file
+  uint8_t attrFile;    // 16 for a directory, 0 for a file
   uint8_t nameLength;  // the name's length, at most 255
-  char name[256];    // NUL-terminated, the host's bytes
+  char name[256];      // NUL-terminated, the host's bytes
   uint32_t fileSize;
 };
 

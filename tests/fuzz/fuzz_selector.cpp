@@ -15,12 +15,11 @@
 
 #include "console/dosfs.h"
 #include "console/memory_console.h"
-#include "fuzz_workdir.h"
 #include "console/vio.h"
+#include "fuzz_workdir.h"
 #include "selector/selector_state.h"
 
 namespace {
-
 
 void check(bool ok) {
   if (!ok) std::abort();
