@@ -38,12 +38,7 @@ struct WaysOut : ::testing::Test {
     std::ofstream(dir + "/MURAVELT.$$$") << "C:\\STALE\r\n";
   }
   void writeLines(const std::string& name, int count, int width = 40) {
-    std::ofstream f(dir + "/" + name, std::ios::binary);
-    for (int i = 0; i < count; ++i) {
-      std::string line = "line " + std::to_string(i + 1);
-      line.resize(size_t(width), '.');
-      f << line << "\n";
-    }
+    scratch.write(name, dottedLines(count, width));
   }
   static std::vector<std::string> argvOf(Program p) {
     if (p == Program::viewer) return {e2e::buildPath("kavo"), "notes.txt"};

@@ -10,6 +10,18 @@
 #include <stdexcept>
 #include <string>
 
+// `count` lines "line 1", "line 2", ... (or another prefix before the
+// number), each filled with dots to `width` characters, then a line feed.
+inline std::string dottedLines(int count, int width, const std::string& prefix = "line ") {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    std::string line = prefix + std::to_string(i + 1);
+    line.resize(size_t(width), '.');
+    text += line + "\n";
+  }
+  return text;
+}
+
 struct ScratchDir {
   std::string path;  // the directory's canonical host path
 

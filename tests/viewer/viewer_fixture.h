@@ -50,15 +50,7 @@ struct ViewerTest : ::testing::Test {
     f << bytes;
   }
   // Lines of `width` characters plus a line feed, each starting with its number.
-  static std::string numberedLines(int count, int width = 10) {
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-      std::string line = "L" + std::to_string(i + 1);
-      line.resize(size_t(width), '.');
-      s += line + "\n";
-    }
-    return s;
-  }
+  static std::string numberedLines(int count, int width = 10) { return dottedLines(count, width, "L"); }
 
   RunResult run(std::vector<std::string> args) {
     args.insert(args.begin(), "kavo");

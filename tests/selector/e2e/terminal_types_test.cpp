@@ -80,6 +80,7 @@ struct PageKey {
 TEST_P(QuorvaneTerminals, FrameAndEveryKeyForm) {
   start({"*.*"}, GetParam().env);
   ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();
+  run.settle();  // the rest of the first frame, drawn after the header
   const VirtualTerminal& t = run.screen();
   std::u32string frame = {t.cellChar(kFrameTop, kFrameLeft),     t.cellChar(kFrameTop, kFrameLeft + 1),
                           t.cellChar(kFrameTop, kFrameRight),    t.cellChar(kFrameTop + 1, kFrameLeft),
@@ -180,6 +181,7 @@ class QuorvaneMonochrome : public SelectorTerminal, public ::testing::WithParamI
 TEST_P(QuorvaneMonochrome, KeepsEveryDistinction) {
   start({"*.*"}, GetParam().env);
   ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();
+  run.settle();  // the rest of the first frame, drawn after the header
   const VirtualTerminal& t = run.screen();
   expectModes(t, kFrameTop, kFrameLeft, {false, true}, "frame");
   expectModes(t, kFrameBottom, kFrameLeft, {false, true}, "F1=HELP");

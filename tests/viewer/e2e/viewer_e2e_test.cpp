@@ -22,12 +22,7 @@ struct KavoRun : ::testing::Test {
   PtyRun run;
 
   void writeLines(const std::string& name, int count, int width = 79) {
-    std::ofstream f(dir + "/" + name, std::ios::binary);
-    for (int i = 0; i < count; ++i) {
-      std::string line = "line " + std::to_string(i + 1);
-      line.resize(size_t(width), '.');
-      f << line << "\n";
-    }
+    scratch.write(name, dottedLines(count, width));
   }
   void start(const std::vector<std::string>& args) {
     std::vector<std::string> argv{e2e::buildPath("kavo")};
