@@ -1,33 +1,20 @@
 // Whole screens against the text files of what they should show
 // (tests/selector/screens/): the F1 help page and the five documentation
 // pages, each at its prompt.
-#include <map>
-
 #include "screen_file.h"
 #include "selector_fixture.h"
 
 namespace {
-
-struct ScreenCase {
-  const char* name;  // also the file's name, with .txt
-  std::vector<std::string> args;
-  std::vector<std::string> keys;
-  long afterBatch;  // the screen at the wait after this key batch (-1: the first wait)
-};
-
-void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 struct ScreenTest : SelectorTest, ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(ScreenTest, ShowsTheScreenOfItsFile) {
   const ScreenCase& c = GetParam();
   file("notes.txt");
-  std::map<long, std::string> shown;
+  ScreenRecorder screens(mem);
   for (const std::string& k : c.keys) mem.keys(k);
-  mem.onWait = [&](MemoryConsole& m) { shown[m.batchIndex] = screenGlyphs(); };
   run(c.args);
-  ASSERT_EQ(shown.count(c.afterBatch), 1u);
-  EXPECT_TRUE(screenMatchesFile(std::string(c.name) + ".txt", shown[c.afterBatch]));
+  EXPECT_TRUE(screens.matches(c));
 }
 
 // clang-format off

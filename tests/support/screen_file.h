@@ -9,10 +9,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/codepage.h"
+#include "console/memory_console.h"
 #include "console/vio.h"
 
 #ifndef KQ_SCREENS_DIR
@@ -60,3 +64,26 @@ inline ::testing::AssertionResult screenMatchesFile(const std::string& name, con
   }
   return ::testing::AssertionFailure() << name << " differs in its line ends";
 }
+
+// One run of a program on the memory console and the screen it should show.
+struct ScreenCase {
+  const char* name;  // also the file's name, with .txt
+  std::vector<std::string> args;
+  std::vector<std::string> keys;  // one key batch each
+  long afterBatch;                // the screen at the wait after this batch (-1: the first wait)
+};
+inline void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+// Keeps the screen of every wait of a run, by the key batch just used up;
+// matches() then compares the one a case names with its file.
+struct ScreenRecorder {
+  std::map<long, std::string> shown;
+  explicit ScreenRecorder(MemoryConsole& mem) {
+    mem.onWait = [this](MemoryConsole& m) { shown[m.batchIndex] = screenGlyphs(); };
+  }
+  ::testing::AssertionResult matches(const ScreenCase& c) const {
+    auto it = shown.find(c.afterBatch);
+    if (it == shown.end()) return ::testing::AssertionFailure() << "no wait after batch " << c.afterBatch;
+    return screenMatchesFile(std::string(c.name) + ".txt", it->second);
+  }
+};

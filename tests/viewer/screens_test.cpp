@@ -1,8 +1,6 @@
 // Whole screens against the text files of what they should show
 // (tests/viewer/screens/): the text and hex views, a framed window in its
 // colours' glyphs, and both help texts.
-#include <map>
-
 #include "screen_file.h"
 #include "viewer_fixture.h"
 
@@ -14,25 +12,14 @@ const std::string kNotes =
     "\n" +
     std::string(100, '-') + "\n" + "A last line without its line feed.";
 
-struct ScreenCase {
-  const char* name;  // also the file's name, with .txt
-  std::vector<std::string> args;
-  std::vector<std::string> keys;
-  long afterBatch;  // the screen at the wait after this key batch (-1: the first wait)
-};
-
-void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
-
 struct ScreenTest : ViewerTest, ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(ScreenTest, ShowsTheScreenOfItsFile) {
   const ScreenCase& c = GetParam();
   writeFile("notes.txt", kNotes);
-  std::map<long, std::string> shown;
-  mem.onWait = [&](MemoryConsole& m) { shown[m.batchIndex] = screenGlyphs(); };
+  ScreenRecorder screens(mem);
   view(c.args, c.keys);
-  ASSERT_EQ(shown.count(c.afterBatch), 1u);
-  EXPECT_TRUE(screenMatchesFile(std::string(c.name) + ".txt", shown[c.afterBatch]));
+  EXPECT_TRUE(screens.matches(c));
 }
 
 // clang-format off
