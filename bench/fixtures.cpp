@@ -2,15 +2,15 @@
 // picks line lengths, words and names; nothing depends on the host's rand().
 #include "bench/fixtures.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <set>
-#include <unistd.h>
 #include <vector>
 
 namespace fixtures {
@@ -29,11 +29,11 @@ struct Rng {
 };
 
 const char* const kWords[] = {
-    "the",    "file",  "viewer", "line",   "record", "of",      "and",     "to",     "a",     "screen",
-    "window", "key",   "down",   "page",   "column", "status",  "buffer",  "memory", "chunk", "table",
-    "in",     "is",    "it",     "with",   "for",    "on",      "console", "text",   "hex",   "field",
-    "mark",   "sort",  "drive",  "path",   "name",   "program", "return",  "value",  "count", "offset",
-    "x1",     "i++",   "{",      "}",      "0x3F",   "=",       "(void)",  "int16_t", "//",   "42,",
+    "the",    "file", "viewer", "line", "record", "of",      "and",     "to",      "a",     "screen",
+    "window", "key",  "down",   "page", "column", "status",  "buffer",  "memory",  "chunk", "table",
+    "in",     "is",   "it",     "with", "for",    "on",      "console", "text",    "hex",   "field",
+    "mark",   "sort", "drive",  "path", "name",   "program", "return",  "value",   "count", "offset",
+    "x1",     "i++",  "{",      "}",    "0x3F",   "=",       "(void)",  "int16_t", "//",    "42,",
 };
 
 }  // namespace
@@ -94,7 +94,8 @@ std::string shortLines(std::size_t bytes, std::size_t width) {
 bool makeDirectory(const std::string& path, std::size_t files, std::size_t dirs) {
   if (mkdir(path.c_str(), 0755) != 0) return false;
   Rng rng{0xD1B54A32D192ED03ull};
-  static const char* const kExt[] = {"TXT", "c", "h", "cpp", "EXE", "dat", "log", "md", "INI", "bak", "", "cmd"};
+  static const char* const kExt[] = {"TXT", "c",  "h",   "cpp", "EXE", "dat",
+                                     "log", "md", "INI", "bak", "",    "cmd"};
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789_-";
   std::set<std::string> seen;  // lower-cased: names must differ ignoring case
   auto makeName = [&](bool isDir) {
@@ -164,8 +165,9 @@ bool writeFixtures(const std::string& dir) {
   std::size_t screenEnd = 0;
   for (int n = 0; n < 24 && screenEnd < text.size(); ++n) screenEnd = text.find('\n', screenEnd) + 1;
   return writeFile(dir + "/text.txt", text) && writeFile(dir + "/screen.txt", text.substr(0, screenEnd)) &&
-         writeFile(dir + "/short8.txt", shortLines()) && writeFile(dir + "/rec80.txt", text.substr(0, 80000)) &&
-         ensureDirectory(dir + "/dir2000", 2000) && ensureDirectory(dir + "/dir5000", 5000);
+         writeFile(dir + "/short8.txt", shortLines()) &&
+         writeFile(dir + "/rec80.txt", text.substr(0, 80000)) && ensureDirectory(dir + "/dir2000", 2000) &&
+         ensureDirectory(dir + "/dir5000", 5000);
 }
 
 }  // namespace fixtures

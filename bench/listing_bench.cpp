@@ -78,12 +78,15 @@ int main(int argc, char** argv) {
   benchreport::RepetitionLog log;
   if (!benchreport::runBenchmarks(argc, argv, log)) return 2;
 
-  std::printf("| directory | entries listed | listing µs | floor µs (readdir + sort) | listing/floor time |\n");
+  std::printf(
+      "| directory | entries listed | listing µs | floor µs (readdir + sort) | listing/floor time |\n");
   std::printf("|---|--:|--:|--:|--:|\n");
   for (const auto& in : inputs) {
     std::string a = "listing: " + std::string(in.label), b = "floor: " + std::string(in.label);
-    std::printf("| %s | %s | %s | %s | %s |\n", in.label, benchreport::fmt(log.medianCounter(a, "entries"), 0).c_str(),
-                benchreport::fmt(log.medianTime(a), 0).c_str(), benchreport::fmt(log.medianTime(b), 0).c_str(),
+    std::printf("| %s | %s | %s | %s | %s |\n", in.label,
+                benchreport::fmt(log.medianCounter(a, "entries"), 0).c_str(),
+                benchreport::fmt(log.medianTime(a), 0).c_str(),
+                benchreport::fmt(log.medianTime(b), 0).c_str(),
                 benchreport::fmt(log.medianTimeRatio(a, b), 2).c_str());
   }
   return 0;

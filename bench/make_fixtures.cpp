@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
       tab = false;
     }
   }
-  std::printf("text.txt: %zu bytes, %zu lines, median %zu bytes, %zu over 80 columns, %zu with tabs\n", text.size(),
-              lines, fixtures::medianLineLength(text), over80, tabbed);
+  std::printf("text.txt: %zu bytes, %zu lines, median %zu bytes, %zu over 80 columns, %zu with tabs\n",
+              text.size(), lines, fixtures::medianLineLength(text), over80, tabbed);
   return 0;
 }

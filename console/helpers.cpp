@@ -3,7 +3,8 @@
 #include "console/backend.h"
 #include "console/vio.h"
 
-void drawBoxFrame(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t attr, const BoxFrame& set) {
+void drawBoxFrame(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t attr,
+                  const BoxFrame& set) {
   uint8_t line[82];
   auto boxLine = [&](uint8_t first, uint8_t last) {
     int n = 0;

@@ -10,18 +10,17 @@
 #include <set>
 #include <string>
 
+#include "scratch_dir.h"
+
 namespace {
 
 // A temporary tree the test works in, as the process's working directory:
 //   Notes.TXT  news.txt  README  .hidden  Sub/  Sub/deep.c  .git/  link-to-sub -> Sub  dangling -> nowhere
 struct DosFsTest : ::testing::Test {
-  std::string oldCwd, root;
+  ScratchDir scratch{"dosfs"};
+  const std::string root = scratch.path;
   void SetUp() override {
-    char buf[4096];
-    oldCwd = getcwd(buf, sizeof buf);
-    char tmpl[] = "/tmp/dosfs-XXXXXX";
-    root = mkdtemp(tmpl);
-    ASSERT_EQ(chdir(root.c_str()), 0);
+    scratch.enter();
     for (const char* f : {"Notes.TXT", "news.txt", "README", ".hidden", "Sub/deep.c"}) {
       mkdir("Sub", 0755);
       std::ofstream(f) << "x";
@@ -29,11 +28,6 @@ struct DosFsTest : ::testing::Test {
     mkdir(".git", 0755);
     ASSERT_EQ(symlink("Sub", "link-to-sub"), 0);
     ASSERT_EQ(symlink("nowhere", "dangling"), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(oldCwd.c_str()), 0);
-    std::string cmd = "rm -rf '" + root + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   // C: form of the temporary root, as "C:\tmp\dosfs-abc".
   std::string consoleRoot() {

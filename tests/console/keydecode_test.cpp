@@ -33,6 +33,7 @@ struct Row {
   std::string out;
 };
 
+// clang-format off
 const Row kRows[] = {
     {"plain letters", "aZ5 ", "aZ5 "},
     {"backspace 127", "\x7f", "\x08"},
@@ -56,16 +57,11 @@ const Row kRows[] = {
     {"ctrl left right", kE + "[1;5D" + kE + "[1;5C", ext(224, 115) + ext(224, 116)},
     {"ctrl home end xterm", kE + "[1;5H" + kE + "[1;5F", ext(224, 119) + ext(224, 117)},
     {"ctrl pgup pgdn", kE + "[5;5~" + kE + "[6;5~", ext(224, 132) + ext(224, 118)},
-    {"ctrl rxvt", kE + "Od" + kE + "Oc" + kE + "[7^" + kE + "[8^" + kE + "[5^" + kE + "[6^",
-     ext(224, 115) + ext(224, 116) + ext(224, 119) + ext(224, 117) + ext(224, 132) + ext(224, 118)},
-    {"f1-f4 ss3", kE + "OP" + kE + "OQ" + kE + "OR" + kE + "OS",
-     ext(0, 59) + ext(0, 60) + ext(0, 61) + ext(0, 62)},
-    {"f1-f4 vt220", kE + "[11~" + kE + "[12~" + kE + "[13~" + kE + "[14~",
-     ext(0, 59) + ext(0, 60) + ext(0, 61) + ext(0, 62)},
-    {"f1-f5 linux", kE + "[[A" + kE + "[[B" + kE + "[[C" + kE + "[[D" + kE + "[[E",
-     ext(0, 59) + ext(0, 60) + ext(0, 61) + ext(0, 62) + ext(0, 63)},
-    {"f5-f10", kE + "[15~" + kE + "[17~" + kE + "[18~" + kE + "[19~" + kE + "[20~" + kE + "[21~",
-     ext(0, 63) + ext(0, 64) + ext(0, 65) + ext(0, 66) + ext(0, 67) + ext(0, 68)},
+    {"ctrl rxvt", kE + "Od" + kE + "Oc" + kE + "[7^" + kE + "[8^" + kE + "[5^" + kE + "[6^", ext(224, 115) + ext(224, 116) + ext(224, 119) + ext(224, 117) + ext(224, 132) + ext(224, 118)},
+    {"f1-f4 ss3", kE + "OP" + kE + "OQ" + kE + "OR" + kE + "OS", ext(0, 59) + ext(0, 60) + ext(0, 61) + ext(0, 62)},
+    {"f1-f4 vt220", kE + "[11~" + kE + "[12~" + kE + "[13~" + kE + "[14~", ext(0, 59) + ext(0, 60) + ext(0, 61) + ext(0, 62)},
+    {"f1-f5 linux", kE + "[[A" + kE + "[[B" + kE + "[[C" + kE + "[[D" + kE + "[[E", ext(0, 59) + ext(0, 60) + ext(0, 61) + ext(0, 62) + ext(0, 63)},
+    {"f5-f10", kE + "[15~" + kE + "[17~" + kE + "[18~" + kE + "[19~" + kE + "[20~" + kE + "[21~", ext(0, 63) + ext(0, 64) + ext(0, 65) + ext(0, 66) + ext(0, 67) + ext(0, 68)},
     {"shift tab", kE + "[Z", ext(0, 15)},
     {"unknown csi swallowed", kE + "[1;2A" + "x" + kE + "[99~" + "y", "xy"},
     {"unknown ss3 swallowed", kE + "Ox" + "z", "z"},
@@ -75,26 +71,17 @@ const Row kRows[] = {
     {"esc esc up", kE + kE + "[A", "\x1b" + ext(224, 72)},
     {"over-long sequence swallowed", kE + "[" + std::string(60, '1') + "~a", "a"},
     {"control inside sequence ends it", kE + "[1\r", "\r"},
-    {"utf8 letter", "\xc3\xa9", "\x82"},                   // é
-    {"utf8 box", "\xe2\x95\x94", "\xc9"},                  // ╔
-    {"utf8 without cp437 glyph", "\xe2\x82\xac", ""},      // €
+    {"utf8 letter", "\xc3\xa9", "\x82"},  // é
+    {"utf8 box", "\xe2\x95\x94", "\xc9"},  // ╔
+    {"utf8 without cp437 glyph", "\xe2\x82\xac", ""},  // €
     {"utf8 control glyph not a key", "\xe2\x86\x90", ""},  // ← would read as ESC
-    {"broken utf8 dropped",
-     "\xc3"
-     "a",
-     "a"},
-    {"overlong utf8 dropped",
-     "\xe0\x83\xa9"
-     "x",
-     "x"},  // é in three bytes
-    {"stray continuation dropped",
-     "\x80\xbf"
-     "b",
-     "b"},
+    {"broken utf8 dropped", "\xc3" "a", "a"},
+    {"overlong utf8 dropped", "\xe0\x83\xa9" "x", "x"},  // é in three bytes
+    {"stray continuation dropped", "\x80\xbf" "b", "b"},
     {"ctrl-space dropped", std::string(1, '\0') + "c", "c"},
-    {"typed ahead in order", "a" + kE + "[A" + "b" + kE + "OP" + "\r",
-     "a" + ext(224, 72) + "b" + ext(0, 59) + "\r"},
+    {"typed ahead in order", "a" + kE + "[A" + "b" + kE + "OP" + "\r", "a" + ext(224, 72) + "b" + ext(0, 59) + "\r"},
 };
+// clang-format on
 
 class KeyTable : public ::testing::TestWithParam<Row> {};
 

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "scratch_dir.h"
+
 namespace {
 
 std::string slurp(const std::string& path) {
@@ -22,14 +24,10 @@ std::string slurp(const std::string& path) {
 
 class ReplaceFileTest : public ::testing::Test {
  protected:
+  ScratchDir scratch{"replace-file"};
   void SetUp() override {
-    char tmpl[] = "/tmp/replace-file-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = scratch.path;
     name = dir + "/RESULT.$$$";
-  }
-  void TearDown() override {
-    EXPECT_EQ(std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str()), 0);
   }
   int replace(const std::string& text) {
     ReplaceTarget t;

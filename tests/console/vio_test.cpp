@@ -1,6 +1,7 @@
+#include "console/vio.h"
+
 #include <gtest/gtest.h>
 
-#include "console/vio.h"
 #include "screen_text.h"
 
 namespace {

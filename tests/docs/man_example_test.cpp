@@ -11,6 +11,7 @@
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -54,18 +55,12 @@ std::string exampleScript(const std::string& page, int n) {
 }
 
 struct ManExample : ::testing::Test {
-  fs::path dir;
+  ScratchDir scratch{"man_example"};
+  const fs::path dir = scratch.path;
   e2e::PtyRun run;
   void SetUp() override {
-    char tmpl[] = "/tmp/man_example_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = fs::canonical(tmpl);
     std::ofstream(dir / "alpha.txt") << "the first file\n";
     std::ofstream(dir / "notes.txt") << "notes to read\nand a second line\n";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   void startScript(const std::string& page, int n, std::vector<std::string> args = {}) {
     std::string script = exampleScript(page, n);

@@ -16,7 +16,7 @@
 #include "console/dosfs.h"
 #include "console/memory_console.h"
 #include "console/vio.h"
-#include "scratch_dir.h"
+#include "fuzz_workdir.h"
 #include "selector/selector_state.h"
 
 namespace {

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "console/memory_console.h"
-#include "scratch_dir.h"
 #include "console/vio.h"
+#include "fuzz_workdir.h"
 #include "viewer/viewer_state.h"
 
 namespace {
-
 
 // Input: option bytes up to the first 0xFF, file bytes up to the next, keys after.
 std::string take(const uint8_t*& p, const uint8_t* end) {

@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int a = r.next16(), b = r.next16(), c = r.next16(), d = r.next16(), e = r.next16();
     uint8_t cell[2] = {uint8_t(a), uint8_t(b)};
     int len = uint16_t(c) % sizeof buf;
+    // clang-format off
     switch (op) {
       case 0: VioWrtCharStrAtt(buf, len, d, e, uint8_t(a)); break;
       case 1: VioWrtCellStr(buf, len, d, e); break;
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 8: VioSetCurPos(d, e); break;
       case 9: drawBoxFrame(int16_t(a), int16_t(b), int16_t(c), int16_t(d), uint8_t(e), kSingleFrame); break;
     }
+    // clang-format on
     if (len > int(sizeof buf)) std::abort();
     int row, col;
     VioGetCurPos(&row, &col);

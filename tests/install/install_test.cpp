@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "install_support.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -19,16 +20,8 @@ using install_support::runCommand;
 bool executable(const fs::path& p) { return access(p.c_str(), X_OK) == 0 && fs::is_regular_file(p); }
 
 struct Install : ::testing::Test {
-  fs::path tmp;
-  void SetUp() override {
-    char tmpl[] = "/tmp/kq_install_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    tmp = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(tmp, ec);
-  }
+  ScratchDir scratch{"kq_install"};
+  const fs::path tmp = scratch.path;
   // The files an install under prefix root puts in place: the manual pages
   // gzipped, as man reads them and as Debian ships them.
   void expectInstalled(const fs::path& root) {

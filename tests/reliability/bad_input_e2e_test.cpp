@@ -12,6 +12,7 @@
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -56,18 +57,10 @@ std::string firstFault(const std::string& out) {
 }
 
 struct HostileBytes : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"hostile_e2e"};
+  const std::string dir = scratch.path;
   PtyRun run;
-  void SetUp() override {
-    char tmpl[] = "/tmp/hostile_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::filesystem::canonical(tmpl).string();
-    run.record = true;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  void SetUp() override { run.record = true; }
   void start(std::vector<std::string> argv) {
     RunOptions options;
     options.workdir = dir;

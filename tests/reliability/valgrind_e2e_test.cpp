@@ -12,6 +12,7 @@
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -23,17 +24,9 @@ namespace keys = e2e::keys;
 constexpr int kSlow = 15000;  // programs under valgrind start and draw slowly
 
 struct Memcheck : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"memcheck_e2e"};
+  const std::string dir = scratch.path;
   PtyRun run;
-  void SetUp() override {
-    char tmpl[] = "/tmp/memcheck_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::filesystem::canonical(tmpl).string();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   void start(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {KQ_VALGRIND,
                                      "-q",

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -27,28 +28,17 @@ namespace keys = e2e::keys;
 enum class Program { viewer, selector };
 
 struct WaysOut : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"ways_out"};
+  const std::string dir = scratch.path;
   PtyRun run;
   void SetUp() override {
-    char tmpl[] = "/tmp/ways_out_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::filesystem::canonical(tmpl).string();
     writeLines("notes.txt", 100);
     for (const char* name : {"alpha.txt", "beta.txt"}) std::ofstream(dir + "/" + name) << "x";
     // A stale result from an earlier run: it must never survive a run.
     std::ofstream(dir + "/MURAVELT.$$$") << "C:\\STALE\r\n";
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   void writeLines(const std::string& name, int count, int width = 40) {
-    std::ofstream f(dir + "/" + name, std::ios::binary);
-    for (int i = 0; i < count; ++i) {
-      std::string line = "line " + std::to_string(i + 1);
-      line.resize(size_t(width), '.');
-      f << line << "\n";
-    }
+    scratch.write(name, dottedLines(count, width));
   }
   static std::vector<std::string> argvOf(Program p) {
     if (p == Program::viewer) return {e2e::buildPath("kavo"), "notes.txt"};

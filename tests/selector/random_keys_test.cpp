@@ -11,34 +11,15 @@ TEST_F(SelectorTest, RandomKeysKeepThePassConsistent) {
   dir("Three");
   for (int i = 0; i < 45; ++i) file("n" + std::to_string(i) + (i % 3 ? ".txt" : ".c"));
   file("one/inner.txt");
-  const std::vector<std::string> alphabet = {rawkey::kUp,
-                                             rawkey::kDown,
-                                             rawkey::kLeft,
-                                             rawkey::kRight,
-                                             rawkey::kPgUp,
-                                             rawkey::kPgDn,
-                                             rawkey::kHome,
-                                             rawkey::kEnd,
-                                             rawkey::kCtrlPgUp,
-                                             rawkey::kCtrlPgDn,
-                                             rawkey::kCtrlLeft,
-                                             rawkey::kCtrlRight,
-                                             rawkey::kF1,
-                                             rawkey::kF2,
-                                             rawkey::kF3,
-                                             rawkey::kShiftTab,
-                                             "\t",
-                                             "\r",
-                                             "\b",
-                                             "n",
-                                             "o",
-                                             "T",
-                                             "*",
-                                             "\\",
-                                             ":",
-                                             ".",
-                                             "1",
-                                             rawkey::kEsc};
+  // clang-format off
+  const std::vector<std::string> alphabet = {
+      rawkey::kUp, rawkey::kDown, rawkey::kLeft, rawkey::kRight,
+      rawkey::kPgUp, rawkey::kPgDn, rawkey::kHome, rawkey::kEnd,
+      rawkey::kCtrlPgUp, rawkey::kCtrlPgDn, rawkey::kCtrlLeft, rawkey::kCtrlRight,
+      rawkey::kF1, rawkey::kF2, rawkey::kF3, rawkey::kShiftTab,
+      "\t", "\r", "\b", "n", "o", "T", "*", "\\", ":", ".", "1",
+      rawkey::kEsc};
+  // clang-format on
   std::mt19937 rng(20261220);
   for (int runIndex = 0; runIndex < 150; ++runIndex) {
     resetVideo();

@@ -14,30 +14,21 @@
 
 #include "console/memory_console.h"
 #include "console/vio.h"
+#include "scratch_dir.h"
 #include "screen_text.h"
 #include "selector/selector_state.h"
 
 struct SelectorTest : ::testing::Test {
   MemoryConsole mem;
-  std::string oldCwd;
-  std::string tmp;  // the host path of the fixture directory, the working directory
+  ScratchDir scratch{"quorvane_test"};
+  const std::string tmp = scratch.path;  // the fixture directory, the working directory
 
   void SetUp() override {
     resetVideo();
     setConsoleBackend(&mem);
-    char buf[4096];
-    oldCwd = getcwd(buf, sizeof buf) ? buf : "/";
-    char templ[] = "/tmp/quorvane_test_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    tmp = std::filesystem::canonical(templ).string();
-    ASSERT_EQ(chdir(tmp.c_str()), 0);
+    scratch.enter();
     unsetenv("TITLE");
     resetSelectorState(selectorState());
-  }
-  void TearDown() override {
-    if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << oldCwd;
-    std::error_code ec;
-    std::filesystem::remove_all(tmp, ec);
   }
 
   void file(const std::string& rel, const std::string& content = "x") {

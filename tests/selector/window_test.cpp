@@ -124,6 +124,7 @@ std::string times(const std::string& k, int n) {
   return s;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     ThirtyThree, PageTest,
     ::testing::Values(
@@ -146,13 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"CtrlRightAndCtrlLeft", {rawkey::kCtrlRight, rawkey::kCtrlLeft}, 0, 0, false, true},
         PageCase{"LeftFromTheFirstColumn", {times(kDown, 3), kLeft}, 0, 0, false, true},
         PageCase{"LeftWithinThePage", {times(kDown, 3), kRight, kRight, kLeft}, 0, 11, false, true},
-        PageCase{"LeftFromTheFirstColumnOfALaterPage",
-                 {times(kRight, 3), kRight, times(kDown, 2), kLeft},
-                 0,
-                 0,
-                 false,
-                 true}),
+        PageCase{"LeftFromTheFirstColumnOfALaterPage", {times(kRight, 3), kRight, times(kDown, 2), kLeft}, 0, 0, false, true}
+    ),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(WindowTest, DownPastThePageKeepsTheCursorOnTheNewEntryInTheLastCell) {
   makeFiles(30);

@@ -65,6 +65,13 @@ TEST_P(LoadTest, IndexesWithTheTableAndChunksOfTheRules) {
   }
 }
 
+// Lines of 79 letters and the line feed, each line's letter the next one.
+std::string letterLines(int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += std::string(79, char('a' + i % 26)) + "\n";
+  return s;
+}
+
 std::string fortyByteLines(int count) {
   std::string s;
   char line[48];
@@ -75,91 +82,33 @@ std::string fortyByteLines(int count) {
   return s;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadTest,
     ::testing::Values(
         LoadCase{"Empty", "", {}, -1, 0, 512, {}, ""},
-        LoadCase{
-            "HundredBytes", std::string(99, 'a') + "\n", {}, -1, 1, 512, {101}, std::string(99, 'a') + "\n"},
+        LoadCase{"HundredBytes", std::string(99, 'a') + "\n", {}, -1, 1, 512, {101}, std::string(99, 'a') + "\n"},
         LoadCase{"FinalLineFeed", "a\nb\n", {}, -1, 2, 512, {5}, "b\n"},
         LoadCase{"NoFinalLineFeed", "a\nb", {}, -1, 2, 512, {4}, "b"},
         LoadCase{"NoLineFeedAtAll", "just text", {}, -1, 1, 512, {10}, "just text"},
         LoadCase{"CarriageReturnsStayInTheLine", "one\r\ntwo\r\n", {}, -1, 2, 512, {11}, "two\r\n"},
         // 20000 lines: the table holds 9997 and the marker.
-        LoadCase{"TooManyLines",
-                 eightByteLines(20000),
-                 {},
-                 -1,
-                 9998,
-                 10000,
-                 {65320, 65320},
-                 "<File-Truncated-Lines>\n"},
-        LoadCase{"AcrossChunks",
-                 [] {
-                   std::string s;
-                   for (int i = 0; i < 2500; ++i) s += std::string(79, char('a' + i % 26)) + "\n";
-                   return s;
-                 }(),
-                 {},
-                 -1,
-                 2500,
-                 12500,
-                 {65320, 65320, 65320, 4161},
-                 std::string(79, char('a' + 2499 % 26)) + "\n"},
-        LoadCase{"Records",
-                 std::string(80000, 'r'),
-                 {"-F80"},
-                 -1,
-                 1000,
-                 1003,
-                 {65320, 14721},
-                 std::string(80, 'r')},
+        LoadCase{"TooManyLines", eightByteLines(20000), {}, -1, 9998, 10000, {65320, 65320}, "<File-Truncated-Lines>\n"},
+        LoadCase{"AcrossChunks", letterLines(2500), {}, -1, 2500, 12500, {65320, 65320, 65320, 4161}, std::string(79, char('a' + 2499 % 26)) + "\n"},
+        LoadCase{"Records", std::string(80000, 'r'), {"-F80"}, -1, 1000, 1003, {65320, 14721}, std::string(80, 'r')},
         LoadCase{"ShortLastRecord", std::string(100, 'y'), {"-F80"}, -1, 2, 512, {101}, std::string(20, 'y')},
         // A line that just fits a chunk with its carry, and one a byte longer.
-        LoadCase{"LongestCarriedLine",
-                 "\n" + std::string(65318, 'x') + "\ntail\n",
-                 {},
-                 -1,
-                 3,
-                 4082,
-                 {65320, 65320, 6},
-                 "tail\n"},
-        LoadCase{"LineLongerThanAChunk",
-                 "\n" + std::string(65319, 'x') + "\ntail\n",
-                 {},
-                 -1,
-                 2,
-                 4082,
-                 {65320, 65320},
-                 "<File-Truncated-Bytes>\n"},
+        LoadCase{"LongestCarriedLine", "\n" + std::string(65318, 'x') + "\ntail\n", {}, -1, 3, 4082, {65320, 65320, 6}, "tail\n"},
+        LoadCase{"LineLongerThanAChunk", "\n" + std::string(65319, 'x') + "\ntail\n", {}, -1, 2, 4082, {65320, 65320}, "<File-Truncated-Bytes>\n"},
         // Memory paths: the table at half size.
-        LoadCase{"TableAtHalfSize",
-                 std::string(99, 'a') + "\n",
-                 {},
-                 kStartUpBytes + 1024 + 101,
-                 1,
-                 256,
-                 {101},
-                 std::string(99, 'a') + "\n"},
+        LoadCase{"TableAtHalfSize", std::string(99, 'a') + "\n", {}, kStartUpBytes + 1024 + 101, 1, 256, {101}, std::string(99, 'a') + "\n"},
         // The first chunk shrinks by 2048s, a later one comes from the table,
         // then the table has no worthwhile room left.
-        LoadCase{"ShrinkThenBorrowThenTooManyBytes",
-                 eightByteLines(20000),
-                 {},
-                 kStartUpBytes + 39999,
-                 3183,
-                 3187,
-                 {18216, 7252},
-                 "<File-Truncated-Bytes>\n"},
-        LoadCase{"BorrowedChunkFinishesTheFile",
-                 fortyByteLines(1750),
-                 {},
-                 kStartUpBytes + 1750 * 40 / 16 * 4 + 65320,
-                 1750,
-                 1885,
-                 {65320, 4721},
-                 std::string(39, '0').replace(35, 4, "1749") + "\n"}),
+        LoadCase{"ShrinkThenBorrowThenTooManyBytes", eightByteLines(20000), {}, kStartUpBytes + 39999, 3183, 3187, {18216, 7252}, "<File-Truncated-Bytes>\n"},
+        LoadCase{"BorrowedChunkFinishesTheFile", fortyByteLines(1750), {}, kStartUpBytes + 1750 * 40 / 16 * 4 + 65320, 1750, 1885, {65320, 4721}, std::string(39, '0').replace(35, 4, "1749") + "\n"}
+    ),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(ViewerTest, CarriedRecordIsWholeInTheSecondChunk) {
   std::string data;
@@ -492,14 +441,17 @@ TEST_P(MemoryFailureTest, ShowsTheMessageTakesAKeyAndEnds) {
                named ? "kavo: f: Cannot allocate memory\n" : "kavo: Cannot allocate memory\n");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Budgets, MemoryFailureTest,
     ::testing::Values(
         MemoryFailureCase{"ScreenCopies", 11999, 4, false, 1, "Any key continues..."},
         MemoryFailureCase{"LineBuffers", 12000 + 1025, 4, true, 1, "Any key continues..."},
         MemoryFailureCase{"TableEvenAtHalfSize", kStartUpBytes + 1023, 5, true, 1, "Any key continues ..."},
-        MemoryFailureCase{"FirstChunk", kStartUpBytes + 2048 + 100, 5, true, 1, "Any key continues ..."}),
+        MemoryFailureCase{"FirstChunk", kStartUpBytes + 2048 + 100, 5, true, 1, "Any key continues ..."}
+    ),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(ViewerTest, FirstChunkFailingAfterEveryShrinkEndsWithCode5) {
   writeFile("f", eightByteLines(20000));

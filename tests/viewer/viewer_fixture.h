@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/memory_console.h"
+#include "scratch_dir.h"
 #include "screen_text.h"
 #include "viewer/viewer_state.h"
 
@@ -30,24 +31,16 @@ struct RunResult {
 
 struct ViewerTest : ::testing::Test {
   MemoryConsole mem;
-  std::filesystem::path dir;
-  std::filesystem::path oldCwd;
+  ScratchDir scratch{"kavo_test"};
+  const std::filesystem::path dir = scratch.path;
 
   void SetUp() override {
     resetVideo();
     setConsoleBackend(&mem);
     setViewerMemoryBudget(-1);
-    oldCwd = std::filesystem::current_path();
-    char templ[] = "/tmp/kavo_test_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = templ;
-    std::filesystem::current_path(dir);
+    scratch.enter();
   }
   void TearDown() override {
-    std::filesystem::current_path(oldCwd);
-    std::error_code ec;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(dir, ec);
     resetViewerState();
     setViewerMemoryBudget(-1);
   }
@@ -57,15 +50,7 @@ struct ViewerTest : ::testing::Test {
     f << bytes;
   }
   // Lines of `width` characters plus a line feed, each starting with its number.
-  static std::string numberedLines(int count, int width = 10) {
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-      std::string line = "L" + std::to_string(i + 1);
-      line.resize(size_t(width), '.');
-      s += line + "\n";
-    }
-    return s;
-  }
+  static std::string numberedLines(int count, int width = 10) { return dottedLines(count, width, "L"); }
 
   RunResult run(std::vector<std::string> args) {
     args.insert(args.begin(), "kavo");

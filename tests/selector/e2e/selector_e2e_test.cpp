@@ -12,6 +12,7 @@
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -21,18 +22,12 @@ using e2e::VirtualTerminal;
 namespace keys = e2e::keys;
 
 struct SelectorE2E : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"quorvane_e2e"};
+  const std::string dir = scratch.path;
   PtyRun run;
   void SetUp() override {
-    char tmpl[] = "/tmp/quorvane_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::filesystem::canonical(tmpl).string();
     for (const char* name : {"alpha.txt", "beta.txt", "notes.txt"}) std::ofstream(dir + "/" + name) << "x";
     std::filesystem::create_directory(dir + "/sub");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   void start(std::vector<std::string> args, std::vector<std::string> env = {}) {
     args.insert(args.begin(), e2e::buildPath("quorvane"));

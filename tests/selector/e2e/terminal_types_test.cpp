@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -26,12 +27,10 @@ constexpr int kFrameTop = 12, kFrameBottom = 24, kFrameLeft = 12, kFrameRight = 
 constexpr int kPathRow = 14, kFirstNameRow = 16, kNameCol = 13;
 
 struct SelectorTerminal : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"quorvane_terms"};
+  const std::string dir = scratch.path;
   PtyRun run;
   void SetUp() override {
-    char tmpl[] = "/tmp/quorvane_terms_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::filesystem::canonical(tmpl).string();
     // 70 files and the four entries before them: three pages of 32.
     for (int i = 1; i <= 70; ++i) {
       char name[16];
@@ -39,10 +38,6 @@ struct SelectorTerminal : ::testing::Test {
       std::ofstream(dir + "/" + name) << "x";
     }
     std::filesystem::create_directory(dir + "/sub");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   void start(std::vector<std::string> args, const std::vector<std::string>& env) {
     args.insert(args.begin(), e2e::buildPath("quorvane"));
@@ -85,6 +80,7 @@ struct PageKey {
 TEST_P(QuorvaneTerminals, FrameAndEveryKeyForm) {
   start({"*.*"}, GetParam().env);
   ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();
+  run.settle();  // the rest of the first frame, drawn after the header
   const VirtualTerminal& t = run.screen();
   std::u32string frame = {t.cellChar(kFrameTop, kFrameLeft),     t.cellChar(kFrameTop, kFrameLeft + 1),
                           t.cellChar(kFrameTop, kFrameRight),    t.cellChar(kFrameTop + 1, kFrameLeft),
@@ -185,6 +181,7 @@ class QuorvaneMonochrome : public SelectorTerminal, public ::testing::WithParamI
 TEST_P(QuorvaneMonochrome, KeepsEveryDistinction) {
   start({"*.*"}, GetParam().env);
   ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();
+  run.settle();  // the rest of the first frame, drawn after the header
   const VirtualTerminal& t = run.screen();
   expectModes(t, kFrameTop, kFrameLeft, {false, true}, "frame");
   expectModes(t, kFrameBottom, kFrameLeft, {false, true}, "F1=HELP");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+
 inline void enterScratchDirectory(int* argc, char*** argv, const char* name) {
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) std::abort();
@@ -28,6 +30,6 @@ inline void enterScratchDirectory(int* argc, char*** argv, const char* name) {
   for (auto& a : args) pointers.push_back(a.data());
   pointers.push_back(nullptr);
   *argv = pointers.data();
-  std::string templ = std::string("/tmp/") + name + "_XXXXXX";
-  if (!mkdtemp(templ.data()) || chdir(templ.c_str()) != 0) std::abort();
+  static ScratchDir scratch(name);  // removed when the process ends normally
+  scratch.enter();
 }

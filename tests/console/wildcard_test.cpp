@@ -11,24 +11,19 @@
 #include <string>
 
 #include "console/dosfs.h"
+#include "scratch_dir.h"
 
 namespace {
 
 using Names = std::set<std::string>;
 
 struct WildCardTest : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"wildcard_test"};
+  const std::string dir = scratch.path;
   void SetUp() override {
-    char tmpl[] = "/tmp/wildcard_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
     for (const char* n : {"aab", "abab.txt", "ab", "abc", "mississippi.txt", "x.y.z"})
       std::ofstream(dir + "/" + n) << "x";
     std::ofstream(dir + "/" + std::string(250, 'a')) << "x";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   Names find(const std::string& pattern) {
     Names names;

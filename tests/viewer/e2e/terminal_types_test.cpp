@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -24,12 +25,10 @@ constexpr int kFrameTop = 2, kFrameBottom = 21, kFrameLeft = 5, kFrameRight = 65
 constexpr int kStatusRow = 3, kFirstTextRow = 4, kKeyHelpRow = 20;
 
 struct FramedKavo : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"kavo_terms"};
+  const std::string dir = scratch.path;
   PtyRun run;
   void SetUp() override {
-    char tmpl[] = "/tmp/kavo_terms_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
     // Three long lines (150 characters and the line feed), then short ones.
     std::ofstream f(dir + "/long.txt", std::ios::binary);
     for (int i = 1; i <= 100; ++i) {
@@ -38,14 +37,13 @@ struct FramedKavo : ::testing::Test {
       f << line << "\n";
     }
   }
-  void TearDown() override { EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0); }
-
   void start(const std::vector<std::string>& env) {
     e2e::RunOptions options;
     options.workdir = dir;
     options.env = env;
     ASSERT_TRUE(run.start({e2e::buildPath("kavo"), "-W2,5,18,60", "long.txt"}, options));
     ASSERT_TRUE(waitStatus(1, 1)) << run.screen().dump();
+    run.settle();  // the rest of the first frame, drawn after the status line
   }
   // The status line's figures, as it shows them: "R85     , C93   ".
   bool waitStatus(int line, int column) {

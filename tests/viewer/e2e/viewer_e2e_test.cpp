@@ -9,6 +9,7 @@
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -16,21 +17,12 @@ using e2e::PtyRun;
 namespace keys = e2e::keys;
 
 struct KavoRun : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"kavo_e2e"};
+  const std::string dir = scratch.path;
   PtyRun run;
-  void SetUp() override {
-    char tmpl[] = "/tmp/kavo_e2e_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  void TearDown() override { EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0); }
 
   void writeLines(const std::string& name, int count, int width = 79) {
-    std::ofstream f(dir + "/" + name, std::ios::binary);
-    for (int i = 0; i < count; ++i) {
-      std::string line = "line " + std::to_string(i + 1);
-      line.resize(size_t(width), '.');
-      f << line << "\n";
-    }
+    scratch.write(name, dottedLines(count, width));
   }
   void start(const std::vector<std::string>& args) {
     std::vector<std::string> argv{e2e::buildPath("kavo")};

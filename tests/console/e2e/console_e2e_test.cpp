@@ -12,6 +12,7 @@
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -21,18 +22,9 @@ using e2e::VirtualTerminal;
 
 const std::string kProbe = KQ_CONSOLE_PROBE;
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/console_e2e_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { EXPECT_EQ(std::system(("rm -rf " + path).c_str()), 0); }
-};
-
 class Probe : public ::testing::Test {
  protected:
-  TempDir dir;
+  ScratchDir dir{"console_e2e"};
   PtyRun run;
   void start(RunOptions options = {}, std::vector<std::string> args = {}) {
     if (options.workdir.empty()) options.workdir = dir.path;
