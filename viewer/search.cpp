@@ -329,7 +329,8 @@ SearchHit backward(Scan& sc, int64_t from, int64_t k) {
     }
     const uint8_t* lo = run.data;
     const uint8_t* hi = sc.lineEnd(run, line);
-    Anchor anchor{hi, line + 1};
+    // The last line may have no line feed: its start is the one sure place.
+    Anchor anchor{src.lineStart(src.context, line), line};
     // Pieces from the end: each holds the starts [a, b) and their bytes up to b + m - 1.
     const uint8_t* b = hi - m + 1;
     while (b > lo) {
@@ -354,10 +355,9 @@ SearchHit backward(Scan& sc, int64_t from, int64_t k) {
             hitLine = sc.recordOf(run, hit);
             p = run.data + (hitLine + 1 - run.first) * src.recordLength;
           } else {
-            if (anchor.at != a) {
-              anchor.line -= countLineFeeds(a, anchor.at);
-              anchor.at = a;
-            }
+            if (anchor.at > a) anchor.line -= countLineFeeds(a, anchor.at);
+            if (anchor.at < a) anchor.line += countLineFeeds(anchor.at, a);
+            anchor.at = a;
             if (!walk.at) walk = anchor;
             hitLine = walk.line + countLineFeeds(walk.at, hit);
             const void* lf = std::memchr(hit, '\n', size_t(hi - hit));

@@ -402,14 +402,21 @@ TEST(LineScanTest, AgreesWithReadingLineByLine) {
     seed = seed * 1103515245 + 12345;
     return (seed >> 16) & 0x7FFF;
   };
-  for (int16_t recordLength : {0, 5, 7}) {
+  // Text lines ended by a marker line; text whose last line has no line feed; records.
+  struct Shape {
+    int16_t recordLength;
+    bool markerLast;
+  };
+  for (Shape shape : {Shape{0, true}, Shape{0, false}, Shape{5, false}, Shape{7, false}}) {
+    const int16_t recordLength = shape.recordLength;
     StringLines lines;
     lines.recordLength = recordLength;
     lines.runLines = 6;
-    lines.markerLast = recordLength == 0;
+    lines.markerLast = shape.markerLast;
     for (int i = 0; i < 400; ++i) lines.text += "aAbB b\n"[next() % (recordLength ? 6 : 7)];
     if (recordLength == 0) {
-      lines.text += "<ab marker>\n";
+      while (lines.text.back() == '\n') lines.text.pop_back();
+      lines.text += shape.markerLast ? "\n<ab marker>\n" : "ab";
       for (size_t i = 0; i < lines.text.size(); ++i)
         if (i == 0 || lines.text[i - 1] == '\n') lines.starts.push_back(int64_t(i));
     } else {
@@ -435,7 +442,9 @@ TEST(LineScanTest, AgreesWithReadingLineByLine) {
       for (int64_t piece : {int64_t(1), int64_t(2), int64_t(5), int64_t(64), int64_t(1) << 20}) {
         ScanWatch watch;
         watch.pieceBytes = piece;
-        for (int64_t from = 0; from < lines.count(); from += 9) {
+        std::vector<int64_t> froms = {lines.count() - 1, lines.count() - 2};
+        for (int64_t from = 0; from < lines.count(); from += 9) froms.push_back(from);
+        for (int64_t from : froms) {
           for (bool back : {false, true}) {
             for (int64_t k = 1; k <= 4; ++k) {
               int64_t expect = -1, seen = 0;
