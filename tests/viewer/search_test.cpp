@@ -3,6 +3,8 @@
 // the screen, G and %, and a long search that hears ESC.
 #include "viewer/search.h"
 
+#include <algorithm>
+
 #include "viewer_fixture.h"
 
 namespace {
@@ -333,6 +335,31 @@ TEST_F(ViewerTest, LongSearchStopsOnEsc) {
   ASSERT_TRUE(r.keysExhausted);
   EXPECT_EQ(st().topLine, 0);
   EXPECT_EQ(rowText(0, 0, 1), "f");
+}
+
+// The status line of a long search, as the terminal would draw it.
+struct ProgressConsole : MemoryConsole {
+  std::vector<std::string> shown;
+  void progress() override { shown.push_back(rowTrimmed(0)); }
+};
+
+TEST_F(ViewerTest, LongSearchShowsHowFarItGot) {
+  writeFile("f", needleFile());
+  ProgressConsole console;
+  setConsoleBackend(&console);
+  console.keys("/needle\r");
+  console.onWait = [](MemoryConsole& m) {
+    if (m.waits == 1) viewerState().search.slowMilliseconds = 0;
+  };
+  RunResult r = run({"f"});
+  ASSERT_TRUE(r.keysExhausted);
+  EXPECT_EQ(st().topLine, 9);
+  // The loader's progress comes first.
+  auto first = std::find_if(console.shown.begin(), console.shown.end(),
+                            [](const std::string& row) { return row.rfind("Searching", 0) == 0; });
+  ASSERT_NE(first, console.shown.end());
+  EXPECT_EQ(*first, "Searching... line 2 of 50 (ESC stops)");
+  EXPECT_EQ(rowText(0, 0, 1), "f");  // and the status line back once it is done
 }
 
 TEST_F(ViewerTest, LongSearchKeepsOtherKeys) {
