@@ -243,7 +243,6 @@ struct Scan {
   const LineSource& src;
   const SearchPattern& p;
   const ScanWatch& watch;
-  bool fold;
   bool stopped = false;
   int64_t piece = watch.pieceBytes < 1 ? 1 : watch.pieceBytes;
 
@@ -551,7 +550,7 @@ SearchHit scanLines(const LineSource& src, const SearchPattern& p, int64_t from,
   // cannot lie within a line.
   if (src.recordLength == 0 && std::memchr(p.bytes, '\n', size_t(p.length))) return SearchHit{};
   if (src.recordLength > 0 && p.length > src.recordLength) return SearchHit{};
-  Scan sc{src, p, watch, p.ignoreCase};
+  Scan sc{src, p, watch};
   if (backward) return from < 0 ? SearchHit{} : ::backward(sc, from, k);
   return from < 0 ? ::forward(sc, 0, k) : ::forward(sc, from, k);
 }
