@@ -316,6 +316,28 @@ TEST_F(ViewerTest, PromptShowsWhatIsTypedInTheStatusLine) {
   EXPECT_NE(rows[2].find("R1      , C1"), std::string::npos);
 }
 
+// In a framed window the prompt takes the window's status line, within the frame.
+TEST_F(ViewerTest, PromptStaysInsideAFramedWindow) {
+  writeFile("f", needleFile());
+  mem.keys("/ab");
+  std::string prompt, beforeIt, afterIt;
+  int cursorCol = -1;
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.waits != 2) return;
+    const ViewerState& s = viewerState();
+    prompt = rowText(s.topRow - 1, s.leftCol, s.textCols);
+    beforeIt = rowText(s.topRow - 1, s.leftCol - 1, 1);
+    afterIt = rowText(s.topRow - 1, s.leftCol + s.textCols, 1);
+    cursorCol = video().cursorCol - s.leftCol;
+  };
+  RunResult r = view({"-W2,5,18,60", "f"});
+  ASSERT_TRUE(r.keysExhausted);
+  EXPECT_EQ(prompt, "/ab" + std::string(size_t(st().textCols - 3), ' '));
+  EXPECT_EQ(beforeIt, std::string(1, char(186)));  // the frame's sides
+  EXPECT_EQ(afterIt, std::string(1, char(186)));
+  EXPECT_EQ(cursorCol, 3);
+}
+
 TEST_F(ViewerTest, PromptTakesAccentedCharacters) {
   writeFile("f", "plain\nplain\nna\x8Fve\n");
   RunResult r = view({"f"}, {"/na\x86ve\r"});  // a ring finds A ring: no capital typed
