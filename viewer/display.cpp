@@ -82,8 +82,9 @@ void drawLineGroup(ViewerState& s, int screenRow, int line, uint8_t charAttr) {
     if (have) {
       drawFileLine(s, cellAt(s, screenRow, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
       markMatches(s, cellAt(s, screenRow, s.leftCol), v);
-    } else
+    } else {
       blankRow(s, screenRow, charAttr);
+    }
     return;
   }
   RowSource ruler{reinterpret_cast<const uint8_t*>(s.rulerText), s.textCols, false};

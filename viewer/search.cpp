@@ -7,7 +7,6 @@
 
 #include <bit>
 #include <cstring>
-#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -240,16 +239,12 @@ struct Anchor {
   int64_t line;
 };
 
-// Bytes scanned between two questions to the watch: a few hundred
-// microseconds of work, so ESC is heard at once.
-constexpr int64_t kPiece = int64_t(1) << 20;
-
 struct Scan {
   const LineSource& src;
   const SearchPattern& p;
   const ScanWatch& watch;
-  bool fold;
   bool stopped = false;
+  int64_t piece = watch.pieceBytes < 1 ? 1 : watch.pieceBytes;
 
   int64_t findIn(const uint8_t* hay, int64_t n) const { return findPattern(hay, n, p); }
   bool keepGoing(int64_t line) {
@@ -288,7 +283,7 @@ SearchHit forward(Scan& sc, int64_t from, int64_t k) {
     while (end - p >= m) {
       if (!sc.keepGoing(anchor.line)) return SearchHit{-1, 0, true};
       int64_t span = end - p;
-      if (span > kPiece + m - 1) span = kPiece + m - 1;
+      if (span > sc.piece + m - 1) span = sc.piece + m - 1;
       int64_t at = sc.findIn(p, span);
       if (at < 0) {
         p += span - m + 1;
@@ -322,8 +317,7 @@ SearchHit backward(Scan& sc, int64_t from, int64_t k) {
   const LineSource& src = sc.src;
   const int m = sc.p.length;
   int64_t found = 0;
-  int64_t lastCounted = -1;  // lines come in falling order; one line may hold matches in two pieces
-  std::vector<int64_t> lines;
+  int64_t lastCounted = -1;  // the least line counted: a line can hold matches in two pieces
   if (from >= src.lineCount(src.context)) from = src.lineCount(src.context) - 1;
   for (int64_t line = from; line >= 0;) {
     LineRun run = src.runOf(src.context, line);
@@ -334,50 +328,63 @@ SearchHit backward(Scan& sc, int64_t from, int64_t k) {
     }
     const uint8_t* lo = run.data;
     const uint8_t* hi = sc.lineEnd(run, line);
-    Anchor anchor{hi, line + 1};
+    // The last line may have no line feed: its start is the one sure place.
+    Anchor anchor{src.lineStart(src.context, line), line};
     // Pieces from the end: each holds the starts [a, b) and their bytes up to b + m - 1.
     const uint8_t* b = hi - m + 1;
     while (b > lo) {
       if (!sc.keepGoing(anchor.line)) return SearchHit{-1, 0, true};
-      const uint8_t* a = b - lo > kPiece ? b - kPiece : lo;
-      lines.clear();
-      const uint8_t* p = a;
-      Anchor walk{a, -1};
-      while (p < b) {
-        int64_t at = sc.findIn(p, (b - p) + m - 1);
-        if (at < 0) break;
-        const uint8_t* hit = p + at;
-        if (src.recordLength > 0) {
-          if (sc.withinRecord(run, hit)) {
-            int64_t r = sc.recordOf(run, hit);
-            lines.push_back(r);
-            p = run.data + (r + 1 - run.first) * src.recordLength;
+      const uint8_t* a = b - lo > sc.piece ? b - sc.piece : lo;
+      // Calls onLine with each line of the piece that holds a match, going up,
+      // until it says to stop. The line at the piece's start is counted back
+      // from the anchor once the piece is seen to hold a match.
+      auto visit = [&](auto&& onLine) {
+        const uint8_t* p = a;
+        Anchor walk{nullptr, 0};
+        while (p < b) {
+          int64_t at = sc.findIn(p, (b - p) + m - 1);
+          if (at < 0) return;
+          const uint8_t* hit = p + at;
+          int64_t hitLine;
+          if (src.recordLength > 0) {
+            if (!sc.withinRecord(run, hit)) {
+              p = hit + 1;
+              continue;
+            }
+            hitLine = sc.recordOf(run, hit);
+            p = run.data + (hitLine + 1 - run.first) * src.recordLength;
           } else {
-            p = hit + 1;
+            if (anchor.at > a) anchor.line -= countLineFeeds(a, anchor.at);
+            if (anchor.at < a) anchor.line += countLineFeeds(anchor.at, a);
+            anchor.at = a;
+            if (!walk.at) walk = anchor;
+            hitLine = walk.line + countLineFeeds(walk.at, hit);
+            const void* lf = std::memchr(hit, '\n', size_t(hi - hit));
+            p = lf ? static_cast<const uint8_t*>(lf) + 1 : hi;
+            walk = Anchor{p, hitLine + 1};
           }
-          continue;
+          if (hitLine != lastCounted && !onLine(hitLine)) return;
         }
-        if (walk.line < 0) {
-          // The first match of the piece: the line at its start, counted back from the anchor.
-          anchor.line -= countLineFeeds(a, anchor.at);
-          anchor.at = a;
-          walk = anchor;
-        }
-        walk.line += countLineFeeds(walk.at, hit);
-        lines.push_back(walk.line);
-        const void* lf = std::memchr(hit, '\n', size_t(hi - hit));
-        p = lf ? static_cast<const uint8_t*>(lf) + 1 : hi;
-        walk = Anchor{p, walk.line + 1};
+      };
+      // Counted first, then walked again only in the piece that holds the one wanted.
+      int64_t n = 0, least = -1;
+      visit([&](int64_t l) {
+        if (n++ == 0) least = l;
+        return true;
+      });
+      if (found + n >= k) {
+        int64_t before = n - (k - found), target = -1;
+        visit([&](int64_t l) {
+          if (before-- > 0) return true;
+          target = l;
+          return false;
+        });
+        const uint8_t* start = src.lineStart(src.context, target);
+        int64_t column = findInLine(start, sc.lineEnd(run, target) - start, sc.p);
+        return SearchHit{target, column < 0 ? 0 : column, false};
       }
-      for (size_t i = lines.size(); i-- > 0;) {
-        if (lines[i] == lastCounted) continue;
-        lastCounted = lines[i];
-        if (++found == k) {
-          const uint8_t* start = src.lineStart(src.context, lines[i]);
-          int64_t column = findInLine(start, sc.lineEnd(run, lines[i]) - start, sc.p);
-          return SearchHit{lines[i], column < 0 ? 0 : column, false};
-        }
-      }
+      found += n;
+      if (n > 0) lastCounted = least;
       b = a;
     }
     line = run.first - 1;
@@ -543,7 +550,7 @@ SearchHit scanLines(const LineSource& src, const SearchPattern& p, int64_t from,
   // cannot lie within a line.
   if (src.recordLength == 0 && std::memchr(p.bytes, '\n', size_t(p.length))) return SearchHit{};
   if (src.recordLength > 0 && p.length > src.recordLength) return SearchHit{};
-  Scan sc{src, p, watch, p.ignoreCase};
+  Scan sc{src, p, watch};
   if (backward) return from < 0 ? SearchHit{} : ::backward(sc, from, k);
   return from < 0 ? ::forward(sc, 0, k) : ::forward(sc, from, k);
 }

@@ -56,10 +56,12 @@ struct LineSource {
 // The loaded line table as a line source.
 LineSource tableLineSource(const ViewerState& s);
 
-// Asked between pieces of a scan with the line reached; false stops it.
+// Asked between pieces of a scan with the line reached; false stops it. A
+// piece is a megabyte: a few hundred microseconds, so ESC is heard at once.
 struct ScanWatch {
   void* context = nullptr;
   bool (*keepGoing)(void* context, int64_t line) = nullptr;
+  int64_t pieceBytes = int64_t(1) << 20;
 };
 
 struct SearchHit {

@@ -3,6 +3,8 @@
 // the screen, G and %, and a long search that hears ESC.
 #include "viewer/search.h"
 
+#include <algorithm>
+
 #include "viewer_fixture.h"
 
 namespace {
@@ -35,6 +37,17 @@ std::string needleFile() {
 }
 
 std::string statusRow() { return rowTrimmed(0); }
+
+// `count` lines of seven digits and a line feed.
+std::string shortLinesOf(int count) {
+  std::string s;
+  char line[16];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "%07d\n", i);
+    s += line;
+  }
+  return s;
+}
 
 struct SearchCase {
   const char* name;
@@ -303,6 +316,28 @@ TEST_F(ViewerTest, PromptShowsWhatIsTypedInTheStatusLine) {
   EXPECT_NE(rows[2].find("R1      , C1"), std::string::npos);
 }
 
+// In a framed window the prompt takes the window's status line, within the frame.
+TEST_F(ViewerTest, PromptStaysInsideAFramedWindow) {
+  writeFile("f", needleFile());
+  mem.keys("/ab");
+  std::string prompt, beforeIt, afterIt;
+  int cursorCol = -1;
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.waits != 2) return;
+    const ViewerState& s = viewerState();
+    prompt = rowText(s.topRow - 1, s.leftCol, s.textCols);
+    beforeIt = rowText(s.topRow - 1, s.leftCol - 1, 1);
+    afterIt = rowText(s.topRow - 1, s.leftCol + s.textCols, 1);
+    cursorCol = video().cursorCol - s.leftCol;
+  };
+  RunResult r = view({"-W2,5,18,60", "f"});
+  ASSERT_TRUE(r.keysExhausted);
+  EXPECT_EQ(prompt, "/ab" + std::string(size_t(st().textCols - 3), ' '));
+  EXPECT_EQ(beforeIt, std::string(1, char(186)));  // the frame's sides
+  EXPECT_EQ(afterIt, std::string(1, char(186)));
+  EXPECT_EQ(cursorCol, 3);
+}
+
 TEST_F(ViewerTest, PromptTakesAccentedCharacters) {
   writeFile("f", "plain\nplain\nna\x8Fve\n");
   RunResult r = view({"f"}, {"/na\x86ve\r"});  // a ring finds A ring: no capital typed
@@ -324,6 +359,31 @@ TEST_F(ViewerTest, LongSearchStopsOnEsc) {
   EXPECT_EQ(rowText(0, 0, 1), "f");
 }
 
+// The status line of a long search, as the terminal would draw it.
+struct ProgressConsole : MemoryConsole {
+  std::vector<std::string> shown;
+  void progress() override { shown.push_back(rowTrimmed(0)); }
+};
+
+TEST_F(ViewerTest, LongSearchShowsHowFarItGot) {
+  writeFile("f", needleFile());
+  ProgressConsole console;
+  setConsoleBackend(&console);
+  console.keys("/needle\r");
+  console.onWait = [](MemoryConsole& m) {
+    if (m.waits == 1) viewerState().search.slowMilliseconds = 0;
+  };
+  RunResult r = run({"f"});
+  ASSERT_TRUE(r.keysExhausted);
+  EXPECT_EQ(st().topLine, 9);
+  // The loader's progress comes first.
+  auto first = std::find_if(console.shown.begin(), console.shown.end(),
+                            [](const std::string& row) { return row.rfind("Searching", 0) == 0; });
+  ASSERT_NE(first, console.shown.end());
+  EXPECT_EQ(*first, "Searching... line 2 of 50 (ESC stops)");
+  EXPECT_EQ(rowText(0, 0, 1), "f");  // and the status line back once it is done
+}
+
 TEST_F(ViewerTest, LongSearchKeepsOtherKeys) {
   writeFile("f", needleFile());
   mem.keys("/needle\rn");
@@ -333,6 +393,133 @@ TEST_F(ViewerTest, LongSearchKeepsOtherKeys) {
   RunResult r = view({"f"});
   ASSERT_TRUE(r.keysExhausted);
   EXPECT_EQ(st().topLine, 19);
+}
+
+// Lines in a string, served as runs of a few lines each; the last line can
+// stand for a marker line. For checking the scan against a plain reading.
+struct StringLines {
+  std::string text;
+  std::vector<int64_t> starts;
+  int64_t runLines = 1;
+  int16_t recordLength = 0;
+  bool markerLast = false;
+
+  int64_t count() const { return int64_t(starts.size()); }
+  int64_t end(int64_t line) const {
+    if (recordLength > 0) return std::min<int64_t>(starts[size_t(line)] + recordLength, int64_t(text.size()));
+    return line + 1 < count() ? starts[size_t(line + 1)] : int64_t(text.size());
+  }
+  // The line's bytes as a search reads them: without its line feed.
+  std::string bytes(int64_t line) const {
+    int64_t e = end(line);
+    if (recordLength == 0 && e > starts[size_t(line)] && text[size_t(e - 1)] == '\n') --e;
+    return text.substr(size_t(starts[size_t(line)]), size_t(e - starts[size_t(line)]));
+  }
+  LineSource source() const {
+    LineSource src;
+    src.context = this;
+    src.recordLength = recordLength;
+    src.lineCount = [](const void* c) { return static_cast<const StringLines*>(c)->count(); };
+    src.lineStart = [](const void* c, int64_t line) {
+      auto& l = *static_cast<const StringLines*>(c);
+      return reinterpret_cast<const uint8_t*>(l.text.data()) + l.starts[size_t(line)];
+    };
+    src.runOf = [](const void* c, int64_t line) {
+      auto& l = *static_cast<const StringLines*>(c);
+      LineRun run;
+      if (line < 0 || line >= l.count()) return run;
+      const uint8_t* base = reinterpret_cast<const uint8_t*>(l.text.data());
+      if (l.markerLast && line == l.count() - 1)
+        return LineRun{base + l.starts[size_t(line)], l.end(line) - l.starts[size_t(line)], line, 1, true};
+      run.first = line / l.runLines * l.runLines;
+      int64_t last = std::min(run.first + l.runLines, l.count() - (l.markerLast ? 1 : 0)) - 1;
+      run.count = last - run.first + 1;
+      run.data = base + l.starts[size_t(run.first)];
+      run.bytes = l.end(last) - l.starts[size_t(run.first)];
+      return run;
+    };
+    return src;
+  }
+};
+
+// The scan, in pieces of every size and over runs of lines, finds what a
+// plain line-by-line reading finds: the same line and column, both ways,
+// for every count.
+TEST(LineScanTest, AgreesWithReadingLineByLine) {
+  unsigned seed = 11;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) & 0x7FFF;
+  };
+  // Text lines ended by a marker line; text whose last line has no line feed; records.
+  struct Shape {
+    int16_t recordLength;
+    bool markerLast;
+  };
+  for (Shape shape : {Shape{0, true}, Shape{0, false}, Shape{5, false}, Shape{7, false}}) {
+    const int16_t recordLength = shape.recordLength;
+    StringLines lines;
+    lines.recordLength = recordLength;
+    lines.runLines = 6;
+    lines.markerLast = shape.markerLast;
+    for (int i = 0; i < 400; ++i) lines.text += "aAbB b\n"[next() % (recordLength ? 6 : 7)];
+    if (recordLength == 0) {
+      while (lines.text.back() == '\n') lines.text.pop_back();
+      lines.text += shape.markerLast ? "\n<ab marker>\n" : "ab";
+      for (size_t i = 0; i < lines.text.size(); ++i)
+        if (i == 0 || lines.text[i - 1] == '\n') lines.starts.push_back(int64_t(i));
+    } else {
+      for (size_t i = 0; i < lines.text.size(); i += size_t(recordLength)) lines.starts.push_back(int64_t(i));
+    }
+    LineSource src = lines.source();
+    for (const char* pat : {"a", "ab", "aB", "b b", "abab", "ba"}) {
+      SearchPattern p = makePattern(reinterpret_cast<const uint8_t*>(pat), int(std::strlen(pat)), false);
+      // The plain reading: each line's first match, or -1.
+      std::vector<int64_t> first;
+      for (int64_t l = 0; l < lines.count(); ++l) {
+        std::string b = lines.bytes(l);
+        int64_t at = -1;
+        for (size_t i = 0; i + size_t(p.length) <= b.size() && at < 0; ++i) {
+          bool ok = true;
+          for (int k = 0; k < p.length && ok; ++k)
+            ok = (p.ignoreCase ? foldByte(uint8_t(b[i + size_t(k)])) : uint8_t(b[i + size_t(k)])) ==
+                 p.bytes[k];
+          if (ok) at = int64_t(i);
+        }
+        first.push_back(lines.markerLast && l == lines.count() - 1 ? -1 : at);
+      }
+      for (int64_t piece : {int64_t(1), int64_t(2), int64_t(5), int64_t(64), int64_t(1) << 20}) {
+        ScanWatch watch;
+        watch.pieceBytes = piece;
+        std::vector<int64_t> froms = {lines.count() - 1, lines.count() - 2};
+        for (int64_t from = 0; from < lines.count(); from += 9) froms.push_back(from);
+        for (int64_t from : froms) {
+          for (bool back : {false, true}) {
+            for (int64_t k = 1; k <= 4; ++k) {
+              int64_t expect = -1, seen = 0;
+              for (int64_t l = from; l >= 0 && l < lines.count() && expect < 0; l += back ? -1 : 1)
+                if (first[size_t(l)] >= 0 && ++seen == k) expect = l;
+              SearchHit hit = scanLines(src, p, from, back, k, watch);
+              ASSERT_EQ(hit.line, expect) << "-F" << recordLength << " " << pat << " piece " << piece
+                                          << " from " << from << (back ? " back" : " forward") << " k " << k;
+              if (expect >= 0) {
+                EXPECT_EQ(hit.column, first[size_t(expect)]);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ViewerTest, MarkerLinesAreNotSearched) {
+  writeFile("f", shortLinesOf(20000));
+  RunResult r = view({"f"}, {" ", "/truncated\r"});  // a key for "Too many lines."
+  ASSERT_TRUE(r.keysExhausted);
+  ASSERT_EQ(lineText(table().lineCount - 1), "<File-Truncated-Lines>\n");
+  EXPECT_EQ(st().topLine, 0);
+  EXPECT_EQ(statusRow(), "Pattern not found");
 }
 
 struct GoCase {

@@ -156,7 +156,8 @@ TEST_F(KavoRun, BytesWrittenForOneLineScrolls) {
 
 // The search and go-to keys on the real terminal: the prompt on the status
 // line, the line found on top with its match in reverse, N, a backward
-// search, and a line by its number.
+// search, a line by its number, F7, a share of the file, and a pattern that
+// is not there.
 TEST_F(KavoRun, SearchesAndGoesToALine) {
   {
     std::ofstream f(dir + "/words.txt", std::ios::binary);
@@ -188,6 +189,10 @@ TEST_F(KavoRun, SearchesAndGoesToALine) {
   ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
     return t.rowText(0).find("R30     , C1") != std::string::npos;
   })) << run.screen().dump();
+  run.send("\x1b[18~word" + keys::kEnter);  // F7
+  ASSERT_TRUE(rowStartsWith(1, "line 40 has the word")) << run.screen().dump();
+  run.send("50%");
+  ASSERT_TRUE(rowStartsWith(1, "line 51 filler")) << run.screen().dump();
   run.send("/nowhere" + keys::kEnter);
   ASSERT_TRUE(rowStartsWith(0, "Pattern not found")) << run.screen().dump();
   run.send(keys::kEsc);
