@@ -13,15 +13,16 @@ constexpr uint16_t kSystemSearchHandle = 1;
 // The file-find record (the console's is 280 bytes); only the attribute and
 // the name are used. Host names can be longer than 8.3: the whole name is kept.
 struct FileFindBuf {
-  uint8_t attrFile;  // 16 for a directory, 0 for a file
+  uint8_t attrFile;    // 16 for a directory, 0 for a file
   uint8_t nameLength;  // the name's length, at most 255
-  char name[256];    // NUL-terminated, the host's bytes
+  char name[256];      // NUL-terminated, the host's bytes
   uint32_t fileSize;
 };
 
 constexpr int kNoMoreFiles = 18;
 constexpr int kPathNotFound = 3;
 constexpr int kInvalidDrive = 15;
+constexpr int kBufferOverflow = 111;
 
 // Starts a search on `handle` (replacing any earlier search on it) and fills
 // buf with the first match; 0 when one exists. Attribute 16 reports
@@ -48,3 +49,13 @@ bool fullPath(const char* path, char* out, size_t outSize);
 // matched exactly first, then ignoring case ("C:\ETC\HOSTS" and "/etc/hosts"
 // both give "/etc/hosts"). Components that do not exist are kept as given.
 std::string hostPath(const char* path);
+
+// True when two paths that differ only in the case of ASCII letters lead to
+// the same place under hostPath's lookup: as many components exist on both
+// ways and they name the same entry (the rest, which does not exist, is the
+// same ignoring case). "C:\TMP\REPORT.TXT" and "C:\tmp\report.txt" do
+// not when both report.txt and REPORT.TXT exist.
+bool sameEntryIgnoringCase(const char* a, const char* b);
+// Spells each component of path that exists as the host does (matched as
+// hostPath matches it), in place; the length never changes.
+void spellAsHost(char* path);

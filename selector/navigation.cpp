@@ -116,7 +116,7 @@ void chooseEntry(SelectorState& s) {
   // Nor can one holding a line end: the result file holds exactly one line.
   if (std::strpbrk(s.candidate, "\r\n")) return;
   if (!fullPath(s.candidate, s.result, sizeof s.result)) copyText(s.result, sizeof s.result, s.candidate);
-  upperCaseAscii(s.result);
+  upperCaseResult(s.result);
   classifySelection(s);
 }
 
@@ -133,6 +133,7 @@ int findLeadChar(const SelectorState& s, uint8_t ch) {
 }
 
 void classifySelection(SelectorState& s) {
+  uint8_t before = s.outcome;
   uint16_t handle = kSystemSearchHandle, count = 1;
   if (DosFindFirst(s.candidate, &handle, kAttrDirectory, &g_classifyBuf, sizeof g_classifyBuf, &count) == 0) {
     s.outcome = g_classifyBuf.attrFile;
@@ -146,6 +147,13 @@ void classifySelection(SelectorState& s) {
     s.outcome = kOutcomeDirectory;
   } else {
     s.outcome = 1;
+  }
+  // A place too deep for the stores cannot be listed next: the pass goes on
+  // as if Enter had not been pressed.
+  if ((s.outcome & kOutcomeDirectory) && s.result[0] && !nextPatternFits(s.result, s.outcome)) {
+    s.outcome = before;
+    s.result[0] = 0;
+    return;
   }
   VioSetCurPos(24, 0);
   s.passEnded = true;

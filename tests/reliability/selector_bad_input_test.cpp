@@ -51,27 +51,26 @@ struct SelectorBadInput : SelectorTest {
 // A pattern of 300 characters keeps 259; one of many stars against a long
 // name is matched at once (each star backing off one character at a time
 // would take longer than anyone waits).
-TEST_F(SelectorBadInput, PatternsLongerThanTheStoreEndNormally) {
+// A pattern longer than its store would list another place if it were cut:
+// nothing is listed, the cancel result is written, and the run ends with 1
+// and a message once the terminal is given back.
+TEST_F(SelectorBadInput, PatternsLongerThanTheStoreAreRefused) {
   file(std::string(120, 'a') + ".txt");
   std::string stars;
   for (int i = 0; i < 150; ++i) stars += "*a";
   for (const std::string& pattern : {stars, std::string(300, 'x'), "sub\\" + std::string(296, 'y')}) {
-    mem.batches.clear();
-    mem.batchIndex = -1;
-    mem.bytePos = 0;
-    mem.keys(kEsc);
-    size_t kept = 0;
-    mem.onWait = [&](MemoryConsole&) { kept = std::strlen(selectorState().pattern); };
-    EXPECT_EQ(run({pattern}), 0) << pattern.substr(0, 10);
-    EXPECT_EQ(kept, size_t(kPathStore - 1));
+    resetSelectorState(selectorState());
+    file("MURAVELT.$$$", "C:\\STALE\r\n");
+    mem = MemoryConsole();
+    EXPECT_EQ(run({pattern}), 1) << pattern.substr(0, 10);
+    EXPECT_EQ(mem.waits, 0);  // no window, no key read
     EXPECT_EQ(readFile("MURAVELT.$$$"), "\r\n");
+    EXPECT_NE(std::string(pendingExitMessage()).find("path to list is longer than 259 characters"),
+              std::string::npos);
   }
-  // The stars match no name: only the three fixed entries are listed.
-  mem.batches.clear();
-  mem.batchIndex = -1;
-  mem.bytePos = 0;
+  // Cut to the store the stars match no name: only the three fixed entries.
+  mem = MemoryConsole();
   mem.keys(kEsc);
-  mem.onWait = nullptr;
   resetSelectorState(selectorState());
   EXPECT_TRUE(pass(stars.substr(0, kPathStore - 1)));
   EXPECT_EQ(selectorState().list.count, 3);

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"DriveAndPath", "c:\\src", "C:\\SRC", 1},
                       TypedCase{"SlashesAreBackslashes", "sub/x.txt", "W\\WORK\\SUB\\X.TXT", 1},
                       TypedCase{"HostAbsolutePath", "/dos/x.com", "C:\\DOS\\X.COM", 1},
-                      TypedCase{"ExtendedKeyWith224", "ab" + rawkey::kLeft, "W\\WORK\\AB\xE0K", 1},
+                      // The prefix 224 shows as its glyph, alpha, and is handed on in the host's form.
+                      TypedCase{"ExtendedKeyWith224", "ab" + rawkey::kLeft, "W\\WORK\\AB\xCE\xB1K", 1},
                       TypedCase{"ExtendedKeyWithZero", "ab" + rawkey::kF1 + "cd", "W\\WORK\\AB", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
