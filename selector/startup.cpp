@@ -1,8 +1,6 @@
 // The selector as a whole: the command line and TITLE, the loop of passes
 // that walks into directories and drives, and the result file written at the
 // end. A pass itself lives in navigation.cpp.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>

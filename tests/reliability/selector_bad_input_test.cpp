@@ -401,4 +401,22 @@ TEST_F(SelectorBadInput, StandardOutputThatFailsEndsWithOne) {
   EXPECT_EQ(run({"*.*"}), 0);
 }
 
+// A result file's name longer than its store would, cut, name another file:
+// nothing is written under either name, and the run ends with 1 and says why.
+TEST_F(SelectorBadInput, ResultFileNameLongerThanTheStoreIsRefused) {
+  std::string name(300, 'R');
+  mem.keys(kEsc);
+  EXPECT_EQ(run({"*.*", "1", "1", "10", "4", "3", "48", "11", name}), 1);
+  EXPECT_EQ(mem.waits, 0);
+  EXPECT_NE(std::string(pendingExitMessage()).find("result file's name is longer than 259 characters"),
+            std::string::npos);
+  std::vector<std::string> args = {"quorvane", "*.*", "1", "1", "10", "4", "3", "48", "11", name};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(quorvaneWithoutTerminal(int(argv.size()), argv.data(), "no tty"), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("result file's name is longer"), std::string::npos);
+  EXPECT_EQ(std::system(("test $(ls -A '" + tmp + "' | wc -l) -eq 0").c_str()), 0) << "a file was written";
+}
+
 }  // namespace
