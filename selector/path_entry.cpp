@@ -2,6 +2,7 @@
 // name, a directory or a pattern, taken as raw characters; what is typed is
 // completed against the listed directory and classified like a chosen entry.
 #include <cstring>
+#include <limits>
 
 #include "console/backend.h"
 #include "console/codepage.h"
@@ -12,9 +13,9 @@ namespace {
 
 constexpr uint8_t kPromptAttr = 15;
 constexpr int kMaxTyped = kPathStore - 1;
-// Typing on past the store is counted up to here, so that Backspace takes
-// back what was typed beyond it before the text is whole again.
-constexpr int kMostCounted = 32767;
+// Typing on past the store is counted (no paste comes near this), so that
+// Backspace takes back what was typed beyond it before the text is whole again.
+constexpr int kMostCounted = std::numeric_limits<int>::max();
 
 const char* promptFor(int width) {
   if (width > 62) return "Enter filename or path (d:\\dir), RETURN when Done, ESC to quit";
