@@ -21,6 +21,9 @@ struct ConsoleBackend {
   virtual bool stdoutIsScreen() = 0;
   // Help-line output when stdoutIsScreen() is false.
   virtual void writeStdout(const char* text, size_t length) = 0;
+  // 0 while everything written to standard output has gone out (what is held
+  // is sent first); else the errno of the first write that failed.
+  virtual int stdoutError() { return 0; }
   // Hands the terminal back and ends the process; never returns. The memory
   // back end throws ProgramExit instead, for the test to catch.
   [[noreturn]] virtual void exitProcess(int code) = 0;

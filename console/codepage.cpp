@@ -96,3 +96,18 @@ int toCodePage(const char* text, char* out, int outSize) {
   if (outSize > 0) out[n] = 0;
   return n;
 }
+
+int codePageToUtf8(const char* text, char* out, int outSize) {
+  int n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    char bytes[4];
+    int len = 1;
+    bytes[0] = char(*p);
+    if (*p >= 0x80) len = encodeUtf8(cp437ToUnicode(*p), bytes);
+    if (n + len > outSize - 1) return -1;
+    for (int i = 0; i < len; ++i) out[n++] = bytes[i];
+  }
+  if (outSize <= 0) return -1;
+  out[n] = 0;
+  return n;
+}

@@ -24,3 +24,8 @@ int decodeUtf8(const unsigned char* p, char32_t& cp);
 // glyph ('?' where there is none), other bytes as they are. Writes at most
 // outSize - 1 bytes and the zero after them; returns the bytes written.
 int toCodePage(const char* text, char* out, int outSize);
+// The host's (UTF-8) form of code-page text, as typed characters arrive:
+// bytes 128-255 become the UTF-8 of their glyphs, the others stay as they
+// are. Returns the length, or -1 when it does not fit in outSize bytes with
+// its terminator.
+int codePageToUtf8(const char* text, char* out, int outSize);

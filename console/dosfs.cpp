@@ -207,6 +207,67 @@ std::string hostPath(const char* path) {
   return out;
 }
 
+namespace {
+
+// The directory a path's components are looked up from, as hostPath takes it.
+std::string lookupBase(const char* path, const Parsed& p) {
+  if (!p.rest.empty() && isSep(p.rest[0])) return p.drive->hostRoot;
+  if (path[0] && path[1] == ':') return driveCurrentHostDir(*p.drive);
+  return {};
+}
+
+// Walks path's components under hostPath's lookup while they exist; calls
+// found(begin, length, hostName) for each one found.
+template <typename Found>
+std::string walkExisting(const char* path, size_t* count, Found found) {
+  Parsed p = parsePath(path);
+  *count = 0;
+  if (!p.knownDrive) return {};
+  std::string at = lookupBase(path, p);
+  const char* q = path + (path[0] && path[1] == ':' ? 2 : 0);
+  while (*q) {
+    if (isSep(*q)) {
+      ++q;
+      continue;
+    }
+    const char* end = q;
+    while (*end && !isSep(*end)) ++end;
+    std::string comp(q, size_t(end - q));
+    if (comp != "." && comp != "..") {
+      std::string m = matchComponent(at, comp);
+      if (m.empty()) break;
+      found(q, comp.size(), m);
+      comp = m;
+    }
+    at = joinHost(at, comp);
+    ++*count;
+    q = end;
+  }
+  return at.empty() ? "." : at;
+}
+
+}  // namespace
+
+bool sameEntryIgnoringCase(const char* a, const char* b) {
+  auto none = [](const char*, size_t, const std::string&) {};
+  size_t na = 0, nb = 0;
+  std::string ha = walkExisting(a, &na, none), hb = walkExisting(b, &nb, none);
+  if (na != nb) return false;
+  if (ha == hb) return true;
+  // Two spellings of one entry (a link and its target) still name the same.
+  struct stat sa, sb;
+  return stat(ha.c_str(), &sa) == 0 && stat(hb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+void spellAsHost(char* path) {
+  size_t count = 0;
+  walkExisting(path, &count, [&](const char* at, size_t length, const std::string& name) {
+    // A match ignoring ASCII case has the same length.
+    if (name.size() == length) std::memcpy(path + (at - path), name.data(), length);
+  });
+}
+
 int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, FileFindBuf* buf,
                  size_t bufLength, uint16_t* count) {
   if (count) *count = 0;
@@ -310,7 +371,7 @@ int DosQCurDir(uint16_t drive, char* buffer, size_t bufferSize) {
   std::string rel = host.size() > root.size() ? host.substr(root.size()) : std::string();
   while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
   std::replace(rel.begin(), rel.end(), '/', '\\');
-  if (rel.size() + 1 > bufferSize) return 111;  // buffer overflow
+  if (rel.size() + 1 > bufferSize) return kBufferOverflow;
   std::memcpy(buffer, rel.c_str(), rel.size() + 1);
   return 0;
 }

@@ -22,6 +22,7 @@ struct FileFindBuf {
 constexpr int kNoMoreFiles = 18;
 constexpr int kPathNotFound = 3;
 constexpr int kInvalidDrive = 15;
+constexpr int kBufferOverflow = 111;
 
 // Starts a search on `handle` (replacing any earlier search on it) and fills
 // buf with the first match; 0 when one exists. Attribute 16 reports
@@ -50,3 +51,13 @@ bool fullPath(const char* path, char* out, size_t outSize);
 // A path relative to the working directory ("notes.txt", "C:notes.txt") stays
 // relative; empty when the drive does not exist.
 std::string hostPath(const char* path);
+
+// True when two paths that differ only in the case of ASCII letters lead to
+// the same place under hostPath's lookup: as many components exist on both
+// ways and they name the same entry (the rest, which does not exist, is the
+// same ignoring case). "C:\TMP\REPORT.TXT" and "C:\tmp\report.txt" do
+// not when both report.txt and REPORT.TXT exist.
+bool sameEntryIgnoringCase(const char* a, const char* b);
+// Spells each component of path that exists as the host does (matched as
+// hostPath matches it), in place; the length never changes.
+void spellAsHost(char* path);

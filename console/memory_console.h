@@ -29,6 +29,7 @@ struct MemoryConsole : ConsoleBackend {
 
   bool stdoutScreen = true;  // false: help lines go to stdoutText
   std::string stdoutText;
+  int stdoutErrno = 0;  // what stdoutError reports: a test's failing stream
 
   bool exited = false;
   int exitCode = -1;
@@ -47,6 +48,7 @@ struct MemoryConsole : ConsoleBackend {
   void flushKeys() override;
   bool stdoutIsScreen() override { return stdoutScreen; }
   void writeStdout(const char* text, size_t length) override { stdoutText.append(text, length); }
+  int stdoutError() override { return stdoutErrno; }
   [[noreturn]] void exitProcess(int code) override;
 };
 

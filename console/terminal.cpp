@@ -41,6 +41,7 @@ struct TerminalConsole : ConsoleBackend {
   KeyDecoder decoder;
   std::string frame;
   bool stdoutTerminal = false;
+  int stdoutErrno = 0;  // the first failed write of standard output
   long lastByteMs = 0;
   long lastDrawMs = -1000000;
   uint32_t drawnGeneration = 0;
@@ -51,7 +52,14 @@ struct TerminalConsole : ConsoleBackend {
   void flushKeys() override;
   void progress() override;
   bool stdoutIsScreen() override { return stdoutTerminal; }
-  void writeStdout(const char* text, size_t length) override { std::fwrite(text, 1, length, stdout); }
+  void writeStdout(const char* text, size_t length) override {
+    if (std::fwrite(text, 1, length, stdout) != length && stdoutErrno == 0) stdoutErrno = errno ? errno : EIO;
+  }
+  int stdoutError() override {
+    if (std::fflush(stdout) != 0 && stdoutErrno == 0) stdoutErrno = errno ? errno : EIO;
+    if (stdoutErrno == 0 && std::ferror(stdout)) stdoutErrno = EIO;
+    return stdoutErrno;
+  }
   [[noreturn]] void exitProcess(int code) override;
 
   void takeSize();

@@ -118,7 +118,7 @@ void makeShown(ListEntry& e, const char* prefix, const char* name) {
   std::memcpy(p + head + 1, display + len - tail, size_t(tail));
 }
 
-void splitPattern(const char* pattern, char* dirPart, char* filePart) {
+bool splitPattern(const char* pattern, char* dirPart, char* filePart) {
   uint16_t current = 0;
   uint32_t map = 0;
   DosQCurDisk(&current, &map);
@@ -133,31 +133,51 @@ void splitPattern(const char* pattern, char* dirPart, char* filePart) {
     rest = pattern;
   }
   char drive[4] = {letter, ':', 0, 0};
+  bool fits = true;
   if (rest[0] != '\\') {
     // The drive's current directory; asked of the drive itself, so the
-    // current drive stays as it was.
+    // current drive stays as it was. One too deep for the store fails.
     char cur[kPathStore];
-    if (DosQCurDir(uint16_t(letter - 'A' + 1), cur, sizeof cur) != 0) cur[0] = 0;
+    int rc = DosQCurDir(uint16_t(letter - 'A' + 1), cur, sizeof cur);
+    if (rc != 0) cur[0] = 0;
+    if (rc == kBufferOverflow) fits = false;
     copyText(dirPart, kPathStore, drive);
     appendText(dirPart, kPathStore, "\\");
+    if (std::strlen(dirPart) + std::strlen(cur) > size_t(kPathStore - 1)) fits = false;
     appendText(dirPart, kPathStore, cur);
   } else {
     copyText(dirPart, kPathStore, drive);
   }
   const char* lastSlash = std::strrchr(rest, '\\');
-  copyText(filePart, kPathStore, lastSlash ? lastSlash + 1 : rest);
-  if (!lastSlash) return;
+  const char* file = lastSlash ? lastSlash + 1 : rest;
+  if (std::strlen(file) > size_t(kPathStore - 1)) fits = false;
+  copyText(filePart, kPathStore, file);
+  if (!lastSlash) return fits;
   if (lastSlash == rest) {
     copyText(dirPart, kPathStore, drive);
     appendText(dirPart, kPathStore, "\\");
-    return;
+    return fits;
   }
   if (rest[0] != '\\' && !endsWith(dirPart, "\\")) appendText(dirPart, kPathStore, "\\");
   size_t have = std::strlen(dirPart);
   size_t take = size_t(lastSlash - rest);
-  if (have + take > kPathStore - 1) take = kPathStore - 1 - have;
+  if (have + take > kPathStore - 1) {
+    take = kPathStore - 1 - have;
+    fits = false;
+  }
   std::memcpy(dirPart + have, rest, take);
   dirPart[have + take] = 0;
+  return fits;
+}
+
+bool patternFits(const char* pattern) {
+  char dir[kPathStore], file[kPathStore];
+  if (!splitPattern(pattern, dir, file)) return false;
+  // The path line: the directory part, a "\\" unless at a root, then the file
+  // part, or "*.*" when the pattern names one entry.
+  size_t line = std::strlen(dir) + (isRoot(dir) ? 0 : 1);
+  size_t tail = std::strlen(file) > 3 ? std::strlen(file) : 3;
+  return line + tail <= size_t(kPathStore - 1);
 }
 
 void buildList(SelectorState& s) {

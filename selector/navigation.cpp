@@ -117,7 +117,7 @@ void chooseEntry(SelectorState& s) {
   if (std::strpbrk(s.candidate, "\r\n")) return;
   if (!fullPath(s.candidate, s.result, sizeof s.result)) copyText(s.result, sizeof s.result, s.candidate);
   noteChosenHostPath(s, name);
-  upperCaseAscii(s.result);
+  upperCaseResult(s.result);
   classifySelection(s);
 }
 
@@ -134,6 +134,7 @@ int findLeadChar(const SelectorState& s, uint8_t ch) {
 }
 
 void classifySelection(SelectorState& s) {
+  uint8_t before = s.outcome;
   uint16_t handle = kSystemSearchHandle, count = 1;
   if (DosFindFirst(s.candidate, &handle, kAttrDirectory, &g_classifyBuf, sizeof g_classifyBuf, &count) == 0) {
     s.outcome = g_classifyBuf.attrFile;
@@ -147,6 +148,13 @@ void classifySelection(SelectorState& s) {
     s.outcome = kOutcomeDirectory;
   } else {
     s.outcome = 1;
+  }
+  // A place too deep for the stores cannot be listed next: the pass goes on
+  // as if Enter had not been pressed.
+  if ((s.outcome & kOutcomeDirectory) && s.result[0] && !nextPatternFits(s.result, s.outcome)) {
+    s.outcome = before;
+    s.result[0] = 0;
+    return;
   }
   VioSetCurPos(screenLastRow(), 0);
   s.passEnded = true;

@@ -2,8 +2,10 @@
 // name, a directory or a pattern, taken as raw characters; what is typed is
 // completed against the listed directory and classified like a chosen entry.
 #include <cstring>
+#include <limits>
 
 #include "console/backend.h"
+#include "console/codepage.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
 
@@ -11,6 +13,9 @@ namespace {
 
 constexpr uint8_t kPromptAttr = 15;
 constexpr int kMaxTyped = kPathStore - 1;
+// Typing on past the store is counted (no paste comes near this), so that
+// Backspace takes back what was typed beyond it before the text is whole again.
+constexpr int kMostCounted = std::numeric_limits<int>::max();
 
 const char* promptFor(int width) {
   if (width > 62) return "Enter filename or path (d:\\dir), RETURN when Done, ESC to quit";
@@ -42,31 +47,41 @@ void giveUp(SelectorState& s) {
   pageRedraw(s);
 }
 
-void finish(SelectorState& s) {
-  char* typed = s.pattern;
+// Enter with n characters typed. False when the text cannot be taken (more
+// than the store holds, or a path longer than the result store): the editor
+// stays open with it, as Enter on a name too long for its store does nothing.
+bool finish(SelectorState& s, int n) {
+  if (n > kMaxTyped) return false;
+  // Typed characters arrive as code-page bytes; the host names them in UTF-8.
+  char typed[kPathStore * 3];
+  if (codePageToUtf8(s.pattern, typed, sizeof typed) < 0) return false;
   for (char* p = typed; *p; ++p)
     if (*p == '/') *p = '\\';
   char dir[kPathStore], file[kPathStore];
   if (typed[0] == '\\' || (typed[0] && typed[1] == ':')) {
-    splitPattern(typed, dir, file);
+    if (!splitPattern(typed, dir, file)) return false;
   } else {
-    splitPattern(s.pathLine, dir, file);
+    if (!splitPattern(s.pathLine, dir, file) || std::strlen(typed) > size_t(kMaxTyped)) return false;
     copyText(file, sizeof file, typed);
   }
-  copyText(s.result, sizeof s.result, dir);
-  if (!endsWith(s.result, "\\")) appendText(s.result, sizeof s.result, "\\");
-  appendText(s.result, sizeof s.result, file);
+  char result[2 * kPathStore];
+  copyText(result, sizeof result, dir);
+  if (!endsWith(result, "\\")) appendText(result, sizeof result, "\\");
+  appendText(result, sizeof result, file);
+  if (std::strlen(result) > size_t(kPathStore - 1)) return false;
   // A line end typed into the path could not be the one-line result: the
   // list comes back as after ESC.
-  if (std::strpbrk(s.result, "\r\n")) {
+  if (std::strpbrk(result, "\r\n")) {
     s.result[0] = 0;
     giveUp(s);
-    return;
+    return true;
   }
+  copyText(s.result, sizeof s.result, result);
   noteTypedHostPath(s);
-  upperCaseAscii(s.result);
+  upperCaseResult(s.result);
   copyText(s.candidate, sizeof s.candidate, s.result);
   classifySelection(s);
+  return s.passEnded;
 }
 
 }  // namespace
@@ -78,7 +93,7 @@ void pathEntry(SelectorState& s) {
   VioWrtCharStrAtt(prompt, int(std::strlen(prompt)), w.firstRow, w.firstCol, kPromptAttr);
   fillInputBlanks(s, w.firstCol, w.width);
   VioSetCurPos(w.firstRow + 1, w.firstCol);
-  int n = 0;
+  int n = 0;  // characters typed; those past the store are counted, not kept
   for (;;) {
     int c = readRawKey();
     if (c == 13) {
@@ -86,9 +101,9 @@ void pathEntry(SelectorState& s) {
         giveUp(s);
         return;
       }
-      s.pattern[n] = 0;
-      finish(s);
-      return;
+      if (n <= kMaxTyped) s.pattern[n] = 0;
+      if (finish(s, n)) return;
+      continue;
     }
     if (c == 9 || c == 27) {
       giveUp(s);
@@ -97,9 +112,9 @@ void pathEntry(SelectorState& s) {
     if (c == 8) {
       if (n > 0) --n;
     } else {
-      if (n >= kMaxTyped) continue;  // the store is full: the character is not taken
-      s.pattern[n++] = char(c);
+      if (n < kMaxTyped) s.pattern[n] = char(c);
+      if (n < kMostCounted) ++n;
     }
-    showTyped(s, n);
+    showTyped(s, n < kMaxTyped ? n : kMaxTyped);
   }
 }

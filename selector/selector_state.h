@@ -86,6 +86,10 @@ void appendText(char* dst, size_t size, const char* src);
 bool endsWith(const char* text, const char* tail);
 bool hasWildCard(const char* text);
 void upperCaseAscii(char* text);
+// A result path upper-cased (a-z), except where the upper-cased path would
+// name another entry than the path as built does (report.txt beside
+// REPORT.TXT): then it keeps the host's spelling. In a store of kPathStore.
+void upperCaseResult(char* result);
 
 // startup.cpp
 bool isDocumentationSwitch(const char* arg);
@@ -107,6 +111,13 @@ int quorvaneWithoutTerminal(int argc, char** argv, const char* why);
 const char* pendingExitMessage();
 // The result file's name for the parsed state.
 const char* resultFileNameOf(const SelectorState& s);
+// Replaces the file `name` with exactly these bytes, through a fresh file
+// renamed over it (never through a link or FIFO at the name); 0, or the errno
+// of the step that failed.
+int replaceWholeFile(const char* name, const void* bytes, size_t length);
+// Whether the listing loop could list what a pass ending with this result and
+// outcome asks for next: false when its pattern would not fit the stores.
+bool nextPatternFits(const char* result, uint8_t outcome);
 
 // options.cpp
 // The long options, from QUORVANE_OPTS and then the arguments before the
@@ -148,7 +159,12 @@ void writeHostCancelSignalSafe();
 int hostResultWithoutTerminal(const LongOptions& o, const char* why);
 
 // listing.cpp
-void splitPattern(const char* pattern, char* dirPart, char* filePart);
+// Fills the directory and file parts (kPathStore bytes each); false when
+// either would not fit, the parts then being of no use.
+bool splitPattern(const char* pattern, char* dirPart, char* filePart);
+// Whether a pass can list the pattern: its parts and the path line built from
+// them fit their stores.
+bool patternFits(const char* pattern);
 // Builds the pass's list and shows the first page.
 void buildList(SelectorState& s);
 // The cell text for an entry: prefix then the name, cut in the middle with

@@ -1,18 +1,19 @@
 // The selector as a whole: the command line and TITLE, the loop of passes
 // that walks into directories and drives, and the result file written at the
 // end. A pass itself lives in navigation.cpp.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/backend.h"
 #include "console/codepage.h"
+#include "console/dosfs.h"
 #include "console/numbers.h"
+#include "console/replace_file.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
 
@@ -20,8 +21,10 @@ namespace {
 
 SelectorState g_state;
 
-// The cancel result may be written by a signal handler: its name is kept
-// ready, and armed only between the command line and the real result.
+// The cancel result may be written by a signal handler: its names are
+// worked out ahead, and it is armed only between the command line and the
+// real result.
+ReplaceTarget g_cancelTarget;
 volatile sig_atomic_t g_cancelArmed = 0;
 
 constexpr const char* kDefaultResultFile = "MURAVELT.$$$";
@@ -56,8 +59,8 @@ void slashesToBackslashes(char* text) {
 }
 
 // After a directory is chosen, how the result ends decides what the listing
-// loop lists next.
-void trimDirectoryEnding(char* result) {
+// loop lists next. `size` is the store's size.
+void trimDirectoryEnding(char* result, size_t size) {
   size_t len = std::strlen(result);
   if (endsWith(result, "\\..")) {
     // Go to the parent: from the character before "\..", left to the nearest
@@ -68,7 +71,7 @@ void trimDirectoryEnding(char* result) {
       if (result[i] == '\\' || result[i] == ':') break;
     }
     result[i] = 0;
-    appendText(result, kPathStore, "\\*.*");
+    appendText(result, size, "\\*.*");
   } else if (endsWith(result, "\\.")) {
     result[len - 2] = 0;
   } else if (endsWith(result, "\\")) {
@@ -76,27 +79,64 @@ void trimDirectoryEnding(char* result) {
   }
 }
 
-// Writes the result line; false with errno set when the file cannot be made.
-bool writeResultFile(const SelectorState& s) {
-  FILE* f = std::fopen(resultFileNameOf(s), "wb");
-  if (!f) return false;
-  size_t len = std::strlen(s.result);
-  bool ok = std::fwrite(s.result, 1, len, f) == len && std::fwrite("\r\n", 1, 2, f) == 2;
-  int savedErrno = errno;
-  if (std::fclose(f) != 0)
-    ok = false;
-  else if (!ok)
-    errno = savedErrno;
-  return ok;
+// Steps 3 to 5 of the listing loop on a pass's result, into stores of `size`
+// bytes: the result as the loop keeps it, and the pattern listed next.
+void followResult(char* result, uint8_t& outcome, char* pattern, size_t size, bool& wild) {
+  if (result[0] == '<' && result[1] == '-') {
+    char drive[3] = {result[2], ':', 0};
+    copyText(result, size, drive);
+    outcome = 17;
+  }
+  if ((outcome & kOutcomeDirectory) && result[0]) trimDirectoryEnding(result, size);
+  copyText(pattern, size, result);
+  wild = hasWildCard(pattern);
+  if (!wild) appendText(pattern, size, "\\*.*");
 }
 
-// The message about a result file that could not be written; printed once
-// the terminal is given back (main prints it at exit).
-char g_exitMessage[kPathStore + 128];
+// Messages for standard error once the terminal is given back (main prints
+// them at exit), one after the other.
+char g_exitMessage[2 * kPathStore + 256];
 
-void reportResultFileFailure(const SelectorState& s) {
-  std::snprintf(g_exitMessage, sizeof g_exitMessage, "MURAVELT: cannot write the result file %s: %s\n",
-                resultFileNameOf(s), std::strerror(errno));
+[[gnu::format(printf, 1, 2)]] void addExitMessage(const char* format, ...) {
+  size_t have = std::strlen(g_exitMessage);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_exitMessage + have, sizeof g_exitMessage - have, format, args);
+  va_end(args);
+}
+
+// The result line: the result and a line end, written whole.
+int writeResultFile(const SelectorState& s) {
+  char line[kPathStore + 2];
+  size_t len = std::strlen(s.result);
+  std::memcpy(line, s.result, len);
+  std::memcpy(line + len, "\r\n", 2);
+  return replaceWholeFile(resultFileNameOf(s), line, len + 2);
+}
+
+void reportResultFileFailure(const SelectorState& s, int err) {
+  addExitMessage("MURAVELT: cannot write the result file %s: %s\n", resultFileNameOf(s), std::strerror(err));
+}
+
+// A text from the command line that does not fit its store would name another
+// place or file: the run is refused.
+bool tooLongForAStore(const char* arg) { return std::strlen(arg) > size_t(kPathStore - 1); }
+
+bool resultFileNameTooLong(int argc, char** argv) {
+  return argc > 9 && acceptsResultFileName(argv[9]) && tooLongForAStore(argv[9]);
+}
+
+void reportResultFileNameTooLong() {
+  addExitMessage("MURAVELT: the result file's name is longer than %d characters\n", kPathStore - 1);
+}
+
+// Standard output that lost what was written to it (a full disk): said, and
+// the run ends with 1.
+bool reportStandardOutputFailure() {
+  int err = consoleBackend().stdoutError();
+  if (err == 0) return false;
+  addExitMessage("MURAVELT: cannot write to standard output: %s\n", std::strerror(err));
+  return true;
 }
 
 }  // namespace
@@ -119,6 +159,35 @@ void resetSelectorState(SelectorState& s) {
 }
 
 const char* pendingExitMessage() { return g_exitMessage; }
+
+int replaceWholeFile(const char* name, const void* bytes, size_t length) {
+  ReplaceTarget target;
+  if (!prepareReplace(target, name)) return ENAMETOOLONG;
+  return replaceFile(target, bytes, length);
+}
+
+bool nextPatternFits(const char* result, uint8_t outcome) {
+  // Worked on in stores larger than the program's, to see what would not fit.
+  char kept[2 * kPathStore], pattern[2 * kPathStore];
+  copyText(kept, sizeof kept, result);
+  bool wild = false;
+  followResult(kept, outcome, pattern, sizeof pattern, wild);
+  return !tooLongForAStore(pattern) && patternFits(pattern);
+}
+
+void upperCaseResult(char* result) {
+  char upper[kPathStore];
+  copyText(upper, sizeof upper, result);
+  upperCaseAscii(upper);
+  if (std::strcmp(upper, result) == 0) return;
+  if (sameEntryIgnoringCase(upper, result)) {
+    copyText(result, kPathStore, upper);
+    return;
+  }
+  // Upper case would name another entry than the one chosen (report.txt
+  // beside REPORT.TXT): the path keeps the host's own spelling.
+  spellAsHost(result);
+}
 
 const char* resultFileNameOf(const SelectorState& s) {
   return s.resultFileName[0] ? s.resultFileName : kDefaultResultFile;
@@ -183,18 +252,7 @@ void runListingLoop(SelectorState& s) {
   copyText(s.result, sizeof s.result, "?");  // any non-empty marker
   while (((s.outcome & kOutcomeDirectory) && s.result[0]) || s.wildCard) {
     runSelector(s);
-    s.wildCard = false;
-    if (s.result[0] == '<' && s.result[1] == '-') {
-      char drive[3] = {s.result[2], ':', 0};
-      copyText(s.result, sizeof s.result, drive);
-      s.outcome = 17;
-    }
-    if ((s.outcome & kOutcomeDirectory) && s.result[0]) trimDirectoryEnding(s.result);
-    copyText(s.pattern, sizeof s.pattern, s.result);
-    if (hasWildCard(s.pattern))
-      s.wildCard = true;
-    else
-      appendText(s.pattern, sizeof s.pattern, "\\*.*");
+    followResult(s.result, s.outcome, s.pattern, sizeof s.pattern, s.wildCard);
   }
 }
 
@@ -207,35 +265,43 @@ int quorvaneMain(int argc, char** argv) {
   VioSetCurPos(10, 12);
   if (argc == 2 && isDocumentationSwitch(argv[1])) {
     showDocumentation(s);
-    exitProgram(0);
+    exitProgram(reportStandardOutputFailure() ? 1 : 0);
   }
   parseCommandLine(s, argc, argv);
-  g_cancelArmed = 1;
+  if (resultFileNameTooLong(argc, argv)) {
+    reportResultFileNameTooLong();
+    exitProgram(1);
+  }
+  g_cancelArmed = prepareReplace(g_cancelTarget, resultFileNameOf(s)) ? 1 : 0;
   readScreen(s.saved);
 
-  runListingLoop(s);
-  if (s.form != ResultForm::resultFile) handOnHostResult(s);
+  // A pattern, or a working directory, that does not fit the stores would
+  // list another place: nothing is listed and the cancel result is written.
+  bool fits = !(argc > 1 && tooLongForAStore(argv[1])) && patternFits(s.pattern);
+  if (fits)
+    runListingLoop(s);
+  else
+    s.result[0] = 0;
+  if (s.form != ResultForm::resultFile) {
+    if (!fits) addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
+    handOnHostResult(s);
+  }
 
-  upperCaseAscii(s.result);
-  bool written = writeResultFile(s);
+  upperCaseResult(s.result);
+  int err = writeResultFile(s);
   g_cancelArmed = 0;
   writeScreen(s.saved);
   VioSetCurPos(screenLastRow(), 0);
-  if (!written) {
-    reportResultFileFailure(s);
-    exitProgram(1);
-  }
-  exitProgram(0);
+  if (!fits) addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
+  if (err != 0) reportResultFileFailure(s, err);
+  bool outputLost = reportStandardOutputFailure();
+  exitProgram(fits && err == 0 && !outputLost ? 0 : 1);
 }
 
 void writeCancelResultSignalSafe() {
   if (!g_cancelArmed) return;
   g_cancelArmed = 0;
-  int fd = open(resultFileNameOf(g_state), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return;
-  ssize_t ignored = write(fd, "\r\n", 2);
-  (void)ignored;
-  close(fd);
+  replaceFile(g_cancelTarget, "\r\n", 2);
 }
 
 int quorvaneWithoutTerminal(int argc, char** argv, const char* why) {
@@ -244,11 +310,14 @@ int quorvaneWithoutTerminal(int argc, char** argv, const char* why) {
   SelectorState& s = g_state;
   resetSelectorState(s);
   parseCommandLine(s, argc, argv);
-  s.result[0] = 0;
-  if (!writeResultFile(s)) {
-    reportResultFileFailure(s);
-    std::fputs(g_exitMessage, stderr);
+  if (resultFileNameTooLong(argc, argv)) {
+    reportResultFileNameTooLong();
+  } else {
+    s.result[0] = 0;
+    int err = writeResultFile(s);
+    if (err != 0) reportResultFileFailure(s, err);
   }
+  std::fputs(g_exitMessage, stderr);
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/replace_file.h"
 #include "viewer/viewer_state.h"
 
 const char* const kFieldFileName = "kavo$$$$.$$$";
@@ -21,11 +22,16 @@ struct Marking {
   int row = 0;  // the screen row of the current line's characters
   int currentLine = 0;
   int endLine = 0;
-  std::FILE* file = nullptr;
-  ~Marking() {  // a run ended by a test's key script still closes it
-    if (file) std::fclose(file);
-  }
+  bool created = false;  // the empty field file was made when marking began
 };
+
+// The field file is always replaced whole, through a fresh file renamed over
+// the name: whatever the name held (a link, a FIFO) is never opened.
+int replaceFieldFile(const char* bytes, size_t length) {
+  static ReplaceTarget target;
+  if (!target.valid && !prepareReplace(target, kFieldFileName)) return -1;
+  return replaceFile(target, bytes, length);
+}
 
 int clampMost(long v) { return v > kMost ? kMost : int(v); }
 
@@ -97,9 +103,9 @@ int fieldNumber(const ViewerState& s, const Marking& m) {
   return 1 + commas;
 }
 
-// Writes the field file; false when it could not be created.
+// Writes the field file; false when it could not be created or written.
 bool save(const ViewerState& s, const Marking& m) {
-  if (!m.file) return false;
+  if (!m.created) return false;
   int first, second;
   if (s.commaDelimited) {
     first = second = fieldNumber(s, m);
@@ -108,8 +114,9 @@ bool save(const ViewerState& s, const Marking& m) {
     second = m.fieldLength;
   }
   // The file is a text file of the console's kind: each line ends CR LF.
-  std::fprintf(m.file, "%d\r\n%d\r\n", first, second);
-  return true;
+  char text[32];
+  int n = std::snprintf(text, sizeof text, "%d\r\n%d\r\n", first, second);
+  return replaceFieldFile(text, size_t(n)) == 0;
 }
 
 void cannotSave(ViewerState& s) {
@@ -138,7 +145,7 @@ void markField(ViewerState& s, int currentLine, int endLine) {
   m.fieldLength = 1;
   drawMarks(s, m);
   // Created now, before the user decides: leaving without saving leaves it empty.
-  m.file = std::fopen(kFieldFileName, "wb");
+  m.created = replaceFieldFile("", 0) == 0;
 
   for (bool marking = true; marking;) {
     int count = 0;
@@ -195,6 +202,4 @@ void markField(ViewerState& s, int currentLine, int endLine) {
   }
   writeScreen(*s.markScreen);
   s.hOffset = int16_t(m.fieldStart);
-  if (m.file) std::fclose(m.file);
-  m.file = nullptr;
 }

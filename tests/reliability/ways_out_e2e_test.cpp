@@ -316,4 +316,85 @@ INSTANTIATE_TEST_SUITE_P(Programs, TinyTerminal, ::testing::Values(Program::view
                            return std::string(info.param == Program::viewer ? "Viewer" : "Selector");
                          });
 
+// A FIFO planted at the name the program writes (the selector's result, the
+// viewer's field file) is replaced by a regular file: nothing waits on it,
+// and a signal still ends the run at once with the terminal given back.
+struct PlantedFifoCase {
+  const char* name;
+  Program program;
+  std::vector<std::string> keys;  // sent one after the other
+  int sig;                        // then sent, or 0
+  const char* file;
+  const char* content;
+};
+
+void PrintTo(const PlantedFifoCase& c, std::ostream* os) { *os << c.name; }
+
+struct PlantedFifo : WaysOut, ::testing::WithParamInterface<PlantedFifoCase> {};
+
+TEST_P(PlantedFifo, IsReplacedAndNothingWaits) {
+  const PlantedFifoCase& c = GetParam();
+  std::string path = dir + "/" + c.file;
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  start(argvOf(c.program));
+  ASSERT_TRUE(run.waitForText(readyText(c.program))) << run.screen().dump();
+  for (const std::string& k : c.keys) {
+    run.send(k);
+    run.settle();
+  }
+  if (c.sig) run.signal(c.sig);
+  ASSERT_TRUE(run.waitExit()) << "still running: " << run.screen().dump();
+  if (c.sig)
+    EXPECT_EQ(run.termSignal(), c.sig);
+  else
+    EXPECT_EQ(run.exitCode(), 0);
+  expectHandedBack();
+  struct stat st;
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  ASSERT_TRUE(S_ISREG(st.st_mode));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedFifo,
+    ::testing::Values(
+        PlantedFifoCase{"SelectorEsc", Program::selector, {keys::kEsc}, 0, "MURAVELT.$$$", "\r\n"},
+        PlantedFifoCase{"SelectorSIGTERM", Program::selector, {}, SIGTERM, "MURAVELT.$$$", "\r\n"},
+        PlantedFifoCase{"SelectorSIGHUP", Program::selector, {}, SIGHUP, "MURAVELT.$$$", "\r\n"},
+        PlantedFifoCase{
+            "ViewerMarkThenEsc", Program::viewer, {keys::kF5, keys::kEsc, keys::kEsc}, 0, "kavo$$$$.$$$", ""},
+        PlantedFifoCase{"ViewerMarkThenEnter",
+                        Program::viewer,
+                        {keys::kF5, keys::kEnter, keys::kEsc},
+                        0,
+                        "kavo$$$$.$$$",
+                        "1\r\n1\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Standard output that cannot take the documentation (a full disk): the
+// pages are lost, so the run says so once the terminal is back and ends
+// with 1, not 0.
+TEST_F(WaysOut, DocumentationToAFullDiskEndsWithOne) {
+  std::string err = dir + "/err.txt";
+  RunOptions options;
+  options.workdir = dir;
+  ASSERT_TRUE(run.start(
+      {"/bin/sh", "-c", "exec \"$0\" /h > /dev/full 2> \"$1\"", e2e::buildPath("quorvane"), err}, options));
+  for (int page = 0; page < 5 && !run.exited(); ++page) {
+    ASSERT_TRUE(run.waitForText("Press any key to continue")) << run.screen().dump();
+    run.send(" ");
+    run.settle();
+  }
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 1);
+  EXPECT_EQ(run.stty(), run.sttyAtStart());
+  std::ifstream in(err);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(text.find("MURAVELT: cannot write to standard output: No space left on device"),
+            std::string::npos)
+      << text;
+}
+
 }  // namespace

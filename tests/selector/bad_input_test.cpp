@@ -3,9 +3,13 @@
 // unreadable and vanishing directories, hostile names and links, and result
 // files that cannot be written. Nothing spills out of the window, nothing
 // hangs, and the result file holds one line or the failure is reported.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <csignal>
 #include <functional>
 
 #include "selector_fixture.h"
@@ -51,27 +55,26 @@ struct SelectorBadInput : SelectorTest {
 // A pattern of 300 characters keeps 259; one of many stars against a long
 // name is matched at once (each star backing off one character at a time
 // would take longer than anyone waits).
-TEST_F(SelectorBadInput, PatternsLongerThanTheStoreEndNormally) {
+// A pattern longer than its store would list another place if it were cut:
+// nothing is listed, the cancel result is written, and the run ends with 1
+// and a message once the terminal is given back.
+TEST_F(SelectorBadInput, PatternsLongerThanTheStoreAreRefused) {
   file(std::string(120, 'a') + ".txt");
   std::string stars;
   for (int i = 0; i < 150; ++i) stars += "*a";
   for (const std::string& pattern : {stars, std::string(300, 'x'), "sub\\" + std::string(296, 'y')}) {
-    mem.batches.clear();
-    mem.batchIndex = -1;
-    mem.bytePos = 0;
-    mem.keys(kEsc);
-    size_t kept = 0;
-    mem.onWait = [&](MemoryConsole&) { kept = std::strlen(selectorState().pattern); };
-    EXPECT_EQ(run({pattern}), 0) << pattern.substr(0, 10);
-    EXPECT_EQ(kept, size_t(kPathStore - 1));
+    resetSelectorState(selectorState());
+    file("MURAVELT.$$$", "C:\\STALE\r\n");
+    mem = MemoryConsole();
+    EXPECT_EQ(run({pattern}), 1) << pattern.substr(0, 10);
+    EXPECT_EQ(mem.waits, 0);  // no window, no key read
     EXPECT_EQ(readFile("MURAVELT.$$$"), "\r\n");
+    EXPECT_NE(std::string(pendingExitMessage()).find("path to list is longer than 259 characters"),
+              std::string::npos);
   }
-  // The stars match no name: only the three fixed entries are listed.
-  mem.batches.clear();
-  mem.batchIndex = -1;
-  mem.bytePos = 0;
+  // Cut to the store the stars match no name: only the three fixed entries.
+  mem = MemoryConsole();
   mem.keys(kEsc);
-  mem.onWait = nullptr;
   resetSelectorState(selectorState());
   EXPECT_TRUE(pass(stars.substr(0, kPathStore - 1)));
   EXPECT_EQ(selectorState().list.count, 3);
@@ -293,6 +296,127 @@ TEST_F(SelectorBadInput, ResultFileNamedLikeADirectoryIsReported) {
   EXPECT_EQ(run({"*.*", "1", "1", "10", "4", "3", "48", "11", "SUBDIR"}), 1);
   EXPECT_NE(std::string(pendingExitMessage()).find("cannot write the result file SUBDIR"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(tmp + "/SUBDIR"));
+}
+
+// Whatever was planted at the result file's name (a link to another file, a
+// dangling link, a FIFO) is replaced by a regular file holding the result: a
+// link's target is never written or created, nothing waits on the FIFO. The
+// same for every way the result is written: ESC, a chosen file, and the
+// cancel result of a signal ending.
+struct PlantedResultCase {
+  const char* name;
+  const char* plant;  // shell command run in the working directory
+};
+void PrintTo(const PlantedResultCase& c, std::ostream* os) { *os << c.name; }
+
+struct PlantedResultTest : SelectorBadInput, ::testing::WithParamInterface<PlantedResultCase> {};
+
+TEST_P(PlantedResultTest, IsReplacedNeverWrittenThrough) {
+  file("keep.txt");
+  struct Ending {
+    const char* name;
+    std::string keys;
+    int exitCode;  // -1: the keys run out inside the pass, and the signal path writes
+    std::string result;
+  } endings[] = {{"Esc", kEsc, 0, "\r\n"},
+                 {"ChosenFile", "k" + rawkey::kEnter, 0, upper(cpath("keep.txt")) + "\r\n"},
+                 {"SignalEnding", "", -1, "\r\n"}};
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.name);
+    std::filesystem::remove(tmp + "/MURAVELT.$$$");
+    file("victim", "precious");
+    ASSERT_EQ(std::system(("cd '" + tmp + "' && " + GetParam().plant).c_str()), 0);
+    // A reader on the FIFO, so a writer that opened it would not wait but
+    // write into it: the test then fails instead of hanging.
+    int reader = open((tmp + "/MURAVELT.$$$").c_str(), O_RDONLY | O_NONBLOCK);
+    resetSelectorState(selectorState());
+    mem = MemoryConsole();
+    if (!e.keys.empty()) mem.keys(e.keys);
+    EXPECT_EQ(run({"*.*"}), e.exitCode);
+    if (e.exitCode == -1) writeCancelResultSignalSafe();
+    if (reader >= 0) close(reader);
+    struct stat st;
+    ASSERT_EQ(lstat((tmp + "/MURAVELT.$$$").c_str(), &st), 0);
+    ASSERT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(readFile("MURAVELT.$$$"), e.result);
+    EXPECT_EQ(readFile("victim"), "precious");
+    EXPECT_FALSE(exists("nowhere"));
+  }
+  EXPECT_EQ(std::system(("test $(ls -A '" + tmp + "' | wc -l) -eq 3").c_str()), 0) << "a temporary was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PlantedResultTest,
+                         ::testing::Values(PlantedResultCase{"Link", "ln -s victim 'MURAVELT.$$$'"},
+                                           PlantedResultCase{"DanglingLink", "ln -s nowhere 'MURAVELT.$$$'"},
+                                           PlantedResultCase{"Fifo", "mkfifo 'MURAVELT.$$$'"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A full disk (here: a file size limit of 0 bytes): the result line cannot be
+// written, which is said, with exit code 1; the old result is not left
+// looking like this run's.
+TEST_F(SelectorBadInput, ResultFileOnAFullDiskIsReported) {
+  file("MURAVELT.$$$", "C:\\STALE\r\n");
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit none = old;
+  none.rlim_cur = 0;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  mem.keys(kEsc);
+  int code = run({"*.*"});
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(
+      std::string(pendingExitMessage()).find("cannot write the result file MURAVELT.$$$: File too large"),
+      std::string::npos)
+      << pendingExitMessage();
+  EXPECT_EQ(readFile("MURAVELT.$$$"), "C:\\STALE\r\n");
+}
+
+// Standard output that loses what is written to it: the documentation run,
+// and a run whose F1 help went to it, end with 1 and say why.
+TEST_F(SelectorBadInput, StandardOutputThatFailsEndsWithOne) {
+  mem.stdoutScreen = false;
+  mem.stdoutErrno = ENOSPC;
+  mem.keys(" ").keys(" ").keys(" ").keys(" ").keys(" ");
+  EXPECT_EQ(run({"/h"}), 1);
+  EXPECT_NE(
+      std::string(pendingExitMessage()).find("cannot write to standard output: No space left on device"),
+      std::string::npos);
+  EXPECT_FALSE(exists("MURAVELT.$$$"));
+  resetSelectorState(selectorState());
+  mem.batches.clear();
+  mem.batchIndex = -1;
+  mem.bytePos = 0;
+  mem.keys(rawkey::kF1).keys(" ").keys(kEsc);
+  EXPECT_EQ(run({"*.*"}), 1);
+  EXPECT_EQ(readFile("MURAVELT.$$$"), "\r\n");
+  mem.stdoutErrno = 0;
+  resetSelectorState(selectorState());
+  mem.batches.clear();
+  mem.batchIndex = -1;
+  mem.bytePos = 0;
+  mem.keys(rawkey::kF1).keys(" ").keys(kEsc);
+  EXPECT_EQ(run({"*.*"}), 0);
+}
+
+// A result file's name longer than its store would, cut, name another file:
+// nothing is written under either name, and the run ends with 1 and says why.
+TEST_F(SelectorBadInput, ResultFileNameLongerThanTheStoreIsRefused) {
+  std::string name(300, 'R');
+  mem.keys(kEsc);
+  EXPECT_EQ(run({"*.*", "1", "1", "10", "4", "3", "48", "11", name}), 1);
+  EXPECT_EQ(mem.waits, 0);
+  EXPECT_NE(std::string(pendingExitMessage()).find("result file's name is longer than 259 characters"),
+            std::string::npos);
+  std::vector<std::string> args = {"quorvane", "*.*", "1", "1", "10", "4", "3", "48", "11", name};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(quorvaneWithoutTerminal(int(argv.size()), argv.data(), "no tty"), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("result file's name is longer"), std::string::npos);
+  EXPECT_EQ(std::system(("test $(ls -A '" + tmp + "' | wc -l) -eq 0").c_str()), 0) << "a file was written";
 }
 
 }  // namespace

@@ -258,24 +258,123 @@ TEST_F(SelectorTest, ListingTwoThousandFilesTime) {
 
 namespace {
 
-// A working directory deeper than a path store holds: every text is cut at
-// its store's end and nothing is overrun.
-TEST_F(SelectorTest, WorkingDirectoryDeeperThanAPathStore) {
+// Paths that do not fit their stores are never cut into another place.
+struct DeepPaths : SelectorTest {
+  // A chain of directories under the fixture whose console path is `length`
+  // characters long; its path relative to the fixture.
+  std::string chainOf(size_t length) {
+    std::string rel;
+    while (cpath(rel).size() < length) {
+      size_t room = length - cpath(rel).size() - 1;  // less the separator
+      std::string name = room > 30 ? std::string(20, char('a' + rel.size() % 26)) : std::string(room, 'z');
+      rel += (rel.empty() ? "" : "/") + name;
+    }
+    dir(rel);
+    return rel;
+  }
+};
+
+// A working directory whose console path is longer than a store: at start-up
+// nothing is listed, the cancel result is written there, and the run ends
+// with 1 and a message; an absolute pattern still lists what it names.
+TEST_F(DeepPaths, WorkingDirectoryDeeperThanAStoreIsRefusedAtStartUp) {
   std::string deep;
-  for (int i = 0; i < 12; ++i) deep += (deep.empty() ? "" : "/") + std::string(30, char('a' + i));
-  dir(deep);
-  file(deep + "/f.txt");
+  for (int i = 1; i <= 14; ++i)
+    deep += (i > 1 ? "/" : "") + std::string("directory_level_") + char('0' + i / 10) + char('0' + i % 10);
+  file(deep + "/target.txt");
+  ASSERT_GT(cpath(deep).size(), 259u);
   ASSERT_EQ(chdir((tmp + "/" + deep).c_str()), 0);
-  mem.keys(rawkey::kDown + rawkey::kDown).keys(rawkey::kEnter);
-  mem.keys(rawkey::kTab).keys(std::string(200, 'n') + "\r");
-  EXPECT_EQ(run({"*.*"}), 0);
-  SelectorState& s = selectorState();
-  EXPECT_LE(std::strlen(s.pathLine), 259u);
-  EXPECT_LE(std::strlen(s.dirPart), 259u);
-  EXPECT_LE(std::strlen(s.result), 259u);
-  std::string result = readFile(tmp + "/" + deep + "/MURAVELT.$$$");
-  EXPECT_EQ(result.substr(result.size() - 2), "\r\n");
-  EXPECT_LE(result.size(), 261u);
+  std::vector<std::vector<std::string>> commandLines = {{}, {"*.*"}, {"target.txt"}, {"c:t*.*"}};
+  for (const std::vector<std::string>& args : commandLines) {
+    SCOPED_TRACE(args.empty() ? "no arguments" : args[0]);
+    resetSelectorState(selectorState());
+    mem = MemoryConsole();
+    mem.keys("t" + rawkey::kEnter);
+    EXPECT_EQ(run(args), 1);
+    EXPECT_EQ(mem.waits, 0);
+    EXPECT_EQ(readFile(deep + "/MURAVELT.$$$"), "\r\n");
+    EXPECT_NE(std::string(pendingExitMessage()).find("path to list is longer than 259 characters"),
+              std::string::npos);
+  }
+  file("top.txt");
+  resetSelectorState(selectorState());
+  mem = MemoryConsole();
+  mem.keys("t" + rawkey::kEnter);
+  EXPECT_EQ(run({cpath() + "\\*.*"}), 0);
+  EXPECT_EQ(readFile(deep + "/MURAVELT.$$$"), upper(cpath("top.txt")) + "\r\n");
 }
+
+// During a run, Enter on a directory that could not be listed (its pattern
+// would not fit) does nothing, as Enter on a name too long for its store:
+// the pass goes on with the cursor where it was.
+TEST_F(DeepPaths, DirectoryTooDeepToListIsNotEntered) {
+  struct Case {
+    size_t subLength;  // the subdirectory's name
+    bool entered;
+  } cases[] = {{4, true}, {14, true}, {15, false}, {18, false}, {40, false}};
+  // 240 characters: a name of up to 14 leaves room for "\\" before it and "\\*.*" after.
+  std::string chain = chainOf(240);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subLength);
+    std::string sub = chain + "/" + std::string(c.subLength, 's');
+    dir(sub);
+    file(sub + "/in.txt");
+    resetSelectorState(selectorState());
+    mem = MemoryConsole();
+    // <KEY-IT-IN>, <-C->, .., the subdirectory; Enter, then ESC.
+    mem.keys(rawkey::kDown + rawkey::kDown + rawkey::kDown + rawkey::kEnter).keys(rawkey::kEsc);
+    EXPECT_EQ(run({cpath(chain) + "\\*.*"}), 0);
+    if (c.entered) {
+      EXPECT_EQ(std::string(selectorState().pathLine), cpath(sub) + "\\*.*");
+    } else {
+      EXPECT_EQ(std::string(selectorState().pathLine), cpath(chain) + "\\*.*");
+      EXPECT_EQ(selectorState().cursorIndex, 3);
+    }
+    std::filesystem::remove_all(tmp + "/" + sub);
+  }
+}
+
+// What is typed is taken whole or not at all: a text longer than the store
+// (a paste of 10,000 characters), or one that makes a path longer than the
+// result store, is refused at Enter and the editor stays open with it.
+struct TypedLengthCase {
+  const char* name;
+  std::string typed;
+  std::string result;  // "" when refused
+};
+void PrintTo(const TypedLengthCase& c, std::ostream* os) { *os << c.name; }
+
+struct TypedLengthTest : DeepPaths, ::testing::WithParamInterface<TypedLengthCase> {};
+
+TEST_P(TypedLengthTest, IsTakenWholeOrRefused) {
+  const TypedLengthCase& c = GetParam();
+  std::string listed = chainOf(60);
+  std::string prompt;
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.batchIndex == 1) prompt = rowText(selectorState().win.firstRow, selectorState().win.firstCol, 16);
+  };
+  mem.keys(rawkey::kTab).keys(c.typed + rawkey::kEnter).keys(rawkey::kEsc).keys(rawkey::kEsc);
+  EXPECT_EQ(run({cpath(listed) + "\\*.*"}), 0);
+  if (c.result.empty()) {
+    EXPECT_EQ(prompt, "Enter filename o");
+    EXPECT_EQ(readFile("MURAVELT.$$$"), "\r\n");
+  } else {
+    EXPECT_EQ(readFile("MURAVELT.$$$"), upper(cpath(listed)) + "\\" + c.result + "\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TypedLengthTest,
+    ::testing::Values(TypedLengthCase{"FitsExactly", std::string(198, 'n'), std::string(198, 'N')},
+                      TypedLengthCase{"OneTooManyForTheResult", std::string(199, 'n'), ""},
+                      TypedLengthCase{"LongerThanTheStore", std::string(300, 'n'), ""},
+                      TypedLengthCase{"TenThousandPasted", std::string(10000, 'n'), ""},
+                      TypedLengthCase{"PastedThenTakenBack",
+                                      std::string(10000, 'n') + std::string(9900, '\b'),
+                                      std::string(100, 'N')},
+                      TypedLengthCase{"AbsoluteLongerThanTheStore", "\\" + std::string(280, 'a'), ""},
+                      // Each e-acute is two bytes in the host's form.
+                      TypedLengthCase{"WiderInTheHostsForm", std::string(100, '\x82'), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"DriveAndPath", "c:\\src", "C:\\SRC", 1},
                       TypedCase{"SlashesAreBackslashes", "sub/x.txt", "W\\WORK\\SUB\\X.TXT", 1},
                       TypedCase{"HostAbsolutePath", "/dos/x.com", "C:\\DOS\\X.COM", 1},
-                      TypedCase{"ExtendedKeyWith224", "ab" + rawkey::kLeft, "W\\WORK\\AB\xE0K", 1},
+                      // The prefix 224 shows as its glyph, alpha, and is handed on in the host's form.
+                      TypedCase{"ExtendedKeyWith224", "ab" + rawkey::kLeft, "W\\WORK\\AB\xCE\xB1K", 1},
                       TypedCase{"ExtendedKeyWithZero", "ab" + rawkey::kF1 + "cd", "W\\WORK\\AB", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -181,5 +182,54 @@ TEST_F(SelectorTest, TypingASubdirectoryListsItNext) {
   EXPECT_EQ(run({cpath("work") + "\\*.*"}), 0);
   EXPECT_EQ(readFile("MURAVELT.$$$"), upper(cpath("work/Inner/deep.txt")) + "\r\n");
 }
+
+// Typed characters are code-page bytes on the screen (é is 130), but what the
+// editor hands on, to the listing and to the result, is the host's UTF-8 for
+// them: a typed name finds the file or directory it names.
+struct TypedHostCase {
+  const char* name;
+  std::vector<std::string> files;  // made under the fixture, in UTF-8
+  std::string typed;               // code-page bytes, as the keys arrive
+  std::string then;                // keys for the next pass, when one follows
+  std::string chosen;              // what the result names, under the fixture
+};
+void PrintTo(const TypedHostCase& c, std::ostream* os) { *os << c.name; }
+
+struct TypedHostTest : SelectorTest, ::testing::WithParamInterface<TypedHostCase> {};
+
+TEST_P(TypedHostTest, FindsWhatItNames) {
+  const TypedHostCase& c = GetParam();
+  for (const std::string& f : c.files) file(f);
+  std::string shown;
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.batchIndex == 1) shown = rowText(selectorState().win.firstRow + 1, selectorState().win.firstCol, 8);
+  };
+  mem.keys(rawkey::kTab).keys(c.typed).keys(rawkey::kEnter);
+  if (!c.then.empty()) mem.keys(c.then);
+  EXPECT_EQ(run({"*.*"}), 0);
+  EXPECT_EQ(shown.substr(0, c.typed.size()), c.typed);  // the glyphs as typed
+  EXPECT_EQ(readFile("MURAVELT.$$$"), upper(cpath(c.chosen)) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TypedHostTest,
+    ::testing::Values(TypedHostCase{"FileName", {"caf\xC3\xA9.txt"}, "caf\x82.txt", "", "caf\xC3\xA9.txt"},
+                      TypedHostCase{"Directory",
+                                    {"\xC3\xA9t\xC3\xA9/in.txt"},
+                                    "\x82t\x82",
+                                    "i" + rawkey::kEnter,
+                                    "\xC3\xA9t\xC3\xA9/in.txt"},
+                      TypedHostCase{"Pattern",
+                                    {"\xC3\xA7"
+                                     "a.txt",
+                                     "zz.txt"},
+                                    "\x87*",
+                                    "\x87" + rawkey::kEnter,
+                                    "\xC3\xA7"
+                                    "a.txt"},
+                      // Box and Greek glyphs are three and two bytes in UTF-8.
+                      TypedHostCase{
+                          "WiderGlyphs", {}, "\xC9\xCD\xE0.txt", "", "\xE2\x95\x94\xE2\x95\x90\xCE\xB1.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

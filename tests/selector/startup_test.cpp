@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include "console/dosfs.h"
 #include "selector_fixture.h"
 
 namespace {
@@ -205,5 +206,80 @@ TEST_F(SelectorTest, SignalEndingWritesTheCancelResultOnlyWhileArmed) {
   writeCancelResultSignalSafe();
   EXPECT_EQ(readFile("MURAVELT.$$$"), upper(cpath("keep.txt")) + "\r\n");
 }
+
+// The result is upper-cased, as callers expect, except where the upper-cased
+// path would name another entry than the one chosen or typed: then it keeps
+// the host's spelling, so every caller opens the file the user meant.
+struct CaseCase {
+  const char* name;
+  std::vector<std::string> files;  // made under the fixture
+  std::string keys;                // in the first pass, listing the fixture
+  std::string chosen;              // the host file meant, under the fixture
+  int upperCase;                   // 1: the upper-cased path, 0: as the host spells it, -1: either
+};
+void PrintTo(const CaseCase& c, std::ostream* os) { *os << c.name; }
+
+struct ResultCaseTest : SelectorTest, ::testing::WithParamInterface<CaseCase> {};
+
+TEST_P(ResultCaseTest, NamesTheEntryMeant) {
+  const CaseCase& c = GetParam();
+  for (const std::string& f : c.files) file(f);
+  mem.keys(c.keys);
+  EXPECT_EQ(run({"*.*"}), 0);
+  std::string exact = cpath(c.chosen);
+  std::string expected = c.upperCase == 1 ? upper(exact) : exact;
+  if (c.upperCase == -1) {
+    // Upper case names no entry exactly: which of the two it finds is the
+    // directory's order; either way it must be the one meant.
+    std::string line = readFile("MURAVELT.$$$");
+    expected = line.substr(0, line.size() - 2);
+    EXPECT_TRUE(expected == exact || expected == upper(exact)) << expected;
+  }
+  EXPECT_EQ(readFile("MURAVELT.$$$"), expected + "\r\n");
+  // What a caller opens: the host path the result names (a new name, still
+  // to be made, in the right directory).
+  std::filesystem::path host = hostPath(expected.c_str()), meant = tmp + "/" + c.chosen;
+  if (exists(c.chosen)) {
+    EXPECT_EQ(host, meant);
+  } else {
+    EXPECT_EQ(host.parent_path(), meant.parent_path());
+    EXPECT_EQ(upper(host.filename().string()), upper(meant.filename().string()));
+  }
+}
+
+const std::string kDown = rawkey::kDown, kEnter = rawkey::kEnter, kTab = rawkey::kTab;
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ResultCaseTest,
+    ::testing::Values(
+        // Sorted by bytes: REPORT.TXT before report.txt.
+        CaseCase{"LowerBesideUpper", {"report.txt", "REPORT.TXT"}, "r" + kDown + kEnter, "report.txt", 0},
+        CaseCase{"UpperBesideLower", {"report.txt", "REPORT.TXT"}, "r" + kEnter, "REPORT.TXT", 1},
+        CaseCase{"MixedBesideLower", {"report.txt", "Report.txt"}, "r" + kEnter, "Report.txt", -1},
+        CaseCase{"AloneIsUpperCased", {"notes.txt"}, "n" + kEnter, "notes.txt", 1},
+        // <KEY-IT-IN>, <-C->, .., ./DOCS, ./Docs: the second, then its file.
+        CaseCase{"InOneOfTwinDirectories",
+                 {"Docs/a.txt", "DOCS/b.txt"},
+                 kDown + kDown + kDown + kDown + kEnter + "a" + kEnter,
+                 "Docs/a.txt",
+                 0},
+        CaseCase{"InTheUpperTwin",
+                 {"Docs/a.txt", "DOCS/b.txt"},
+                 kDown + kDown + kDown + kEnter + "b" + kEnter,
+                 "DOCS/b.txt",
+                 1},
+        CaseCase{"TypedBesideItsTwin",
+                 {"report.txt", "REPORT.TXT"},
+                 kTab + "report.txt" + kEnter,
+                 "report.txt",
+                 0},
+        CaseCase{"TypedAlone", {"notes.txt"}, kTab + "notes.txt" + kEnter, "notes.txt", 1},
+        CaseCase{"TypedNewName", {"other.txt"}, kTab + "new.txt" + kEnter, "new.txt", 1},
+        CaseCase{"TypedNewNameInATwin",
+                 {"Docs/a.txt", "DOCS/b.txt"},
+                 kTab + "Docs/new.txt" + kEnter,
+                 "Docs/new.txt",
+                 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Field marking: the highlight, the sideways shifts, the status figure, the
 // field file's exact bytes, and the screen as before F5 after either ending.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "viewer_fixture.h"
 
@@ -161,6 +165,72 @@ TEST_F(ViewerTest, FieldFileThatCannotBeCreated) {
   ScreenImage after;
   readScreen(after);
   EXPECT_EQ(0, std::memcmp(beforeF5.bytes, after.bytes, kScreenBytes));
+}
+
+// Whatever was planted at the field file's name (a link to another file, a
+// dangling link, a FIFO) is replaced by a regular file; a link's target is
+// never written or created, and nothing waits on the FIFO.
+struct PlantedCase {
+  const char* name;
+  const char* plant;  // shell command run in the working directory
+  std::string end;    // the key that ends marking
+  std::string fieldFile;
+};
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
+
+struct PlantedFieldFileTest : ViewerTest, ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(PlantedFieldFileTest, IsReplacedNeverWrittenThrough) {
+  const PlantedCase& c = GetParam();
+  writeFile("f", kLongLine);
+  writeFile("victim", "precious");
+  ASSERT_EQ(std::system(c.plant), 0);
+  // A reader on the FIFO, so a writer that opened it would not wait but
+  // write into it: the test then fails instead of hanging.
+  int reader = open(kFieldFileName, O_RDONLY | O_NONBLOCK);
+  RunResult r = view({"f"}, {kF5, c.end, kEsc});
+  if (reader >= 0) close(reader);
+  EXPECT_EQ(r.exitCode, 0);
+  struct stat st;
+  ASSERT_EQ(lstat(kFieldFileName, &st), 0);
+  ASSERT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(readBytes(kFieldFileName), c.fieldFile);
+  EXPECT_EQ(readBytes("victim"), "precious");
+  EXPECT_FALSE(std::filesystem::exists("nowhere"));
+  EXPECT_EQ(std::system("test $(ls -A | wc -l) -eq 3"), 0) << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedFieldFileTest,
+    ::testing::Values(PlantedCase{"LinkEsc", "ln -s victim 'kavo$$$$.$$$'", kEsc, ""},
+                      PlantedCase{"LinkEnter", "ln -s victim 'kavo$$$$.$$$'", kEnter, "1\r\n1\r\n"},
+                      PlantedCase{"DanglingLinkEsc", "ln -s nowhere 'kavo$$$$.$$$'", kEsc, ""},
+                      PlantedCase{"DanglingLinkEnter", "ln -s nowhere 'kavo$$$$.$$$'", kEnter, "1\r\n1\r\n"},
+                      PlantedCase{"FifoEsc", "mkfifo 'kavo$$$$.$$$'", kEsc, ""},
+                      PlantedCase{"FifoEnter", "mkfifo 'kavo$$$$.$$$'", kEnter, "1\r\n1\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A full disk (here: a file size limit of 0 bytes): the empty field file is
+// made, but the field cannot be written; Enter says so instead of leaving an
+// empty file as if it had been saved.
+TEST_F(ViewerTest, FieldFileThatCannotBeWrittenIsReported) {
+  writeFile("f", kLongLine);
+  std::string message;
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.batchIndex == 1) message = rowTrimmed(24);
+  };
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit none = old;
+  none.rlim_cur = 0;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  RunResult r = view({"f"}, {kF5, kEnter, "k"});
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(r.keysExhausted);
+  EXPECT_EQ(message, "Unable to write field file kavo$$$$.$$$");
+  EXPECT_EQ(readBytes(kFieldFileName), "");
 }
 
 TEST_F(ViewerTest, MarkingAgainStartsANewFieldAtTheCurrentOffset) {

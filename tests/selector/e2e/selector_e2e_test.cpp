@@ -178,4 +178,37 @@ TEST_F(SelectorE2E, WithoutATerminalTheCancelResultAndExitCodeOne) {
   EXPECT_EQ(result(), "\r\n");
 }
 
+// A name typed in UTF-8 on a real terminal shows its glyph and is handed on
+// in UTF-8, so it names the file it was typed for; and beside a twin that
+// differs only in case, the chosen file keeps its own spelling.
+TEST_F(SelectorE2E, TypedUtf8NameAndCaseTwinsNameTheirFiles) {
+  std::ofstream(dir + "/caf\xC3\xA9.txt") << "x";
+  start({"*.*"});
+  ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();
+  run.send(keys::kTab);
+  run.send("caf\xC3\xA9.txt");
+  ASSERT_TRUE(run.waitForText("caf\xC3\xA9.txt")) << run.screen().dump();
+  run.send(keys::kEnter);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(result(), upperDir() + "\\CAF\xC3\xA9.TXT\r\n");
+
+  std::ofstream(dir + "/NOTES.TXT") << "x";
+  PtyRun second;
+  RunOptions options;
+  options.workdir = dir;
+  ASSERT_TRUE(second.start({e2e::buildPath("quorvane"), "*.*"}, options));
+  ASSERT_TRUE(second.waitForText("Directory of:")) << second.screen().dump();
+  // The files in byte order: NOTES.TXT, alpha.txt, beta.txt, the cafe, notes.txt.
+  second.send("n");  // NOTES.TXT
+  second.settle();
+  second.send(keys::kDown + keys::kDown + keys::kDown + keys::kDown + keys::kEnter);
+  ASSERT_TRUE(second.waitExit());
+  EXPECT_EQ(second.exitCode(), 0);
+  std::string cdir = "C:" + dir;
+  for (char& c : cdir)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(result(), cdir + "\\notes.txt\r\n");
+}
+
 }  // namespace
