@@ -104,6 +104,21 @@ void push(KeyDecoder& d, uint8_t b) {
 void resetPending(KeyDecoder& d) {
   d.pendingLength = 0;
   d.utf8Needed = 0;
+  d.dropCharacter = false;
+}
+
+// The console's scan code for Alt with a letter or digit (the rows of the
+// keyboard: Q-P 16-25, A-L 30-38, Z-M 44-50; 1-0, - and = 120-131), or 0.
+uint8_t altScan(uint8_t b) {
+  static constexpr char kRows[] = "qwertyuiop....asdfghjkl.....zxcvbnm";
+  if (b >= 'A' && b <= 'Z') b = uint8_t(b - 'A' + 'a');
+  for (int i = 0; kRows[i]; ++i)
+    if (kRows[i] == char(b) && b != '.') return uint8_t(16 + i);
+  if (b >= '1' && b <= '9') return uint8_t(120 + b - '1');
+  if (b == '0') return 129;
+  if (b == '-') return 130;
+  if (b == '=') return 131;
+  return 0;
 }
 
 void finishSequence(KeyDecoder& d) {
@@ -148,11 +163,13 @@ void utf8Byte(KeyDecoder& d, uint8_t b) {
   int n = d.pendingLength;
   u = d.pending[0] & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
   for (int i = 1; i < n; ++i) u = (u << 6) | (d.pending[i] & 0x3F);
+  bool drop = d.dropCharacter;
   resetPending(d);
   int c = unicodeToCp437(u);
-  // Control-range glyphs (1-31, 127) would read as keys like Enter or ESC:
-  // only characters that are typed as such get through.
-  if (c >= 32 && c != 127) push(d, uint8_t(c));
+  // Control-range glyphs (1-31, 127) would read as keys like Enter or ESC,
+  // and 224 (alpha) as the grey keys' prefix: only characters that are typed
+  // as such get through.
+  if (!drop && c >= 32 && c != 127 && c != 224) push(d, uint8_t(c));
 }
 
 // Drops what is held and takes b afresh: an ESC begins a new sequence.
@@ -172,6 +189,23 @@ void escapeByte(KeyDecoder& d, uint8_t b) {
   if (n == 1) {
     if (b == '[' || b == 'O') {
       d.pending[d.pendingLength++] = b;
+      return;
+    }
+    if (b >= 0x20 && b < 0x7F) {
+      // ESC and a printable character at once: Alt with that key, as
+      // terminals send it. Letters and digits get the console's Alt codes;
+      // other characters are dropped.
+      resetPending(d);
+      if (uint8_t scan = altScan(b)) {
+        push(d, 0);
+        push(d, scan);
+      }
+      return;
+    }
+    if (b >= 0xC2 && b <= 0xF4) {
+      // Alt with a character typed in UTF-8: the character is dropped.
+      restartWith(d, b);
+      d.dropCharacter = true;
       return;
     }
     // ESC then something else: ESC on its own, then that key.
@@ -213,6 +247,17 @@ void escapeByte(KeyDecoder& d, uint8_t b) {
 }
 
 }  // namespace
+
+int escapeDelayFrom(const char* text) {
+  constexpr int kLongest = 60000;
+  if (text == nullptr || *text == 0) return kDefaultEscapeDelayMs;
+  long ms = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return kDefaultEscapeDelayMs;
+    if (ms <= kLongest) ms = ms * 10 + (*p - '0');
+  }
+  return ms > kLongest ? kLongest : int(ms);
+}
 
 void keyDecoderFeed(KeyDecoder& d, const uint8_t* bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
