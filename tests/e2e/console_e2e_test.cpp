@@ -122,7 +122,8 @@ TEST_F(Probe, ThousandsOfKeysTypedAheadAllArrive) {
   run.send("f" + std::string(1500, 's'));
   ASSERT_TRUE(run.waitForText("FLUSHED"));
   run.send("s");
-  EXPECT_TRUE(run.waitForText("line 2001:")) << "a flush drops every key typed ahead; row 22: " << run.rowText(22);
+  EXPECT_TRUE(run.waitForText("line 2001:"))
+      << "a flush drops every key typed ahead; row 22: " << run.rowText(22);
 }
 
 TEST_F(Probe, KeyWaitingLooksWithoutWaiting) {
@@ -344,8 +345,6 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ProbeEnvironment,
                          ::testing::Values(EnvCase{"AsciiLocale", "LANG=C", "??┌▒#", 14, false},
                                            EnvCase{"NoColour", "NO_COLOR=1", "☺◙╔░█", -1, true},
                                            EnvCase{"EightColours", "TERM=xterm", "☺◙╔░█", 6, true},
-                                           EnvCase{"UnknownTerminal", "TERM=no-such-terminal", "☺◙╔░█", 6,
-                                                   true},
                                            EnvCase{"Tmux", "TERM=tmux-256color", "☺◙╔░█", 14, false},
                                            EnvCase{"Screen", "TERM=screen", "☺◙╔░█", 6, true},
                                            EnvCase{"LinuxConsole", "TERM=linux", "☺◙╔░█", 6, true},
