@@ -21,6 +21,10 @@ struct ConsoleBackend {
   virtual bool stdoutIsScreen() = 0;
   // Help-line output when stdoutIsScreen() is false.
   virtual void writeStdout(const char* text, size_t length) = 0;
+  // Sets aside the memory drawing a screen takes, so that a program that
+  // later runs out of memory can still show its messages; false when even
+  // that much is not to be had.
+  virtual bool reserveDrawing() { return true; }
   // Hands the terminal back and ends the process; never returns. The memory
   // back end throws ProgramExit instead, for the test to catch.
   [[noreturn]] virtual void exitProcess(int code) = 0;
@@ -33,6 +37,9 @@ ConsoleBackend& consoleBackend();
 // Every way out of either program: flushes output, gives the terminal back,
 // ends with the exit code.
 [[noreturn]] void exitProgram(int code);
+
+// Before work that may take all the memory there is (loading a file).
+bool reserveDrawingMemory();
 
 // Keyboard services.
 int readRawKey();       // one character code 0-255; an extended key gives 0 or 224, then its scan code

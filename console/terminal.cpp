@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "console/keydecode.h"
 #include "console/terminal_caps.h"
@@ -51,6 +52,7 @@ struct TerminalConsole : ConsoleBackend {
   void progress() override;
   bool stdoutIsScreen() override { return stdoutTerminal; }
   void writeStdout(const char* text, size_t length) override { std::fwrite(text, 1, length, stdout); }
+  bool reserveDrawing() override;
   [[noreturn]] void exitProcess(int code) override;
 
   void takeSize();
@@ -89,7 +91,13 @@ void TerminalConsole::draw() {
   VideoBuffer& v = video();
   if (drawnOnce && v.generation == drawnGeneration) return;
   frame.clear();
-  renderScreen(renderer, v, frame);
+  try {
+    renderScreen(renderer, v, frame);
+  } catch (const std::bad_alloc&) {
+    // No memory set aside: this frame is lost, the next one paints everything.
+    rendererReset(renderer, renderer.termRows, renderer.termCols);
+    return;
+  }
   drawnGeneration = v.generation;
   drawnOnce = true;
   lastDrawMs = nowMs();
@@ -178,6 +186,15 @@ void TerminalConsole::flushKeys() {
     if (!readAvailable(0)) break;
   }
   keyDecoderClear(decoder);
+}
+
+bool TerminalConsole::reserveDrawing() {
+  try {
+    frame.reserve(frameBytesBound(renderer.caps));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 void TerminalConsole::progress() {

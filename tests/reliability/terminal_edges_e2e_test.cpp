@@ -210,6 +210,35 @@ INSTANTIATE_TEST_SUITE_P(Keys, InterruptTwice,
                                                      "\x1c"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- A heap the load uses up ----------------------------------------------
+
+// The load takes the last of the memory: the viewer's own ending for it is
+// shown (drawing's memory was set aside before), never an abort.
+TEST_F(TerminalEdges, LoadTakingTheLastMemoryStillShowsItsMessage) {
+#ifdef KQ_SANITIZED_PROGRAMS
+  GTEST_SKIP() << "the sanitizers' own allocator cannot be interposed";
+#else
+  {
+    std::ofstream f(dir + "/wide.txt", std::ios::binary);
+    for (int i = 0; i < 4000; ++i) f << "wide " << i << " " << std::string(990, 'w') << "\n";
+  }
+  RunOptions options;
+  options.workdir = dir;
+  options.env = {std::string("LD_PRELOAD=") + KQ_FAILING_MALLOC, "KQ_TEST_MALLOC_BUDGET=1500000"};
+  ASSERT_TRUE(run.start({e2e::buildPath("kavo"), "wide.txt"}, options));
+  ASSERT_TRUE(run.waitForText("Too many bytes.")) << run.screen().dump();
+  EXPECT_TRUE(run.screen().contains("Partial File Displayed."));
+  run.send("k");
+  ASSERT_TRUE(lineShown(1, "wide 0 ")) << run.screen().dump();
+  run.send(keys::kCtrlEnd);
+  ASSERT_TRUE(run.waitForText("<File-Truncated-Bytes>")) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  expectHandedBack();
+#endif
+}
+
 // --- Keys ------------------------------------------------------------------
 
 struct ProgramCase {
