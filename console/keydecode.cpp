@@ -101,6 +101,14 @@ void push(KeyDecoder& d, uint8_t b) {
   ++d.queueLength;
 }
 
+// An extended key goes in whole or not at all: a prefix without its scan
+// code would make the next key's first byte read as one.
+void pushExtended(KeyDecoder& d, uint8_t prefix, uint8_t scan) {
+  if (d.queueLength > KeyDecoder::kQueueSize - 2) return;
+  push(d, prefix);
+  push(d, scan);
+}
+
 void resetPending(KeyDecoder& d) {
   d.pendingLength = 0;
   d.utf8Needed = 0;
@@ -126,8 +134,7 @@ void finishSequence(KeyDecoder& d) {
   const char* body = reinterpret_cast<const char*>(d.pending + 1);
   for (const KeySequence& k : kSequences) {
     if (std::strlen(k.bytes) == n && std::memcmp(k.bytes, body, n) == 0) {
-      push(d, k.prefix);
-      push(d, k.scan);
+      pushExtended(d, k.prefix, k.scan);
       break;
     }
   }
@@ -196,10 +203,7 @@ void escapeByte(KeyDecoder& d, uint8_t b) {
       // terminals send it. Letters and digits get the console's Alt codes;
       // other characters are dropped.
       resetPending(d);
-      if (uint8_t scan = altScan(b)) {
-        push(d, 0);
-        push(d, scan);
-      }
+      if (uint8_t scan = altScan(b)) pushExtended(d, 0, scan);
       return;
     }
     if (b >= 0xC2 && b <= 0xF4) {

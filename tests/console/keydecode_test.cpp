@@ -187,6 +187,17 @@ TEST(KeyDecoder, QueueIsBoundedAndKeepsTheOldest) {
   EXPECT_EQ(out[0], 'f');
 }
 
+TEST(KeyDecoder, FullQueueTakesAnExtendedKeyWholeOrNotAtAll) {
+  for (const std::string& key : {kE + "[B", kE + "a"}) {
+    KeyDecoder d;
+    std::string s(KeyDecoder::kQueueSize - 1, 'k');
+    s += key + "z";
+    keyDecoderFeed(d, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    std::string out = drain(d);
+    EXPECT_EQ(out, std::string(KeyDecoder::kQueueSize - 1, 'k') + "z");
+  }
+}
+
 }  // namespace
 
 namespace {
