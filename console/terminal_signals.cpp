@@ -88,8 +88,8 @@ bool writeLeave(long deadline) {
 // one showing up afterwards was typed afterwards.
 void forgetKeyboardSignals() {
   for (int sig : kKeyboardSignals) {
-    struct sigaction ignore {
-    }, old{};
+    struct sigaction ignore {};
+    struct sigaction old {};
     ignore.sa_handler = SIG_IGN;
     sigaction(sig, &ignore, &old);
     sigaction(sig, &old, nullptr);
