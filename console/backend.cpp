@@ -75,6 +75,8 @@ void exitProgram(int code) {
   std::abort();  // a back end that returns from exitProcess is broken
 }
 
+bool reserveDrawingMemory() { return consoleBackend().reserveDrawing(); }
+
 int readRawKey() { return consoleBackend().readKeyByte() & 0xFF; }
 bool keyIsWaiting() { return consoleBackend().keyWaiting(); }
 void KbdFlushBuffer() { consoleBackend().flushKeys(); }

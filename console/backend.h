@@ -24,6 +24,10 @@ struct ConsoleBackend {
   // 0 while everything written to standard output has gone out (what is held
   // is sent first); else the errno of the first write that failed.
   virtual int stdoutError() { return 0; }
+  // Sets aside the memory drawing a screen takes, so that a program that
+  // later runs out of memory can still show its messages; false when even
+  // that much is not to be had.
+  virtual bool reserveDrawing() { return true; }
   // Hands the terminal back and ends the process; never returns. The memory
   // back end throws ProgramExit instead, for the test to catch.
   [[noreturn]] virtual void exitProcess(int code) = 0;
@@ -50,6 +54,8 @@ void clearHeldOutput();
 // errorsOnly, standard output's is dropped instead (a signal ending).
 // Async-signal-safe.
 void writeHeldOutput(bool errorsOnly);
+// Before work that may take all the memory there is (loading a file).
+bool reserveDrawingMemory();
 
 // Keyboard services.
 int readRawKey();       // one character code 0-255; an extended key gives 0 or 224, then its scan code

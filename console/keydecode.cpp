@@ -101,9 +101,32 @@ void push(KeyDecoder& d, uint8_t b) {
   ++d.queueLength;
 }
 
+// An extended key goes in whole or not at all: a prefix without its scan
+// code would make the next key's first byte read as one.
+void pushExtended(KeyDecoder& d, uint8_t prefix, uint8_t scan) {
+  if (d.queueLength > KeyDecoder::kQueueSize - 2) return;
+  push(d, prefix);
+  push(d, scan);
+}
+
 void resetPending(KeyDecoder& d) {
   d.pendingLength = 0;
   d.utf8Needed = 0;
+  d.dropCharacter = false;
+}
+
+// The console's scan code for Alt with a letter or digit (the rows of the
+// keyboard: Q-P 16-25, A-L 30-38, Z-M 44-50; 1-0, - and = 120-131), or 0.
+uint8_t altScan(uint8_t b) {
+  static constexpr char kRows[] = "qwertyuiop....asdfghjkl.....zxcvbnm";
+  if (b >= 'A' && b <= 'Z') b = uint8_t(b - 'A' + 'a');
+  for (int i = 0; kRows[i]; ++i)
+    if (kRows[i] == char(b) && b != '.') return uint8_t(16 + i);
+  if (b >= '1' && b <= '9') return uint8_t(120 + b - '1');
+  if (b == '0') return 129;
+  if (b == '-') return 130;
+  if (b == '=') return 131;
+  return 0;
 }
 
 void finishSequence(KeyDecoder& d) {
@@ -111,8 +134,7 @@ void finishSequence(KeyDecoder& d) {
   const char* body = reinterpret_cast<const char*>(d.pending + 1);
   for (const KeySequence& k : kSequences) {
     if (std::strlen(k.bytes) == n && std::memcmp(k.bytes, body, n) == 0) {
-      push(d, k.prefix);
-      push(d, k.scan);
+      pushExtended(d, k.prefix, k.scan);
       break;
     }
   }
@@ -146,12 +168,14 @@ void utf8Byte(KeyDecoder& d, uint8_t b) {
   if (--d.utf8Needed > 0) return;
   char32_t u = 0;
   bool valid = decodeUtf8(d.pending, u) != 0;  // an overlong form or a surrogate is broken too
+  bool drop = d.dropCharacter;
   resetPending(d);
   if (!valid) return;
   int c = unicodeToCp437(u);
-  // Control-range glyphs (1-31, 127) would read as keys like Enter or ESC:
-  // only characters that are typed as such get through.
-  if (c >= 32 && c != 127) push(d, uint8_t(c));
+  // Control-range glyphs (1-31, 127) would read as keys like Enter or ESC,
+  // and 224 (alpha) as the grey keys' prefix: only characters that are typed
+  // as such get through.
+  if (!drop && c >= 32 && c != 127 && c != 224) push(d, uint8_t(c));
 }
 
 // Drops what is held and takes b afresh: an ESC begins a new sequence.
@@ -171,6 +195,20 @@ void escapeByte(KeyDecoder& d, uint8_t b) {
   if (n == 1) {
     if (b == '[' || b == 'O') {
       d.pending[d.pendingLength++] = b;
+      return;
+    }
+    if (b >= 0x20 && b < 0x7F) {
+      // ESC and a printable character at once: Alt with that key, as
+      // terminals send it. Letters and digits get the console's Alt codes;
+      // other characters are dropped.
+      resetPending(d);
+      if (uint8_t scan = altScan(b)) pushExtended(d, 0, scan);
+      return;
+    }
+    if (b >= 0xC2 && b <= 0xF4) {
+      // Alt with a character typed in UTF-8: the character is dropped.
+      restartWith(d, b);
+      d.dropCharacter = true;
       return;
     }
     // ESC then something else: ESC on its own, then that key.
@@ -212,6 +250,17 @@ void escapeByte(KeyDecoder& d, uint8_t b) {
 }
 
 }  // namespace
+
+int escapeDelayFrom(const char* text) {
+  constexpr int kLongest = 60000;
+  if (text == nullptr || *text == 0) return kDefaultEscapeDelayMs;
+  long ms = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return kDefaultEscapeDelayMs;
+    if (ms <= kLongest) ms = ms * 10 + (*p - '0');
+  }
+  return ms > kLongest ? kLongest : int(ms);
+}
 
 void keyDecoderFeed(KeyDecoder& d, const uint8_t* bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {

@@ -10,13 +10,21 @@ struct KeyDecoder {
   // An escape sequence or UTF-8 character not yet complete.
   uint8_t pending[32];
   int pendingLength = 0;
-  int utf8Needed = 0;  // continuation bytes still expected after pending[0]
+  int utf8Needed = 0;          // continuation bytes still expected after pending[0]
+  bool dropCharacter = false;  // the UTF-8 character held came with Alt: dropped
   // Decoded raw key bytes, oldest first; keys typed beyond its size are dropped.
   static constexpr int kQueueSize = 1024;
   uint8_t queue[kQueueSize];
   int queueHead = 0;
   int queueLength = 0;
 };
+
+// How long a lone ESC waits for the rest of a key sequence, in milliseconds:
+// the default, or the value of ESCDELAY (given as ncurses takes it, a whole
+// number of milliseconds; anything else keeps the default, and values above
+// a minute are a minute).
+constexpr int kDefaultEscapeDelayMs = 25;
+int escapeDelayFrom(const char* text);
 
 // Feeds bytes as they came from the terminal, in any split.
 void keyDecoderFeed(KeyDecoder& d, const uint8_t* bytes, size_t length);

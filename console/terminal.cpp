@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "console/keydecode.h"
 #include "console/terminal_caps.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-// How long a lone ESC waits for the rest of a key sequence.
-constexpr int kEscapeDelayMs = 25;
 constexpr int kProgressIntervalMs = 100;
 
 long nowMs() {
@@ -36,6 +35,7 @@ long nowMs() {
 
 struct TerminalConsole : ConsoleBackend {
   TerminalOptions options;
+  int escapeDelayMs = kDefaultEscapeDelayMs;  // how long a lone ESC waits for the rest of a sequence
   TerminalHandback handback;
   ScreenRenderer renderer;
   KeyDecoder decoder;
@@ -60,6 +60,7 @@ struct TerminalConsole : ConsoleBackend {
     if (stdoutErrno == 0 && std::ferror(stdout)) stdoutErrno = EIO;
     return stdoutErrno;
   }
+  bool reserveDrawing() override;
   [[noreturn]] void exitProcess(int code) override;
 
   void takeSize();
@@ -98,20 +99,28 @@ void TerminalConsole::draw() {
   VideoBuffer& v = video();
   if (drawnOnce && v.generation == drawnGeneration) return;
   frame.clear();
-  renderScreen(renderer, v, frame);
+  try {
+    renderScreen(renderer, v, frame);
+  } catch (const std::bad_alloc&) {
+    // No memory set aside: this frame is lost, the next one paints everything.
+    rendererReset(renderer, renderer.termRows, renderer.termCols);
+    return;
+  }
   drawnGeneration = v.generation;
   drawnOnce = true;
   lastDrawMs = nowMs();
   writeFrame();
 }
 
-// Writes the frame whole: no hand-back from a signal lands inside it.
+// Writes the frame with signals deliverable: a terminal that stops reading
+// must not keep a signal from ending the program (the hand-back then ends
+// the sequence the frame was cut off in). After a suspend the rest of the
+// frame is dropped: everything is drawn anew.
 void TerminalConsole::writeFrame() {
-  sigset_t old;
-  blockTerminalSignals(&old);
   const char* p = frame.data();
   size_t n = frame.size();
-  while (n > 0) {
+  g_terminalWriting = 1;
+  while (n > 0 && !g_terminalResumed) {
     ssize_t w = write(handback.fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
@@ -120,7 +129,7 @@ void TerminalConsole::writeFrame() {
     p += w;
     n -= size_t(w);
   }
-  restoreSignalMask(&old);
+  g_terminalWriting = 0;
 }
 
 // Reads what the terminal has within timeoutMs (-1: wait) into the decoder;
@@ -145,7 +154,7 @@ bool TerminalConsole::readAvailable(int timeoutMs) {
 }
 
 void TerminalConsole::expireEscape() {
-  if (keyDecoderHolding(decoder) && nowMs() - lastByteMs >= kEscapeDelayMs) keyDecoderTimeout(decoder);
+  if (keyDecoderHolding(decoder) && nowMs() - lastByteMs >= escapeDelayMs) keyDecoderTimeout(decoder);
 }
 
 // Takes in what has arrived without waiting; a bounded number of reads, so
@@ -164,7 +173,7 @@ int TerminalConsole::readKeyByte() {
     draw();
     int timeout = -1;
     if (keyDecoderHolding(decoder)) {
-      long left = kEscapeDelayMs - (nowMs() - lastByteMs);
+      long left = escapeDelayMs - (nowMs() - lastByteMs);
       timeout = left > 0 ? int(left) : 0;
     }
     readAvailable(timeout);
@@ -187,6 +196,15 @@ void TerminalConsole::flushKeys() {
   keyDecoderClear(decoder);
 }
 
+bool TerminalConsole::reserveDrawing() {
+  try {
+    frame.reserve(frameBytesBound(renderer.caps));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 void TerminalConsole::progress() {
   if (nowMs() - lastDrawMs >= kProgressIntervalMs) draw();
 }
@@ -202,7 +220,7 @@ void TerminalConsole::exitProcess(int code) {
   }
   sigset_t old;
   blockTerminalSignals(&old);
-  handBackTerminal();
+  handBackTerminalForGood();
   writeHeldOutput(false);
   std::exit(code);
 }
@@ -212,7 +230,11 @@ void appendTo(char* store, int* length, const std::string& s) {
     if (*length < 255) store[(*length)++] = c;
 }
 
-void handBackAtExit() { handBackTerminal(); }
+void handBackAtExit() {
+  sigset_t old;
+  blockTerminalSignals(&old);
+  handBackTerminalForGood();
+}
 
 }  // namespace
 
@@ -225,6 +247,7 @@ ConsoleBackend* openTerminalConsole(const TerminalOptions& options, std::string*
   }
   auto* t = new TerminalConsole;
   t->options = options;
+  t->escapeDelayMs = escapeDelayFrom(std::getenv("ESCDELAY"));
   // The progress clock starts now: work that ends within one interval (most
   // loads) sends nothing before its first frame.
   t->lastDrawMs = nowMs();
@@ -241,12 +264,21 @@ ConsoleBackend* openTerminalConsole(const TerminalOptions& options, std::string*
   h.raw.c_oflag &= ~tcflag_t(OPOST);
   // ISIG stays: Ctrl-C, Ctrl-\ and Ctrl-Z arrive as signals.
   h.raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
+  // An interrupt character must not make the terminal throw away what we
+  // wrote and it has not shown yet: a frame, or the hand-back itself.
+  h.raw.c_lflag |= NOFLSH;
   h.raw.c_cflag = (h.raw.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
   h.raw.c_cc[VMIN] = 1;
   h.raw.c_cc[VTIME] = 0;
 
   TerminalStrings strings;
-  loadTerminalCaps(fd, options.alternateScreen, &t->renderer.caps, &strings);
+  std::string why;
+  if (!loadTerminalCaps(fd, options.alternateScreen, &t->renderer.caps, &strings, &why)) {
+    if (error) *error = why;
+    close(fd);
+    delete t;
+    return nullptr;
+  }
   appendTo(h.enter, &h.enterLength, strings.enter);
   appendTo(h.leave, &h.leaveLength, strings.leave);
 

@@ -58,41 +58,53 @@ bool localeIsUtf8() {
   return utf8;
 }
 
+// $TERM for a message: what the environment holds may be anything.
+std::string shownName(const char* term) {
+  std::string out;
+  for (const char* p = term; *p && out.size() < 40; ++p) out += *p > ' ' && *p < 0x7F ? *p : '?';
+  return out;
+}
+
 }  // namespace
 
-void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, TerminalStrings* strings) {
+bool loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, TerminalStrings* strings,
+                      std::string* why) {
   caps->utf8 = localeIsUtf8();
   int termError = 0;
   const char* term = std::getenv("TERM");
-  if (term && *term && setupterm(const_cast<char*>(term), fd, &termError) == OK) {
-    int colours = tigetnum(const_cast<char*>("colors"));
-    caps->colours = colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
-    caps->backColourErase = tigetflag(const_cast<char*>("bce")) == 1;
-    caps->scrollRegion = hasCap("csr");
-    caps->eraseChars = hasCap("ech");
-    caps->dim = hasCap("dim");
-    caps->repeatChar = hasCap("rep");
-    caps->cursorShow = capString("cnorm", "\x1b[?25h");
-    caps->cursorHide = capString("civis", "");
-    std::string acsc = capString("acsc", "");
-    for (size_t i = 0; i + 1 < acsc.size(); i += 2)
-      if (uint8_t(acsc[i]) < 128 && uint8_t(acsc[i + 1]) >= 0x20 && uint8_t(acsc[i + 1]) < 0x7F)
-        caps->acsMap[uint8_t(acsc[i])] = acsc[i + 1];
-    caps->acsEnter = capString("smacs", "");
-    caps->acsLeave = capString("rmacs", "");
-    if (caps->acsLeave.empty()) caps->acsEnter.clear();
-    strings->enter = alternateScreen ? capString("smcup", "") : "";
-    // Terminals whose smacs shifts to G1 (screen, tmux, the Linux console)
-    // need the line-drawing set designated there first.
-    if (!caps->acsEnter.empty() && !caps->utf8) strings->enter += capString("enacs", "");
-    strings->leave = "\x1b[0m" + caps->cursorShow + (alternateScreen ? capString("rmcup", "") : "");
-  } else {
-    caps->colours = 8;
-    caps->backColourErase = false;
-    caps->repeatChar = false;
-    strings->enter.clear();
-    strings->leave = "\x1b[0m\x1b[?25h";
+  if (!term || !*term) {
+    *why = "TERM is not set";
+    return false;
   }
+  if (setupterm(const_cast<char*>(term), fd, &termError) != OK) {
+    *why = "the terminal type TERM=" + shownName(term) + " is not known";
+    return false;
+  }
+  if (!hasCap("cup")) {
+    *why = "the terminal TERM=" + shownName(term) + " cannot place the cursor";
+    return false;
+  }
+  int colours = tigetnum(const_cast<char*>("colors"));
+  caps->colours = colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
+  caps->backColourErase = tigetflag(const_cast<char*>("bce")) == 1;
+  caps->scrollRegion = hasCap("csr");
+  caps->eraseChars = hasCap("ech");
+  caps->dim = hasCap("dim");
+  caps->repeatChar = hasCap("rep");
+  caps->cursorShow = capString("cnorm", "\x1b[?25h");
+  caps->cursorHide = capString("civis", "");
+  std::string acsc = capString("acsc", "");
+  for (size_t i = 0; i + 1 < acsc.size(); i += 2)
+    if (uint8_t(acsc[i]) < 128 && uint8_t(acsc[i + 1]) >= 0x20 && uint8_t(acsc[i + 1]) < 0x7F)
+      caps->acsMap[uint8_t(acsc[i])] = acsc[i + 1];
+  caps->acsEnter = capString("smacs", "");
+  caps->acsLeave = capString("rmacs", "");
+  if (caps->acsLeave.empty()) caps->acsEnter.clear();
+  strings->enter = alternateScreen ? capString("smcup", "") : "";
+  // Terminals whose smacs shifts to G1 (screen, tmux, the Linux console)
+  // need the line-drawing set designated there first.
+  if (!caps->acsEnter.empty() && !caps->utf8) strings->enter += capString("enacs", "");
+  strings->leave = "\x1b[0m" + caps->cursorShow + (alternateScreen ? capString("rmcup", "") : "");
   // The renderer leaves its scroll region set: reset it, keeping the cursor.
   if (caps->scrollRegion)
     strings->leave =
@@ -102,4 +114,5 @@ void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
         strings->leave;
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour && *noColour) caps->colours = 0;
+  return true;
 }

@@ -10,6 +10,8 @@ struct TerminalStrings {
   std::string leave;  // giving it back: colours reset, cursor shown, screen left
 };
 
-// Fills caps and strings for $TERM on fd; an unknown terminal gets plain ANSI
-// with 8 colours and no alternate screen. NO_COLOR and the locale are heeded.
-void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, TerminalStrings* strings);
+// Fills caps and strings for $TERM on fd; NO_COLOR and the locale are heeded.
+// False, with *why set, when terminfo does not know $TERM or it cannot place
+// the cursor (dumb, a printing terminal): the screen cannot be drawn there.
+bool loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, TerminalStrings* strings,
+                      std::string* why);

@@ -49,10 +49,12 @@ void setPen(ScreenRenderer& r, std::string& out, int pen) {
   if (r.pen == pen) return;
   int old = r.pen;
   bool mono = r.caps.colours == 0;
-  std::string parts;
+  // At most "0;1;2;4;7;97;107": built in place, drawing asks for no memory.
+  std::string::size_type start = out.size();
+  out += "\x1b[";
   auto add = [&](int n) {
-    if (!parts.empty()) parts += ';';
-    appendNumber(parts, n);
+    if (out.size() > start + 2) out += ';';
+    appendNumber(out, n);
   };
   // A mode is turned off by starting again from the plain pen.
   bool reset = old < 0 || (old & kModes & ~pen) != 0;
@@ -69,8 +71,6 @@ void setPen(ScreenRenderer& r, std::string& out, int pen) {
     if (reset || fg != (old & 15)) add(fg < 8 ? 30 + fg : 90 + fg - 8);
     if (reset || bg != ((old >> 4) & 15)) add(bg < 8 ? 40 + bg : 100 + bg - 8);
   }
-  out += "\x1b[";
-  out += parts;
   out += 'm';
   r.pen = pen;
 }
@@ -429,6 +429,17 @@ char asciiLookalike(uint8_t b) {
   if (u == 0x00A0) return ' ';
   if (u == 0x2022 || u == 0x2219 || u == 0x00B7) return '.';
   return '?';
+}
+
+size_t frameBytesBound(const TerminalCaps& caps) {
+  // Per cell: up to three cells rewritten before it, a cursor move, a pen,
+  // the line-drawing set selected and left, the glyph, a repeat or an erase.
+  size_t acs = caps.acsEnter.size() + caps.acsLeave.size();
+  size_t perCell = 3 * (3 + acs) + 8 + 19 + acs + 3 + 6;
+  // Per scroll: the pen reset and set, the region, a cursor move, a line each.
+  size_t perScroll = 4 + 19 + 9 + 8 + 2 * kScreenRows;
+  return kScreenCells * perCell + (VideoBuffer::kMaxScrolls + 1) * perScroll + caps.cursorShow.size() +
+         caps.cursorHide.size() + acs + 64;
 }
 
 void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out) {

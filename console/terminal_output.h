@@ -47,6 +47,9 @@ struct ScreenRenderer {
 void rendererReset(ScreenRenderer& r, int termRows, int termCols);
 // Brings the terminal in line with the video buffer and consumes its scroll log.
 void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out);
+// The most bytes one renderScreen and placeCursor can append: a string with
+// that capacity draws any frame without asking for memory.
+size_t frameBytesBound(const TerminalCaps& caps);
 // Moves the terminal's cursor to the video buffer's cursor, shown or not.
 void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out);
 // The pen of an attribute, as the renderer compares them (for tests): the

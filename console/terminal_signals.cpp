@@ -5,6 +5,8 @@
 #include "console/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,7 @@
 
 volatile sig_atomic_t g_terminalResized = 0;
 volatile sig_atomic_t g_terminalResumed = 0;
+volatile sig_atomic_t g_terminalWriting = 0;
 
 namespace {
 
@@ -36,15 +39,75 @@ constexpr int kTerminators[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
                                 SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
 constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-void writeAll(int fd, const char* p, int n) {
+// How long a hand-back waits for a terminal that has stopped reading.
+constexpr int kHandBackWriteMs = 500;
+// After the terminal's own modes are back: how long the hand-back watches
+// for a character that makes the terminal discard its output.
+constexpr int kFlushWatchMs = 50;
+constexpr int kKeyboardSignals[] = {SIGINT, SIGQUIT, SIGTSTP};
+
+long nowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return long(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Writes all of it unless the terminal takes nothing until `deadline`: a
+// terminal that does not read must not hold a way out. True when all went.
+bool writeAll(int fd, const char* p, int n, long deadline) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   while (n > 0) {
     ssize_t w = write(fd, p, size_t(n));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
+    if (w > 0) {
+      p += w;
+      n -= int(w);
+      continue;
     }
-    p += w;
-    n -= int(w);
+    if (w < 0 && errno == EINTR) continue;
+    long left = deadline - nowMs();
+    if (w < 0 && errno == EAGAIN && left > 0) {
+      struct pollfd pfd = {fd, POLLOUT, 0};
+      poll(&pfd, 1, int(left));
+      continue;
+    }
+    break;
+  }
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+  return n == 0;
+}
+
+// Sends the hand-back sequence; while a frame was going out, a CAN first
+// ends any escape sequence it was cut off in.
+bool writeLeave(long deadline) {
+  const TerminalHandback& h = *g_handback;
+  bool whole = true;
+  if (g_terminalWriting) whole = writeAll(h.fd, "\x18", 1, deadline);
+  return writeAll(h.fd, h.leave, h.leaveLength, deadline) && whole;
+}
+
+// Forgets keyboard signals already pending (all are blocked here), so that
+// one showing up afterwards was typed afterwards.
+void forgetKeyboardSignals() {
+  for (int sig : kKeyboardSignals) {
+    struct sigaction ignore {};
+    struct sigaction old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(sig, &ignore, &old);
+    sigaction(sig, &old, nullptr);
+  }
+}
+
+bool keyboardSignalWithin(int ms) {
+  long deadline = nowMs() + ms;
+  for (;;) {
+    sigset_t pending;
+    sigpending(&pending);
+    for (int sig : kKeyboardSignals)
+      if (sigismember(&pending, sig) == 1) return true;
+    if (nowMs() >= deadline) return false;
+    struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
   }
 }
 
@@ -136,15 +199,39 @@ void setTerminalTerminationHook(void (*hook)()) { g_hook = hook; }
 void handBackTerminal() {
   if (!g_handback || g_given) return;
   g_given = 1;
-  writeAll(g_handback->fd, g_handback->leave, g_handback->leaveLength);
-  tcsetattr(g_handback->fd, TCSADRAIN, &g_handback->saved);
+  // Our modes keep output when an interrupt character comes (NOFLSH): the
+  // sequence is written under them.
+  bool whole = writeLeave(nowMs() + kHandBackWriteMs);
+  tcsetattr(g_handback->fd, whole ? TCSADRAIN : TCSANOW, &g_handback->saved);
+}
+
+void handBackTerminalForGood() {
+  if (!g_handback || g_given) return;
+  TerminalHandback& h = *g_handback;
+  forgetKeyboardSignals();
+  handBackTerminal();
+  // Under the terminal's own modes an interrupt, quit or suspend character
+  // makes the terminal throw away the output it has not yet shown (NOFLSH
+  // off), and with it the hand-back when the terminal is slow to read. Such
+  // a character typed just after shows as a pending signal: then the
+  // sequence goes again, under modes that keep it.
+  if (!(h.saved.c_lflag & ISIG) || (h.saved.c_lflag & NOFLSH)) return;
+  struct termios keep = h.saved;
+  keep.c_lflag |= NOFLSH;
+  for (int round = 0; round < 4 && keyboardSignalWithin(kFlushWatchMs); ++round) {
+    tcsetattr(h.fd, TCSANOW, &keep);
+    forgetKeyboardSignals();
+    bool whole = writeLeave(nowMs() + kHandBackWriteMs);
+    tcsetattr(h.fd, whole ? TCSADRAIN : TCSANOW, &h.saved);
+    if (!whole) return;
+  }
 }
 
 void retakeTerminal() {
   if (!g_handback || !g_given) return;
   g_given = 0;
   tcsetattr(g_handback->fd, TCSADRAIN, &g_handback->raw);
-  writeAll(g_handback->fd, g_handback->enter, g_handback->enterLength);
+  writeAll(g_handback->fd, g_handback->enter, g_handback->enterLength, nowMs() + kHandBackWriteMs);
 }
 
 void terminateBySignal(int sig) {
@@ -155,7 +242,7 @@ void terminateBySignal(int sig) {
     g_hookRan = 1;
     if (g_hook) g_hook();
   }
-  handBackTerminal();
+  handBackTerminalForGood();
   writeHeldOutput(true);  // the messages; a result is never printed after a signal
   restoreDefaultAndRaise(sig);
   _exit(128 + sig);

@@ -66,7 +66,15 @@ const Row kRows[] = {
     {"unknown csi swallowed", kE + "[1;2A" + "x" + kE + "[99~" + "y", "xy"},
     {"unknown ss3 swallowed", kE + "Ox" + "z", "z"},
     {"f12 swallowed", kE + "[24~", ""},
-    {"esc then letter", kE + "q", "\x1bq"},
+    // ESC and a printable character at once: Alt with that key.
+    {"alt letters", kE + "q" + kE + "p" + kE + "a" + kE + "l" + kE + "z" + kE + "m",
+     ext(0, 16) + ext(0, 25) + ext(0, 30) + ext(0, 38) + ext(0, 44) + ext(0, 50)},
+    {"alt shifted letter", kE + "A" + kE + "Q", ext(0, 30) + ext(0, 16)},
+    {"alt digits minus equals", kE + "1" + kE + "9" + kE + "0" + kE + "-" + kE + "=",
+     ext(0, 120) + ext(0, 128) + ext(0, 129) + ext(0, 130) + ext(0, 131)},
+    {"alt punctuation dropped", kE + "," + kE + " " + kE + "~" + "x", "x"},
+    {"alt utf8 dropped", kE + "\xc3\xa9" + "y", "y"},
+    {"alt then enter", kE + "\r", "\x1b\r"},
     {"esc esc", kE + kE, "\x1b\x1b"},
     {"esc esc up", kE + kE + "[A", "\x1b" + ext(224, 72)},
     {"over-long sequence swallowed", kE + "[" + std::string(60, '1') + "~a", "a"},
@@ -79,6 +87,10 @@ const Row kRows[] = {
     {"overlong utf8 dropped", "\xe0\x83\xa9" "x", "x"},  // é in three bytes
     {"stray continuation dropped", "\x80\xbf" "b", "b"},
     {"ctrl-space dropped", std::string(1, '\0') + "c", "c"},
+    // Alpha is byte 224, the grey keys' prefix: typed, it would take the
+    // next key's bytes as a scan code.
+    {"alpha dropped", "\xce\xb1" + kE + "[B", ext(224, 80)},
+    {"alpha among letters", "a\xce\xb1" + std::string("b"), "ab"},
     {"typed ahead in order", "a" + kE + "[A" + "b" + kE + "OP" + "\r", "a" + ext(224, 72) + "b" + ext(0, 59) + "\r"},
 };
 // clang-format on
@@ -134,6 +146,17 @@ TEST(KeyDecoder, EscapeDelayEdge) {
   EXPECT_FALSE(keyDecoderHasKey(d));
 }
 
+TEST(KeyDecoder, EscapeDelayFromTheEnvironment) {
+  struct Case {
+    const char* text;
+    int ms;
+  };
+  const Case cases[] = {{nullptr, 25}, {"", 25},         {"100", 100},     {"0", 0},
+                        {"007", 7},    {"60000", 60000}, {"60001", 60000}, {"99999999999999999999", 60000},
+                        {"-5", 25},    {"12ms", 25},     {" 40", 25},      {"1e3", 25}};
+  for (const Case& c : cases) EXPECT_EQ(escapeDelayFrom(c.text), c.ms) << (c.text ? c.text : "(unset)");
+}
+
 TEST(KeyDecoder, ClearDropsQueueAndHeldBytes) {
   KeyDecoder d;
   std::string s = "abc" + kE + "[";
@@ -155,19 +178,32 @@ TEST(KeyDecoder, QueueIsBoundedAndKeepsTheOldest) {
   EXPECT_EQ(out[0], 'f');
 }
 
+TEST(KeyDecoder, FullQueueTakesAnExtendedKeyWholeOrNotAtAll) {
+  for (const std::string& key : {kE + "[B", kE + "a"}) {
+    KeyDecoder d;
+    std::string s(KeyDecoder::kQueueSize - 1, 'k');
+    s += key + "z";
+    keyDecoderFeed(d, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    std::string out = drain(d);
+    EXPECT_EQ(out, std::string(KeyDecoder::kQueueSize - 1, 'k') + "z");
+  }
+}
+
 }  // namespace
 
 namespace {
 
 // Random streams of key-like bytes with the delay passing at random points:
 // the decoder stays within its stores and only ever gives a prefix together
-// with a scan code of its table (the streams hold no character that would be
-// byte 0 or 224 itself).
+// with a scan code of its table, never a typed character that reads as one.
 TEST(KeyDecoder, RandomStreamsGiveOnlyWholeKeys) {
-  const uint8_t alphabet[] = {27,  '[', 'O', '1',  '2',  '5',  ';',  '~',  '^',  '$',  'A',  'C',  'H', 'P',
-                              'Z', '[', 'x', '\r', 0x7f, 0xC3, 0xA9, 0xE2, 0x95, 0x94, 0x80, 0xFF, 0};
+  const uint8_t alphabet[] = {27,   '[',  'O',  '1',  '2',  '5',  ';',  '~',  '^',  '$',
+                              'A',  'C',  'H',  'P',  'Z',  '[',  'x',  '\r', 0x7f, 0xC3,
+                              0xA9, 0xE2, 0x95, 0x94, 0x80, 0xFF, 0xCE, 0xB1, 0};
+  // The grey keys, the function keys and Shift-Tab, and Alt with the letters and digits above.
   const std::string scans = std::string("\x48\x50\x4b\x4d\x47\x4f\x49\x51\x52\x53\x73\x74\x75\x76\x77\x84") +
-                            std::string("\x3b\x3c\x3d\x3e\x3f\x40\x41\x42\x43\x44\x0f");
+                            std::string("\x3b\x3c\x3d\x3e\x3f\x40\x41\x42\x43\x44\x0f") +
+                            std::string("\x78\x79\x7c\x1e\x2e\x23\x19\x2c\x2d\x18");
   uint32_t seed = 1;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
   for (int round = 0; round < 2000; ++round) {

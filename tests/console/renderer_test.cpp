@@ -179,7 +179,7 @@ TEST_P(RendererMatchesBuffer, AfterEveryFrameOfRandomChanges) {
   for (int frame = 0; frame < 300 && !HasFailure(); ++frame) {
     int changes = std::uniform_int_distribution<int>(1, 4)(rng);
     for (int i = 0; i < changes; ++i) randomChange(rng);
-    f.draw();
+    EXPECT_LE(f.draw(), frameBytesBound(caps));
     expectShowsBuffer(f, ("frame " + std::to_string(frame)).c_str());
   }
   // Nothing changed: nothing goes out.
@@ -196,6 +196,34 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RendererMatchesBuffer,
                            return std::to_string(s.cols) + "x" + std::to_string(s.rows) + "_" +
                                   std::to_string(s.colours) + (s.bce ? "" : "_nobce");
                          });
+
+// The drawing memory set aside holds any frame: the dearest frames we can
+// make (a pen and a line-drawing switch at every cell, every other cell
+// changed so the cursor moves each time) stay within the bound.
+TEST(Renderer, DearestFramesStayWithinTheirBound) {
+  TerminalCaps utf8, lineDrawing, mono;
+  lineDrawing.utf8 = false;
+  lineDrawing.acsEnter = "\x1b(0";
+  lineDrawing.acsLeave = "\x1b(B";
+  for (char c : std::string("lkmjqxtuvwn")) lineDrawing.acsMap[uint8_t(c)] = c;
+  mono.colours = 0;
+  for (const TerminalCaps& caps : {utf8, lineDrawing, mono}) {
+    resetVideo();
+    Frame f(25, 80, caps);
+    for (int pass = 0; pass < 4; ++pass) {
+      for (int r = 0; r < 25; ++r)
+        for (int c = (pass & 1); c < 80; c += 1 + (pass & 1)) {
+          // Box glyphs and letters by turns; attributes whose modes go on and off.
+          uint8_t cell[2] = {uint8_t((r + c + pass) % 2 ? 0xC9 : 'a' + c % 26),
+                             uint8_t(((r * 80 + c) * 37 + pass * 11) % 256)};
+          VioWrtCellStr(cell, 2, r, c);
+        }
+      size_t n = f.draw();
+      EXPECT_GT(n, 2000u);
+      EXPECT_LE(n, frameBytesBound(caps)) << "pass " << pass;
+    }
+  }
+}
 
 TEST(Renderer, RedrawAfterResetPaintsEverythingAgain) {
   resetVideo();

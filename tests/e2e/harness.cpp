@@ -426,6 +426,16 @@ bool PtyRun::waitExit(int timeoutMs) {
   }
 }
 
+bool PtyRun::waitExitUnread(int timeoutMs) {
+  long end = nowMs() + timeoutMs;
+  for (;;) {
+    reap(false);
+    if (done_) return true;
+    if (nowMs() >= end) return false;
+    usleep(5000);
+  }
+}
+
 bool PtyRun::waitStopped(int timeoutMs) {
   long end = nowMs() + timeoutMs;
   while (nowMs() < end) {

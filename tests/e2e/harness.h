@@ -136,6 +136,9 @@ class PtyRun {
   void resize(int rows, int cols);
   // Waits for the child to end; false on timeout.
   bool waitExit(int timeoutMs = 2000);
+  // Waits for the child to end without reading what it writes, as a terminal
+  // that has stopped reading; false on timeout.
+  bool waitExitUnread(int timeoutMs = 2000);
   // Waits until the child has stopped (Ctrl-Z); false on timeout.
   bool waitStopped(int timeoutMs = 2000);
   bool exited() const { return done_; }

@@ -1,8 +1,10 @@
 // Test-only interposer: malloc fails with ENOMEM for every size listed in
 // KQ_TEST_FAILING_SIZES (comma-separated), as a console short of memory would
 // answer those requests. Loaded with LD_PRELOAD; never linked into a program.
-// While sizes are listed, anonymous mappings fail too, so memory a program
-// would map for itself comes from malloc and meets the same refusals.
+// KQ_TEST_MALLOC_BUDGET=n makes every request fail once n bytes have been
+// handed out in all, as a heap that is used up would.
+// While sizes or a budget are given, anonymous mappings fail too, so memory a
+// program would map for itself comes from malloc and meets the same refusals.
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,9 +19,15 @@ namespace {
 
 size_t g_sizes[32];
 int g_count = -1;  // -1: the list not read yet
+size_t g_budget = 0, g_given = 0;
+bool g_budgeted = false;
 
 void readSizes() {
   g_count = 0;
+  if (const char* b = std::getenv("KQ_TEST_MALLOC_BUDGET")) {
+    g_budgeted = true;
+    while (*b >= '0' && *b <= '9') g_budget = g_budget * 10 + size_t(*b++ - '0');
+  }
   const char* p = std::getenv("KQ_TEST_FAILING_SIZES");
   while (p && *p && g_count < 32) {
     size_t v = 0;
@@ -38,12 +46,19 @@ extern "C" void* malloc(size_t size) {
       errno = ENOMEM;
       return nullptr;
     }
+  if (g_budgeted) {
+    if (size > g_budget - g_given) {
+      errno = ENOMEM;
+      return nullptr;
+    }
+    g_given += size;
+  }
   return __libc_malloc(size);
 }
 
 extern "C" void* mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset) {
   if (g_count < 0) readSizes();
-  if (g_count > 0 && (flags & MAP_ANONYMOUS)) {
+  if ((g_count > 0 || g_budgeted) && (flags & MAP_ANONYMOUS)) {
     errno = ENOMEM;
     return MAP_FAILED;
   }
