@@ -167,7 +167,8 @@ int kavoMain(int argc, char** argv) {
   s.lineBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
   s.hexBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
   // Drawing's memory is set aside first: the load may take all there is.
-  if (!s.lineBuffer || !s.hexBuffer || !reserveDrawingMemory()) insufficientMemory(s, "Any key continues...", 4);
+  if (!s.lineBuffer || !s.hexBuffer || !reserveDrawingMemory())
+    insufficientMemory(s, "Any key continues...", 4);
 
   s.inputFd = openNamedFile(s.fileName);
   if (s.inputFd < 0) cannotOpen(s);
