@@ -226,50 +226,6 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
   terminalScroll(r, v, top, bottom, n, op.up, visCols, out);
 }
 
-// A list redrawn one line on (the selector's columns move by one entry) logs
-// no scroll. For each direction, runs of rows that the terminal would show
-// nearly right if it moved them one line are weighed: cells saved against the
-// row scrolled in, which is drawn whole. The best run that pays is moved.
-void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
-  const int slack = visCols / 4, scrollCost = 16;
-  int bestGain = 0, bestTop = 0, bestBottom = 0;
-  bool bestUp = true;
-  int still[kScreenRows];
-  for (int row = 0; row < visRows; ++row) {
-    still[row] = 0;
-    for (int c = 0; c < visCols; ++c) still[row] += r.shown[row * kScreenCols + c] != cellValue(v, row, c);
-  }
-  for (int shift : {1, -1}) {
-    int first = -1, saved = 0;
-    for (int row = 0; row <= visRows; ++row) {
-      int from = row + shift, moved = visCols + 1;
-      if (row < visRows && from >= 0 && from < visRows) {
-        moved = 0;
-        for (int c = 0; c < visCols; ++c) moved += r.shown[from * kScreenCols + c] != cellValue(v, row, c);
-      }
-      if (moved <= slack) {
-        if (first < 0) first = row, saved = 0;
-        saved += still[row] - moved;
-        continue;
-      }
-      if (first >= 0 && row - first >= 2) {
-        // Up: rows first..row-1 take the rows below them, and row comes in;
-        // down: they take the rows above, and first-1 comes in.
-        int in = shift > 0 ? row : first - 1;
-        int gain = saved - (visCols - still[in]) - scrollCost;
-        if (gain > bestGain) {
-          bestGain = gain;
-          bestUp = shift > 0;
-          bestTop = shift > 0 ? first : first - 1;
-          bestBottom = shift > 0 ? row : row - 1;
-        }
-      }
-      first = -1;
-    }
-  }
-  if (bestGain > 0) terminalScroll(r, v, bestTop, bestBottom, 1, bestUp, visCols, out);
-}
-
 // Cost in bytes of rewriting cells [from, to) of a row with the current pen,
 // or -1 when one of them is not known to be in that pen already.
 int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from, int to) {
@@ -344,6 +300,96 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
     r.cursorCol = c + 1 < r.termCols ? c + 1 : -1;
     if (r.cursorCol < 0) r.cursorRow = -1;
   }
+}
+
+// The bytes the rest of a frame would send from the state `r`: every row
+// brought in line by the cell diff, and the cursor placed.
+size_t priceRows(const ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols) {
+  ScreenRenderer trial = r;
+  std::string out;
+  for (int row = 0; row < visRows; ++row) drawRow(trial, v, row, visCols, out);
+  selectAcs(trial, out, false);
+  if (v.cursor.attr != -1 && v.cursorRow < visRows && v.cursorCol < visCols)
+    moveCursor(trial, out, v.cursorRow, v.cursorCol);
+  return out.size();
+}
+
+// The logged scrolls as terminal scrolls, where they pay: what they send and
+// what the cell diff then has left is set against the cell diff alone.
+void applyLoggedScrolls(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
+  ScreenRenderer trial = r;
+  std::string moves;
+  for (int i = 0; i < v.scrollCount && i < VideoBuffer::kMaxScrolls; ++i)
+    applyScroll(trial, v, v.scrolls[i], visRows, visCols, moves);
+  if (moves.empty()) return;
+  if (moves.size() + priceRows(trial, v, visRows, visCols) >= priceRows(r, v, visRows, visCols)) return;
+  r = trial;
+  out += moves;
+}
+
+// A list redrawn one line on (the selector's columns move by one entry) logs
+// no scroll. For each direction, runs of rows that the terminal would show
+// nearly right if it moved them one line are the candidates; the few that
+// save most cells are each priced in bytes (the scroll, then the cell diff of
+// the whole frame), and the cheapest is taken when it beats the cell diff
+// alone. Counting cells would misjudge names that differ in a digit or two:
+// rewriting those costs a cursor move per cell, not one byte.
+void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
+  const int slack = visCols / 4;
+  struct Candidate {
+    int gain, top, bottom;
+    bool up;
+  };
+  constexpr int kPriced = 3;
+  Candidate best[kPriced];
+  int candidates = 0;
+  int still[kScreenRows];
+  for (int row = 0; row < visRows; ++row) {
+    still[row] = 0;
+    for (int c = 0; c < visCols; ++c) still[row] += r.shown[row * kScreenCols + c] != cellValue(v, row, c);
+  }
+  for (int shift : {1, -1}) {
+    int first = -1, saved = 0;
+    for (int row = 0; row <= visRows; ++row) {
+      int from = row + shift, moved = visCols + 1;
+      if (row < visRows && from >= 0 && from < visRows) {
+        moved = 0;
+        for (int c = 0; c < visCols; ++c) moved += r.shown[from * kScreenCols + c] != cellValue(v, row, c);
+      }
+      if (moved <= slack) {
+        if (first < 0) first = row, saved = 0;
+        saved += still[row] - moved;
+        continue;
+      }
+      if (first >= 0 && row - first >= 2 && saved > 0) {
+        // Up: rows first..row-1 take the rows below them, and row comes in;
+        // down: they take the rows above, and first-1 comes in.
+        Candidate c{saved, shift > 0 ? first : first - 1, shift > 0 ? row : row - 1, shift > 0};
+        if (c.bottom < visRows && c.top >= 0) {
+          // Kept in order of cells saved; a new one takes a free place or the last.
+          bool room = candidates < kPriced;
+          int at = room ? candidates++ : kPriced - 1;
+          if (room || c.gain > best[at].gain) {
+            best[at] = c;
+            for (; at > 0 && best[at].gain > best[at - 1].gain; --at) std::swap(best[at], best[at - 1]);
+          }
+        }
+      }
+      first = -1;
+    }
+  }
+  if (candidates == 0) return;
+  size_t cheapest = priceRows(r, v, visRows, visCols);
+  int chosen = -1;
+  for (int i = 0; i < candidates; ++i) {
+    ScreenRenderer trial = r;
+    std::string moves;
+    terminalScroll(trial, v, best[i].top, best[i].bottom, 1, best[i].up, visCols, moves);
+    size_t price = moves.size() + priceRows(trial, v, visRows, visCols);
+    if (price < cheapest) cheapest = price, chosen = i;
+  }
+  if (chosen >= 0)
+    terminalScroll(r, v, best[chosen].top, best[chosen].bottom, 1, best[chosen].up, visCols, out);
 }
 
 }  // namespace
@@ -462,8 +508,7 @@ void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
     r.cursorRow = r.cursorCol = 0;
     r.clearFirst = false;
   } else if (!v.scrollOverflow && r.caps.scrollRegion) {
-    for (int i = 0; i < v.scrollCount && i < VideoBuffer::kMaxScrolls; ++i)
-      applyScroll(r, v, v.scrolls[i], visRows, visCols, out);
+    applyLoggedScrolls(r, v, visRows, visCols, out);
   }
   if (!cleared && r.caps.scrollRegion) findShift(r, v, visRows, visCols, out);
   v.scrollCount = 0;

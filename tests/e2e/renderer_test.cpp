@@ -332,6 +332,64 @@ TEST(Renderer, ListMovedByOneLineIsATerminalScroll) {
   EXPECT_LT(perMove / 10, 250u);
 }
 
+// The same move on names that differ only in their digits, as numbered files
+// do: a row left in place is then nearly right as well, but each digit put
+// right costs a cursor move, so the scroll is still the cheaper frame. On
+// every shape of names the renderer sends no more than the cell diff alone.
+TEST(Renderer, ListMovedByOneLineCostsNoMoreThanTheCellDiff) {
+  struct Shape {
+    const char* label;
+    void (*name)(int n, char* out);
+    size_t bound;  // bytes per move, where a scroll pays
+  } shapes[] = {
+      {"numbered", [](int n, char* out) { std::snprintf(out, 17, " %08d.TXT   ", n); }, 200},
+      {"numbered by hundreds", [](int n, char* out) { std::snprintf(out, 17, " %06d00.TXT   ", n); }, 200},
+      {"all alike", [](int, char* out) { std::snprintf(out, 17, " %-15s", "same.dat"); }, 0},
+      {"lettered",
+       [](int n, char* out) {
+         std::snprintf(out, 17, " %-15s", "");
+         for (int i = 0; i < 6; ++i, n /= 26) out[6 - i] = char('a' + n % 26);
+       },
+       200},
+  };
+  for (const Shape& shape : shapes) {
+    auto grid = [&](int first) {
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 4; ++c) {
+          char text[18];
+          shape.name(first + c * 8 + r, text);
+          bool cursor = r == 7 && c == 3;
+          VioWrtCharStrAtt(text, 16, 16 + r, 13 + 16 * c, cursor ? 0x30 : 0x03);
+        }
+    };
+    size_t moves[2] = {};
+    for (bool scrolls : {true, false}) {
+      resetVideo();
+      const uint8_t side[2] = {0xB3, 0x30};
+      for (int r = 12; r <= 24; ++r) {
+        VioWrtNCell(side, 1, r, 12);
+        VioWrtNCell(side, 1, r, 77);
+      }
+      grid(990);
+      TerminalCaps caps;
+      caps.scrollRegion = scrolls;
+      Frame f(25, 80, caps);
+      f.draw();
+      for (int i = 1; i <= 20; ++i) {
+        grid(990 + i);
+        moves[!scrolls] += f.draw();
+        expectShowsBuffer(f, shape.label);
+      }
+    }
+    std::printf("list moved by one entry, names %s: %zu bytes a move (the cell diff alone: %zu)\n",
+                shape.label, moves[0] / 20, moves[1] / 20);
+    EXPECT_LE(moves[0], moves[1]) << shape.label;
+    if (shape.bound) {
+      EXPECT_LT(moves[0] / 20, shape.bound) << shape.label;
+    }
+  }
+}
+
 // A terminal that erases in the current background fills the row a scroll
 // brings in with blanks of the pen it scrolled with: a row that should be
 // blank in those colours is not written again, and one in other colours is.
