@@ -13,3 +13,8 @@ struct TerminalStrings {
 // Fills caps and strings for $TERM on fd; an unknown terminal gets plain ANSI
 // with 8 colours and no alternate screen. NO_COLOR and the locale are heeded.
 void loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, TerminalStrings* strings);
+
+// True when the environment's locale (LC_ALL, LC_CTYPE, LANG) has UTF-8
+// characters: from the codeset in its name where it has one, else from the
+// locale itself. The process's own locale is left as it was.
+bool localeIsUtf8();
