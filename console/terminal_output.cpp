@@ -26,12 +26,30 @@ void appendNumber(std::string& out, int n) {
   while (len > 0) out += buf[--len];
 }
 
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The shortest of the moves every ANSI terminal has: on the same row CR, a
+// relative move or CHA, in the same column VPA (absolute, so no scroll region
+// stops it), else CUP.
 void moveCursor(ScreenRenderer& r, std::string& out, int row, int col) {
   if (r.cursorRow == row && r.cursorCol == col) return;
-  if (r.cursorRow == row && r.cursorCol >= 0 && col > r.cursorCol) {
+  auto sequence = [&](int n, char final, bool omitOne) {
     out += "\x1b[";
-    if (col - r.cursorCol > 1) appendNumber(out, col - r.cursorCol);
-    out += 'C';
+    if (!omitOne || n != 1) appendNumber(out, n);
+    out += final;
+  };
+  bool known = r.cursorRow >= 0 && r.cursorCol >= 0;
+  if (known && r.cursorRow == row) {
+    int n = col > r.cursorCol ? col - r.cursorCol : r.cursorCol - col;
+    int relative = 3 + (n > 1 ? digits(n) : 0), absolute = 3 + (col > 0 ? digits(col + 1) : 0);
+    if (col == 0)
+      out += '\r';
+    else if (relative <= absolute)
+      sequence(n, col > r.cursorCol ? 'C' : 'D', true);
+    else
+      sequence(col + 1, 'G', true);
+  } else if (known && r.cursorCol == col && row > 0) {
+    sequence(row + 1, 'd', true);
   } else {
     out += "\x1b[";
     if (row > 0 || col > 0) appendNumber(out, row + 1);
@@ -104,6 +122,17 @@ bool isBlank(uint32_t cell) {
   return ch == ' ' || ch == 0;
 }
 
+// True when a terminal showing cell `shown` shows `want` already. With 16
+// colours the pen holds nothing but the colours, and a blank's foreground
+// does not show: blanks on one background look alike. (With 8 colours bold
+// stands for the bright half, and monochrome pens are modes: there every
+// cell is compared whole.)
+bool looksSame(const ScreenRenderer& r, uint32_t shown, uint32_t want) {
+  if (shown == want) return true;
+  return r.caps.colours >= 16 && isBlank(shown) && isBlank(want) && ((shown ^ want) & 0xF000) == 0 &&
+         shown != ScreenRenderer::kUnknown;
+}
+
 // Rows of [top, bottom] that would show right if the terminal scrolled them by
 // `shift` (positive: content moves up), set against those that show right now.
 int rowsRight(const ScreenRenderer& r, const VideoBuffer& v, int top, int bottom, int shift, int cols) {
@@ -112,7 +141,8 @@ int rowsRight(const ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
     int from = row + shift;
     if (from < top || from > bottom) continue;
     bool same = true;
-    for (int c = 0; c < cols && same; ++c) same = r.shown[from * kScreenCols + c] == cellValue(v, row, c);
+    for (int c = 0; c < cols && same; ++c)
+      same = looksSame(r, r.shown[from * kScreenCols + c], cellValue(v, row, c));
     right += same;
   }
   return right;
@@ -232,7 +262,7 @@ int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from
   int cost = 0;
   for (int c = from; c < to; ++c) {
     uint32_t cell = cellValue(v, row, c);
-    if (r.shown[row * kScreenCols + c] != cell) return -1;
+    if (!looksSame(r, r.shown[row * kScreenCols + c], cell)) return -1;
     if (penForAttr(r.caps, uint8_t(cell >> 8)) != r.pen) return -1;
     uint32_t u = r.caps.utf8 ? cp437ToUnicode(uint8_t(cell)) : 'x';
     cost += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
@@ -251,7 +281,7 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
                   (visCols == r.termCols || (r.caps.eraseChars && visCols == kScreenCols));
   for (int c = 0; c < visCols; ++c) {
     uint32_t want = cellValue(v, row, c);
-    if (shown[c] == want) continue;
+    if (looksSame(r, shown[c], want)) continue;
     if (c >= tail && canErase && visCols - c > 3) {
       moveCursor(r, out, row, c);
       setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)));
@@ -268,7 +298,10 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
     if (r.cursorRow == row && r.cursorCol >= 0 && r.cursorCol < c) {
       int gap = rewriteCost(r, v, row, r.cursorCol, c);
       if (gap >= 0 && gap <= 3) {
-        for (int k = r.cursorCol; k < c; ++k) appendGlyph(r, out, uint8_t(cellValue(v, row, k)));
+        for (int k = r.cursorCol; k < c; ++k) {
+          shown[k] = cellValue(v, row, k);
+          appendGlyph(r, out, uint8_t(shown[k]));
+        }
         r.cursorCol = c;
       }
     }
@@ -346,7 +379,8 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
   int still[kScreenRows];
   for (int row = 0; row < visRows; ++row) {
     still[row] = 0;
-    for (int c = 0; c < visCols; ++c) still[row] += r.shown[row * kScreenCols + c] != cellValue(v, row, c);
+    for (int c = 0; c < visCols; ++c)
+      still[row] += !looksSame(r, r.shown[row * kScreenCols + c], cellValue(v, row, c));
   }
   for (int shift : {1, -1}) {
     int first = -1, saved = 0;
@@ -354,7 +388,8 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
       int from = row + shift, moved = visCols + 1;
       if (row < visRows && from >= 0 && from < visRows) {
         moved = 0;
-        for (int c = 0; c < visCols; ++c) moved += r.shown[from * kScreenCols + c] != cellValue(v, row, c);
+        for (int c = 0; c < visCols; ++c)
+          moved += !looksSame(r, r.shown[from * kScreenCols + c], cellValue(v, row, c));
       }
       if (moved <= slack) {
         if (first < 0) first = row, saved = 0;

@@ -390,6 +390,55 @@ TEST(Renderer, ListMovedByOneLineCostsNoMoreThanTheCellDiff) {
   }
 }
 
+// A cell changed away from the cursor: the move there and back is the
+// shortest an ANSI terminal has (CR, a relative move, CHA, VPA or CUP).
+TEST(Renderer, CursorTakesTheShortestMove) {
+  struct Case {
+    int row, col;  // the cell changed; the cursor stays at 5,40
+    const char* expected;
+  } cases[] = {
+      {5, 38, "\x1b[2DX\x1b[C"},         // back two, on one
+      {5, 0, "\rX\x1b[39C"},             // the row's start
+      {5, 5, "\x1b[6GX\x1b[34C"},        // a column is shorter than the distance
+      {12, 40, "\x1b[13dX\x1b[6;41H"},   // the same column, another row
+      {20, 3, "\x1b[21;4HX\x1b[6;41H"},  // elsewhere
+  };
+  for (const Case& c : cases) {
+    resetVideo();
+    VioScrollUp(0, 0, 24, 79, 25, (const uint8_t[]){' ', 0x07});
+    VioSetCurPos(5, 40);
+    Frame f(25, 80, TerminalCaps{});
+    f.draw();
+    VioWrtCharStrAtt("X", 1, c.row, c.col, 0x07);
+    std::string out;
+    renderScreen(f.renderer, video(), out);
+    f.term.feed(out);
+    EXPECT_EQ(out, c.expected) << c.row << "," << c.col;
+    expectShowsBuffer(f, "moved");
+  }
+}
+
+// With 16 colours a blank's foreground does not show: blanks written in
+// another foreground on the same background are left alone, and those on
+// another background are not.
+TEST(Renderer, BlanksOnTheSameBackgroundLookAlike) {
+  for (int colours : {16, 8, 0}) {
+    resetVideo();
+    VioScrollUp(0, 0, 24, 79, 25, (const uint8_t[]){' ', 0x17});
+    TerminalCaps caps;
+    caps.colours = colours;
+    Frame f(25, 80, caps);
+    f.draw();
+    VioWrtNCell((const uint8_t[]){' ', 0x1E}, 30, 10, 0);  // yellow on the same blue
+    size_t sameBackground = f.draw();
+    expectShowsBuffer(f, "same background");
+    EXPECT_EQ(sameBackground == 0, colours == 16) << colours;
+    VioWrtNCell((const uint8_t[]){' ', 0x2E}, 30, 11, 0);  // on green
+    EXPECT_GT(f.draw(), 0u) << colours;
+    expectShowsBuffer(f, "other background");
+  }
+}
+
 // A terminal that erases in the current background fills the row a scroll
 // brings in with blanks of the pen it scrolled with: a row that should be
 // blank in those colours is not written again, and one in other colours is.
