@@ -26,44 +26,97 @@ void appendNumber(std::string& out, int n) {
   while (len > 0) out += buf[--len];
 }
 
-int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
-
-// The shortest of the moves every ANSI terminal has: on the same row CR, a
-// relative move or CHA, in the same column VPA (absolute, so no scroll region
-// stops it), else CUP.
+// The shortest of the moves every ANSI terminal has: CUP, or a move in the
+// column (VPA, or CUU/CUD where no scroll region margin stops them) and one
+// in the row (CR, CUF/CUB or CHA).
 void moveCursor(ScreenRenderer& r, std::string& out, int row, int col) {
   if (r.cursorRow == row && r.cursorCol == col) return;
-  auto sequence = [&](int n, char final, bool omitOne) {
-    out += "\x1b[";
-    if (!omitOne || n != 1) appendNumber(out, n);
-    out += final;
+  auto sequence = [](std::string& to, int n, char final) {
+    to += "\x1b[";
+    if (n != 1) appendNumber(to, n);
+    to += final;
   };
-  bool known = r.cursorRow >= 0 && r.cursorCol >= 0;
-  if (known && r.cursorRow == row) {
-    int n = col > r.cursorCol ? col - r.cursorCol : r.cursorCol - col;
-    int relative = 3 + (n > 1 ? digits(n) : 0), absolute = 3 + (col > 0 ? digits(col + 1) : 0);
-    if (col == 0)
-      out += '\r';
-    else if (relative <= absolute)
-      sequence(n, col > r.cursorCol ? 'C' : 'D', true);
-    else
-      sequence(col + 1, 'G', true);
-  } else if (known && r.cursorCol == col && row > 0) {
-    sequence(row + 1, 'd', true);
-  } else {
-    out += "\x1b[";
-    if (row > 0 || col > 0) appendNumber(out, row + 1);
-    if (col > 0) {
-      out += ';';
-      appendNumber(out, col + 1);
-    }
-    out += 'H';
+  std::string best = "\x1b[";
+  if (row > 0 || col > 0) appendNumber(best, row + 1);
+  if (col > 0) {
+    best += ';';
+    appendNumber(best, col + 1);
   }
+  best += 'H';
+  if (r.cursorRow >= 0 && r.cursorCol >= 0) {
+    std::string vertical;
+    if (row != r.cursorRow) {
+      sequence(vertical, row + 1, 'd');
+      // A relative move stops at a margin of the scroll region it starts in.
+      bool known = r.regionTop >= 0 && r.regionBottom >= 0;
+      bool stopped = row < r.cursorRow ? r.cursorRow >= r.regionTop && row < r.regionTop
+                                       : r.cursorRow <= r.regionBottom && row > r.regionBottom;
+      std::string relative;
+      int n = row < r.cursorRow ? r.cursorRow - row : row - r.cursorRow;
+      if (known && !stopped) sequence(relative, n, row < r.cursorRow ? 'A' : 'B');
+      if (!relative.empty() && relative.size() < vertical.size()) vertical = relative;
+    }
+    std::string horizontal;
+    if (col != r.cursorCol) {
+      int n = col > r.cursorCol ? col - r.cursorCol : r.cursorCol - col;
+      std::string relative, absolute;
+      sequence(relative, n, col > r.cursorCol ? 'C' : 'D');
+      sequence(absolute, col + 1, 'G');
+      horizontal = col == 0 ? "\r" : relative.size() <= absolute.size() ? relative : absolute;
+    }
+    if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+  }
+  out += best;
   r.cursorRow = row;
   r.cursorCol = col;
 }
 
-void setPen(ScreenRenderer& r, std::string& out, int pen) {
+// The colours a cell written now shows. With 16 colours the terminal may be
+// in reverse video (kReverse in r.pen, its colours the other way round):
+// switching between two pens that are each other swapped (a list and its
+// bar, text and a status line) is then SGR 7 or 27, not two colours.
+int visiblePen(const ScreenRenderer& r) {
+  if (r.pen < 0 || !(r.pen & kReverse) || r.caps.colours < 16) return r.pen;
+  return ((r.pen & 15) << 4) | ((r.pen >> 4) & 15);
+}
+
+void appendColour(std::string& parts, int n, bool background) {
+  if (!parts.empty()) parts += ';';
+  appendNumber(parts, (n < 8 ? 30 : 90 - 8) + n + (background ? 10 : 0));
+}
+
+// Sets the colours of a 16-colour pen by the shorter of the plain and the
+// reversed form; `plain` asks for the plain form (erases and scrolls fill in
+// what the terminal takes for the background, which differs between
+// terminals under reverse video).
+void setColours(ScreenRenderer& r, std::string& out, int pen, bool plain) {
+  bool known = r.pen >= 0, reversed = known && (r.pen & kReverse);
+  if (known && visiblePen(r) == pen && !(plain && reversed)) return;
+  int fg = pen & 15, bg = (pen >> 4) & 15;
+  auto form = [&](bool reverse, int termFg, int termBg) {
+    std::string parts;
+    if (!known) {
+      parts = reverse ? "0;7" : "0";
+      appendColour(parts, termFg, false);
+      appendColour(parts, termBg, true);
+      return parts;
+    }
+    if (reversed != reverse) parts = reverse ? "7" : "27";
+    if ((r.pen & 15) != termFg) appendColour(parts, termFg, false);
+    if (((r.pen >> 4) & 15) != termBg) appendColour(parts, termBg, true);
+    return parts;
+  };
+  std::string direct = form(false, fg, bg);
+  std::string swapped = plain ? std::string() : form(true, bg, fg);
+  bool swap = !plain && swapped.size() < direct.size();
+  out += "\x1b[";
+  out += swap ? swapped : direct;
+  out += 'm';
+  r.pen = swap ? (bg | fg << 4 | kReverse) : pen;
+}
+
+void setPen(ScreenRenderer& r, std::string& out, int pen, bool plain = false) {
+  if (r.caps.colours >= 16 && !(pen & kModes)) return setColours(r, out, pen, plain);
   if (r.pen == pen) return;
   int old = r.pen;
   bool mono = r.caps.colours == 0;
@@ -207,7 +260,7 @@ void terminalScroll(ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
     // Scroll in the colours the row coming in is mostly blank in: those
     // blanks are then right already.
     int pen = fillPen(r, v, up ? bottom : top, cols);
-    if (pen >= 0) setPen(r, out, pen);
+    if (pen >= 0) setPen(r, out, pen, true);
   }
   // The region stays set until another scroll needs another one (the
   // hand-back resets it), so a run of scrolls in one text area pays once.
@@ -221,13 +274,11 @@ void terminalScroll(ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
     r.regionBottom = bottom;
     r.cursorRow = r.cursorCol = -1;  // a new scroll region homes the cursor
   }
-  if (up) {
-    moveCursor(r, out, bottom, 0);
-    for (int i = 0; i < n; ++i) out += '\n';
-  } else {
-    moveCursor(r, out, top, 0);
-    for (int i = 0; i < n; ++i) out += "\x1bM";
-  }
+  // A line feed at the bottom margin (a reverse one at the top) scrolls and
+  // keeps the column: a cursor already on that row stays where it is.
+  int edge = up ? bottom : top;
+  if (r.cursorRow != edge || r.cursorCol < 0) moveCursor(r, out, edge, 0);
+  for (int i = 0; i < n; ++i) out += up ? "\n" : "\x1bM";
   uint32_t* s = r.shown;
   const uint32_t blank = erasedCell(r);
   if (up) {
@@ -263,7 +314,7 @@ int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from
   for (int c = from; c < to; ++c) {
     uint32_t cell = cellValue(v, row, c);
     if (!looksSame(r, r.shown[row * kScreenCols + c], cell)) return -1;
-    if (penForAttr(r.caps, uint8_t(cell >> 8)) != r.pen) return -1;
+    if (penForAttr(r.caps, uint8_t(cell >> 8)) != visiblePen(r)) return -1;
     uint32_t u = r.caps.utf8 ? cp437ToUnicode(uint8_t(cell)) : 'x';
     cost += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
   }
@@ -284,7 +335,7 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
     if (looksSame(r, shown[c], want)) continue;
     if (c >= tail && canErase && visCols - c > 3) {
       moveCursor(r, out, row, c);
-      setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)));
+      setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)), true);
       if (visCols == r.termCols) {
         out += "\x1b[K";
       } else {

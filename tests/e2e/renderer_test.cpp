@@ -394,14 +394,17 @@ TEST(Renderer, ListMovedByOneLineCostsNoMoreThanTheCellDiff) {
 // shortest an ANSI terminal has (CR, a relative move, CHA, VPA or CUP).
 TEST(Renderer, CursorTakesTheShortestMove) {
   struct Case {
-    int row, col;  // the cell changed; the cursor stays at 5,40
+    int row, col;      // the cell changed; the cursor stays at 5,40
+    int regionBottom;  // of the scroll region left set, from row 0
     const char* expected;
   } cases[] = {
-      {5, 38, "\x1b[2DX\x1b[C"},         // back two, on one
-      {5, 0, "\rX\x1b[39C"},             // the row's start
-      {5, 5, "\x1b[6GX\x1b[34C"},        // a column is shorter than the distance
-      {12, 40, "\x1b[13dX\x1b[6;41H"},   // the same column, another row
-      {20, 3, "\x1b[21;4HX\x1b[6;41H"},  // elsewhere
+      {5, 38, 24, "\x1b[2DX\x1b[C"},         // back two, on one
+      {5, 0, 24, "\rX\x1b[39C"},             // the row's start
+      {5, 5, 24, "\x1b[6GX\x1b[34C"},        // a column is shorter than the distance
+      {12, 40, 24, "\x1b[7BX\x1b[6;41H"},    // down in the same column
+      {6, 40, 24, "\x1b[BX\x1b[A\x1b[D"},    // one down, and back up and left
+      {6, 40, 5, "\x1b[7dX\x1b[A\x1b[D"},    // a margin would stop CUD, not CUU
+      {20, 3, 24, "\x1b[21;4HX\x1b[6;41H"},  // elsewhere
   };
   for (const Case& c : cases) {
     resetVideo();
@@ -409,11 +412,15 @@ TEST(Renderer, CursorTakesTheShortestMove) {
     VioSetCurPos(5, 40);
     Frame f(25, 80, TerminalCaps{});
     f.draw();
+    // The region a scroll of rows 0 to regionBottom left (which homes the cursor).
+    f.term.feed("\x1b[1;" + std::to_string(c.regionBottom + 1) + "r\x1b[6;41H");
+    f.renderer.regionTop = 0;
+    f.renderer.regionBottom = c.regionBottom;
     VioWrtCharStrAtt("X", 1, c.row, c.col, 0x07);
     std::string out;
     renderScreen(f.renderer, video(), out);
     f.term.feed(out);
-    EXPECT_EQ(out, c.expected) << c.row << "," << c.col;
+    EXPECT_EQ(out, c.expected) << c.row << "," << c.col << " region to " << c.regionBottom;
     expectShowsBuffer(f, "moved");
   }
 }
