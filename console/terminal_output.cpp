@@ -307,14 +307,14 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
   terminalScroll(r, v, top, bottom, n, op.up, visCols, out);
 }
 
-// Cost in bytes of rewriting cells [from, to) of a row with the current pen,
-// or -1 when one of them is not known to be in that pen already.
-int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from, int to) {
+// Cost in bytes of rewriting cells [from, to) of a row in `pen`, or -1 when
+// one of them is not known to show already what it should, in that pen.
+int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from, int to, int pen) {
   int cost = 0;
   for (int c = from; c < to; ++c) {
     uint32_t cell = cellValue(v, row, c);
     if (!looksSame(r, r.shown[row * kScreenCols + c], cell)) return -1;
-    if (penForAttr(r.caps, uint8_t(cell >> 8)) != visiblePen(r)) return -1;
+    if (penForAttr(r.caps, uint8_t(cell >> 8)) != pen) return -1;
     uint32_t u = r.caps.utf8 ? cp437ToUnicode(uint8_t(cell)) : 'x';
     cost += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
   }
@@ -346,9 +346,16 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
       for (int k = c; k < visCols; ++k) shown[k] = cellValue(v, row, k);
       return;
     }
+    int wantPen = penForAttr(r.caps, uint8_t(want >> 8));
     if (r.cursorRow == row && r.cursorCol >= 0 && r.cursorCol < c) {
-      int gap = rewriteCost(r, v, row, r.cursorCol, c);
-      if (gap >= 0 && gap <= 3) {
+      // A short gap of cells that are right already is written over rather
+      // than stepped across: in the current pen, or in the next cell's when
+      // that is the gap's (the colour change is due anyway).
+      int n = c - r.cursorCol, step = n == 1 ? 3 : n < 10 ? 4 : 5;
+      int gap = rewriteCost(r, v, row, r.cursorCol, c, visiblePen(r));
+      if (gap < 0 && (gap = rewriteCost(r, v, row, r.cursorCol, c, wantPen)) >= 0 && gap < step)
+        setPen(r, out, wantPen);
+      if (gap >= 0 && gap < step) {
         for (int k = r.cursorCol; k < c; ++k) {
           shown[k] = cellValue(v, row, k);
           appendGlyph(r, out, uint8_t(shown[k]));
@@ -357,7 +364,7 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
       }
     }
     moveCursor(r, out, row, c);
-    setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)));
+    setPen(r, out, wantPen);
     appendGlyph(r, out, uint8_t(want));
     shown[c] = want;
     // A run of the same cell (a frame's edge, a rule): the glyph once, then the

@@ -46,6 +46,7 @@ struct FramedKavo : ::testing::Test {
     options.env = env;
     ASSERT_TRUE(run.start({e2e::buildPath("kavo"), "-W2,5,18,60", "long.txt"}, options));
     ASSERT_TRUE(waitStatus(1, 1)) << run.screen().dump();
+    run.settle();  // the rest of the frame, below the status line
   }
   // The status line's figures, as it shows them: "R85     , C93   ".
   bool waitStatus(int line, int column) {
