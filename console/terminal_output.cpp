@@ -27,8 +27,8 @@ void appendNumber(std::string& out, int n) {
 }
 
 // The shortest of the moves every ANSI terminal has: CUP, or a move in the
-// column (VPA, or CUU/CUD where no scroll region margin stops them) and one
-// in the row (CR, CUF/CUB or CHA).
+// column (VPA, CUU/CUD where no scroll region margin stops them, a line feed
+// where it does not scroll) and one in the row (CR, CUF/CUB or CHA).
 void moveCursor(ScreenRenderer& r, std::string& out, int row, int col) {
   if (r.cursorRow == row && r.cursorCol == col) return;
   auto sequence = [](std::string& to, int n, char final) {
@@ -55,6 +55,10 @@ void moveCursor(ScreenRenderer& r, std::string& out, int row, int col) {
       int n = row < r.cursorRow ? r.cursorRow - row : row - r.cursorRow;
       if (known && !stopped) sequence(relative, n, row < r.cursorRow ? 'A' : 'B');
       if (!relative.empty() && relative.size() < vertical.size()) vertical = relative;
+      // A line feed is one line down where it does not scroll (terminfo's
+      // cud1 on xterm and its kin); raw output sends it as it is.
+      if (known && row == r.cursorRow + 1 && r.cursorRow != r.regionBottom && row < r.termRows)
+        vertical.assign(1, '\n');
     }
     std::string horizontal;
     if (col != r.cursorCol) {

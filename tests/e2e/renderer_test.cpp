@@ -402,8 +402,8 @@ TEST(Renderer, CursorTakesTheShortestMove) {
       {5, 0, 24, "\rX\x1b[39C"},             // the row's start
       {5, 5, 24, "\x1b[6GX\x1b[34C"},        // a column is shorter than the distance
       {12, 40, 24, "\x1b[7BX\x1b[6;41H"},    // down in the same column
-      {6, 40, 24, "\x1b[BX\x1b[A\x1b[D"},    // one down, and back up and left
-      {6, 40, 5, "\x1b[7dX\x1b[A\x1b[D"},    // a margin would stop CUD, not CUU
+      {6, 40, 24, "\nX\x1b[A\x1b[D"},        // one down by a line feed, back up and left
+      {6, 40, 5, "\x1b[7dX\x1b[A\x1b[D"},    // on the margin a line feed scrolls and CUD stops
       {20, 3, 24, "\x1b[21;4HX\x1b[6;41H"},  // elsewhere
   };
   for (const Case& c : cases) {
