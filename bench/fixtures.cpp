@@ -128,6 +128,18 @@ bool makeDirectory(const std::string& path, std::size_t files, std::size_t dirs)
   return true;
 }
 
+bool makeNumberedDirectory(const std::string& path, std::size_t files) {
+  if (mkdir(path.c_str(), 0755) != 0) return false;
+  for (std::size_t i = 0; i < files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%08zu.TXT", i);
+    int fd = open((path + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return false;
+    close(fd);
+  }
+  return true;
+}
+
 std::size_t medianLineLength(const std::string& text) {
   std::vector<std::size_t> len;
   std::size_t start = 0;
@@ -151,10 +163,10 @@ bool writeFile(const std::string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-bool ensureDirectory(const std::string& path, std::size_t files) {
+bool ensureDirectory(const std::string& path, std::size_t files, bool numbered = false) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  return makeDirectory(path, files, 16);
+  return numbered ? makeNumberedDirectory(path, files) : makeDirectory(path, files, 16);
 }
 
 }  // namespace
@@ -164,10 +176,12 @@ bool writeFixtures(const std::string& dir) {
   std::string text = mixedText();
   std::size_t screenEnd = 0;
   for (int n = 0; n < 24 && screenEnd < text.size(); ++n) screenEnd = text.find('\n', screenEnd) + 1;
-  return writeFile(dir + "/text.txt", text) && writeFile(dir + "/screen.txt", text.substr(0, screenEnd)) &&
-         writeFile(dir + "/short8.txt", shortLines()) &&
-         writeFile(dir + "/rec80.txt", text.substr(0, 80000)) && ensureDirectory(dir + "/dir2000", 2000) &&
-         ensureDirectory(dir + "/dir5000", 5000);
+  bool ok = writeFile(dir + "/text.txt", text) && writeFile(dir + "/screen.txt", text.substr(0, screenEnd)) &&
+            writeFile(dir + "/short8.txt", shortLines()) &&
+            writeFile(dir + "/rec80.txt", text.substr(0, 80000)) &&
+            ensureDirectory(dir + "/num2000", 2000, true);
+  for (std::size_t n : kDirectorySizes) ok = ok && ensureDirectory(dir + "/dir" + std::to_string(n), n);
+  return ok;
 }
 
 }  // namespace fixtures

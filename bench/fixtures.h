@@ -20,6 +20,15 @@ std::string shortLines(std::size_t bytes = 160000, std::size_t width = 8);
 // is created and must not exist yet. Returns false with errno set on failure.
 bool makeDirectory(const std::string& path, std::size_t files, std::size_t dirs);
 
+// Creates `files` empty files named by number, 00000000.TXT, 00000001.TXT ...,
+// in `path`, which is created and must not exist yet: names that differ in
+// their last digits only. Returns false with errno set on failure.
+bool makeNumberedDirectory(const std::string& path, std::size_t files);
+
+// The sizes of the directory scaling table: dirN holds N files and 16
+// subdirectories (dir2000 and dir5000 are among them).
+constexpr std::size_t kDirectorySizes[] = {100, 500, 2000, 5000, 10000, 20000, 50000};
+
 // Writes every input into `dir` (created when missing): text.txt (the mixed
 // text), screen.txt (its first 24 lines), short8.txt (160,000 bytes of 8-byte
 // lines), rec80.txt (the text's first 80,000 bytes), and the folders dir2000 and

@@ -1,6 +1,6 @@
 // The selector's list building (search, entries, sort, first page) for the
-// 2,000- and 5,000-file directories, beside a floor for the same directory:
-// readdir of every name and a sort of the names.
+// directories of the scaling table (100 to 50,000 files), beside a floor for
+// the same directory: readdir of every name and a sort of the names.
 #include <dirent.h>
 
 #include <algorithm>
@@ -67,10 +67,12 @@ void floorRun(benchmark::State& state, const Input& in) {
 int main(int argc, char** argv) {
   std::string dir = benchreport::fixturesOption(argc, argv);
   if (dir.empty()) return 1;
-  static const std::vector<Input> inputs = {
-      {"2,000 files", dir + "/dir2000"},
-      {"5,000 files (over the cap)", dir + "/dir5000"},
-  };
+  // The scaling table; once the list is full, the rest of a directory is not read.
+  static std::vector<std::string> labels;
+  static std::vector<Input> inputs;
+  for (std::size_t n : fixtures::kDirectorySizes) labels.push_back(std::to_string(n) + " files");
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    inputs.push_back({labels[i].c_str(), dir + "/dir" + std::to_string(fixtures::kDirectorySizes[i])});
   for (const auto& in : inputs) {
     benchreport::registerMicros("listing: " + std::string(in.label), listingRun, in);
     benchreport::registerMicros("floor: " + std::string(in.label), floorRun, in);

@@ -47,10 +47,23 @@ less | viewer | - | - | - | less $fx/text.txt
 kavo text | viewer | less | - | - | $kavo $fx/text.txt | burst=R2001 down=R2101 pgdn=R4301
 kavo hex (F3) | viewer | less | F3 | - | $kavo $fx/text.txt | burst=R2001 down=R2101 pgdn=R2501
 kavo -W2,5,18,60 | viewer | less | - | - | $kavo -W2,5,18,60 $fx/text.txt | burst=R2001 down=R2101 pgdn=R3601
-nnn -p - | selector | - | - | - | nnn -p - $fx/dir2000
+nnn -p - | selector | - | - | 1/2016 | nnn -p - $fx/dir2000
 dialog --fselect | selector | - | \t \t \t \t | - | dialog --fselect $fx/dir2000/ 20 70
 quorvane | selector | nnn -p - | - | - | $quorvane $fx/dir2000/*.*
+nnn -p -, numbered names | selector | - | - | 1/2000 | nnn -p - $fx/num2000
+quorvane, numbered names | selector | nnn -p -, numbered names | - | - | $quorvane $fx/num2000/*.*
 EOF
+# The directory scaling table: first frame, CPU and memory of both selectors
+# (start rows). nnn's frame is done once its status line counts the entries
+# (it reads a large directory after its first bytes); past 2,048 entries
+# quorvane stops at its too-many warning on the way to the list, and the key
+# that answers it goes in as soon as it shows.
+for n in 100 500 2000 5000 10000 20000 50000; do
+  answer=-
+  [ "$n" -gt 2000 ] && answer='Press Any key=>Enter'
+  echo "nnn -p -, dir$n | start | - | - | 1/$((n + 16)) | nnn -p - $fx/dir$n"
+  echo "quorvane, dir$n | start | nnn -p -, dir$n | - | $answer | $quorvane $fx/dir$n/*.*"
+done >>"$out/scenarios.txt"
 
 dumpArgs=()
 [ "${DUMP:-0}" = 1 ] && dumpArgs=(--dump "$out/dump")

@@ -9,16 +9,23 @@
 //   name | kind | peer | setup keys | frame text | command and arguments
 //
 // kind: viewer (first frame, 2000 Down at once, 100 Down and 100 PgDn 10 ms
-// apart, peak RSS), selector (first frame, 100 Down 10 ms apart, peak RSS) or
-// once (a program that writes and exits: first frame only). peer: the name of
-// the subject the ratios are taken against, or "-". setup keys: keys sent
-// after the first frame, each followed by a wait for quiet (Down, PgDn, F3,
-// Esc, or a literal character), or "-". frame text: bytes that must have
-// appeared before the first frame counts as done (waited for 3 s at most),
-// or "-". A subject whose program does not exist is listed as n/a. An optional
-// seventh field holds screen checks, phase=text separated by blanks (phases:
-// first, setup, burst, down, pgdn): the emulated screen (libvterm) must show
-// the text after that phase, or the table says the phase failed its check.
+// apart, peak RSS), selector (first frame, 100 Down 10 ms apart from the start
+// of the list, then, after 500 Downs in all, 100 more 10 ms apart: the steady
+// state; peak RSS), start (first frame and peak RSS only) or once (a program
+// that writes and exits: first frame only; the first such subject is the
+// floor that the "over the floor" column takes off every first frame). peer:
+// the name of the subject the ratios are taken against, or "-". setup keys:
+// keys sent after the first frame, each followed by a wait for quiet (Down,
+// PgDn, F3, Esc, or a literal character), or "-". frame text: bytes that must
+// have appeared before the first frame counts as done (waited for 3 s at
+// most), or "-"; "prompt=>key" sends the key as soon as the prompt shows and
+// counts the frame after it (a program that stops at a prompt on its way to
+// the first screen). CPU is the program's own time on the CPU when its first
+// frame is done (schedstat). A subject whose program does not exist is listed
+// as n/a. An optional seventh field holds screen checks, phase=text separated
+// by blanks (phases: first, setup, burst, down, steady, pgdn): the emulated
+// screen (libvterm) must show the text after that phase, or the table says
+// the phase failed its check.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -52,6 +59,9 @@ double msBetween(TimePoint a, TimePoint b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// The paced Down keys of the steady state start after this many Downs.
+constexpr int kSteadyAfter = 500;
+
 struct Options {
   int runs = 5;
   int quietMs = 30;
@@ -65,6 +75,7 @@ struct Options {
 
 struct Subject {
   std::string name, kind, peer, frameText;
+  std::string answer;  // sent once frameText has shown, when given
   std::vector<std::string> setup, argv;
   std::map<std::string, std::string> checks;  // phase -> text the screen must show after it
   bool available = false;
@@ -79,11 +90,15 @@ const char* const kClassNames[kClasses] = {"glyphs", "cursor moves", "colours (S
 struct Sample {
   double firstMs = NAN, firstBytes = NAN;
   double burstMs = NAN, burstPerKey = NAN;
+  double overFloorMs = NAN;  // first frame less the floor's in the same round
+  double firstCpuMs = NAN;   // the program's CPU time when its first frame is done
   double downPerKey = NAN, downLatencyMs = NAN;
+  double steadyPerKey = NAN, steadyLatencyMs = NAN;  // paced Down after 500 Downs
   double pgdnPerKey = NAN, pgdnLatencyMs = NAN;
   double rssMb = NAN;
-  double downParts[kClasses] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN};  // per paced Down key
-  std::vector<std::string> failed;                                   // phases whose screen check failed
+  double downParts[kClasses] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN};    // per paced Down key
+  double steadyParts[kClasses] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN};  // the same, in the steady state
+  std::vector<std::string> failed;                                     // phases whose screen check failed
 };
 
 // Sorts terminal output into classes: printable bytes (UTF-8 glyphs and REP),
@@ -189,9 +204,9 @@ void absorb(Session& s, const char* data, std::size_t n, TimePoint now) {
   if (s.tail.size() > 64) s.tail.erase(0, s.tail.size() - 8);
 }
 
-// Reads what is there, waiting at most until `until`. Returns false once the
-// other side has closed.
-bool pumpUntil(Session& s, TimePoint until) {
+// Reads what is there, waiting at most until `until` (or, with `anyData`, until
+// something has come). Returns false once the other side has closed.
+bool pumpUntil(Session& s, TimePoint until, bool anyData = false) {
   char buf[65536];
   for (;;) {
     if (s.eof) return false;
@@ -210,6 +225,7 @@ bool pumpUntil(Session& s, TimePoint until) {
     ssize_t got = read(s.fd, buf, sizeof buf);
     if (got > 0) {
       absorb(s, buf, static_cast<std::size_t>(got), Clock::now());
+      if (anyData) return true;
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       s.eof = true;  // EIO: the last holder of the slave side has gone
       return false;
@@ -288,6 +304,15 @@ double peakRssMb(pid_t pid) {
   while (std::getline(in, line))
     if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
   return NAN;
+}
+
+// The program's time on the CPU so far (user and system), from the scheduler's
+// figure for its main thread.
+double cpuMs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = NAN;
+  if (!(in >> ns)) return NAN;
+  return ns / 1e6;
 }
 
 void endSession(Session& s) {
@@ -402,29 +427,40 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
     vterm_screen_reset(vterm_obtain_screen(s.vt), 1);
   }
   auto quiet = std::chrono::milliseconds(opt.quietMs);
+  // The frame text is looked for in everything from the first byte on.
+  bool wasCapturing = s.capturing;
+  if (!subj.frameText.empty()) s.capturing = true;
   TimePoint t0 = Clock::now();
   if (!startSession(s, subj, opt)) return out;
   // First frame: wait for the first byte (and the frame text), then for quiet.
   while (s.bytes == 0 && !s.eof && Clock::now() - t0 < std::chrono::seconds(10))
-    pumpUntil(s, Clock::now() + std::chrono::milliseconds(100));
+    pumpUntil(s, Clock::now() + std::chrono::milliseconds(100), true);
+  TimePoint from = t0;
   if (!subj.frameText.empty()) {
     TimePoint limit = t0 + std::chrono::seconds(3);
-    bool wasCapturing = s.capturing;
-    s.capturing = true;
     while (s.capture.find(subj.frameText) == std::string::npos && !s.eof && Clock::now() < limit)
-      pumpUntil(s, std::min(limit, Clock::now() + std::chrono::milliseconds(5)));
+      pumpUntil(s, limit, true);
     if (!wasCapturing) s.capture.clear();
     s.capturing = wasCapturing;
+    // The program answers the key: the frame is done once that has come and gone quiet.
+    if (!subj.answer.empty()) from = writeAll(s, keyBytes(subj.answer, s.appCursor));
   }
-  TimePoint frameEnd = waitQuiet(s, t0, quiet, t0 + std::chrono::seconds(10));
+  TimePoint frameEnd = waitQuiet(s, from, quiet, t0 + std::chrono::seconds(10));
   check(s, subj, "first", out);
   out.firstMs = msBetween(t0, frameEnd);
   out.firstBytes = double(s.bytes);
+  if (!s.eof) out.firstCpuMs = cpuMs(s.pid);
   if (s.capturing) dump(opt, subj, "first", escaped(s.capture) + "\n\n" + screenText(s));
   if (subj.kind == "once") {
     endSession(s);
     if (s.vt) vterm_free(s.vt);
     out.rssMb = s.usage.ru_maxrss / 1024.0;  // includes this process's forked copy; a ceiling
+    return out;
+  }
+  if (subj.kind == "start") {
+    if (!s.eof) out.rssMb = peakRssMb(s.pid);
+    endSession(s);
+    if (s.vt) vterm_free(s.vt);
     return out;
   }
   for (const auto& key : subj.setup) {
@@ -446,7 +482,6 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
     check(s, subj, "burst", out);
   }
   std::string trace;
-  bool wasCapturing = s.capturing;
   s.capturing = true;  // the paced Down keys are sorted into classes
   std::size_t downMark = s.capture.size();
   pacedKeys(s, opt, "Down", out.downPerKey, out.downLatencyMs, wasCapturing ? &trace : nullptr);
@@ -456,6 +491,27 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
   if (!wasCapturing) s.capture.clear();
   if (s.capturing) dump(opt, subj, "down", trace + "\n" + screenText(s));
   check(s, subj, "down", out);
+  if (subj.kind == "selector") {
+    // On to 500 Downs in all, where every key of a page's last column moves
+    // the columns on; then the same paced keys again.
+    int more = kSteadyAfter - opt.pacedKeys;
+    if (more > 0) {
+      std::string keys;
+      for (int i = 0; i < more; ++i) keys += keyBytes("Down", s.appCursor);
+      TimePoint lastKey = writeAll(s, keys);
+      waitQuiet(s, lastKey, quiet, lastKey + std::chrono::seconds(10));
+    }
+    trace.clear();
+    s.capturing = true;
+    std::size_t mark = s.capture.size();
+    pacedKeys(s, opt, "Down", out.steadyPerKey, out.steadyLatencyMs, wasCapturing ? &trace : nullptr);
+    classify(s.capture.substr(mark), out.steadyParts);
+    for (double& part : out.steadyParts) part /= opt.pacedKeys;
+    s.capturing = wasCapturing;
+    if (!wasCapturing) s.capture.clear();
+    if (s.capturing) dump(opt, subj, "steady", trace + "\n" + screenText(s));
+    check(s, subj, "steady", out);
+  }
   if (subj.kind == "viewer") {
     trace.clear();
     pacedKeys(s, opt, "PgDn", out.pgdnPerKey, out.pgdnLatencyMs, s.capturing ? &trace : nullptr);
@@ -513,6 +569,10 @@ bool readScenarios(const std::string& path, std::vector<Subject>& out) {
       for (const auto& k : split(trim(f[3]), ' '))
         if (!k.empty()) s.setup.push_back(unescape(k));
     s.frameText = trim(f[4]) == "-" ? "" : unescape(trim(f[4]));
+    if (std::size_t arrow = s.frameText.find("=>"); arrow != std::string::npos) {
+      s.answer = s.frameText.substr(arrow + 2);
+      s.frameText.erase(arrow);
+    }
     for (const auto& a : split(trim(f[5]), ' '))
       if (!a.empty()) s.argv.push_back(a);
     if (f.size() == 7)
@@ -521,7 +581,7 @@ bool readScenarios(const std::string& path, std::vector<Subject>& out) {
         if (eq != std::string::npos) s.checks[c.substr(0, eq)] = unescape(c.substr(eq + 1));
       }
     s.available = !s.argv.empty() && executable(s.argv[0]);
-    if (s.kind != "viewer" && s.kind != "selector" && s.kind != "once") {
+    if (s.kind != "viewer" && s.kind != "selector" && s.kind != "start" && s.kind != "once") {
       std::fprintf(stderr, "term_bench: unknown kind %s\n", s.kind.c_str());
       return false;
     }
@@ -558,16 +618,20 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
       "Medians of %d rounds; 80x25, TERM=xterm-256color, LANG=C.UTF-8; frame done after %d ms quiet.\n\n",
       opt.runs, opt.quietMs);
   std::printf(
-      "| program | first frame ms | first frame bytes | %d Down ms | bytes/key | Down 10 ms apart: bytes/key "
-      "| "
-      "ms/key | PgDn 10 ms apart: bytes/key | ms/key | peak RSS MB |\n",
-      opt.burstKeys);
-  std::printf("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+      "| program | first frame ms | over the floor ms | CPU at first frame ms | first frame bytes | %d Down "
+      "ms | "
+      "bytes/key | Down 10 ms apart: bytes/key | ms/key | the same after %d Downs: bytes/key | PgDn 10 ms "
+      "apart: "
+      "bytes/key | ms/key | peak RSS MB |\n",
+      opt.burstKeys, kSteadyAfter);
+  std::printf("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
   for (std::size_t i = 0; i < subjects.size(); ++i) {
-    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", subjects[i].name.c_str(),
-                fmt(med(i, &Sample::firstMs), 1).c_str(), fmt(med(i, &Sample::firstBytes), 0).c_str(),
-                fmt(med(i, &Sample::burstMs), 1).c_str(), fmt(med(i, &Sample::burstPerKey), 1).c_str(),
-                fmt(med(i, &Sample::downPerKey), 1).c_str(), fmt(med(i, &Sample::downLatencyMs), 2).c_str(),
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                subjects[i].name.c_str(), fmt(med(i, &Sample::firstMs), 1).c_str(),
+                fmt(med(i, &Sample::overFloorMs), 2).c_str(), fmt(med(i, &Sample::firstCpuMs), 2).c_str(),
+                fmt(med(i, &Sample::firstBytes), 0).c_str(), fmt(med(i, &Sample::burstMs), 1).c_str(),
+                fmt(med(i, &Sample::burstPerKey), 1).c_str(), fmt(med(i, &Sample::downPerKey), 1).c_str(),
+                fmt(med(i, &Sample::downLatencyMs), 2).c_str(), fmt(med(i, &Sample::steadyPerKey), 1).c_str(),
                 fmt(med(i, &Sample::pgdnPerKey), 1).c_str(), fmt(med(i, &Sample::pgdnLatencyMs), 2).c_str(),
                 fmt(med(i, &Sample::rssMb), 2).c_str());
   }
@@ -594,38 +658,45 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
           subj.name.c_str());
       break;
     }
-  std::printf("\nWhere the bytes of one Down key (10 ms apart) go, in bytes per key:\n\n| program |");
-  for (const char* name : kClassNames) std::printf(" %s |", name);
-  std::printf("\n|---|");
-  for (int c = 0; c < kClasses; ++c) std::printf("--:|");
-  std::printf("\n");
-  for (std::size_t i = 0; i < subjects.size(); ++i) {
-    if (subjects[i].kind == "once") continue;
-    std::printf("| %s |", subjects[i].name.c_str());
-    for (int c = 0; c < kClasses; ++c) {
-      std::vector<double> v;
-      for (const auto& smp : samples[i]) v.push_back(smp.downParts[c]);
-      std::printf(" %s |", fmt(median(v), 1).c_str());
-    }
+  auto classTable = [&](const char* title, double(Sample::*parts)[kClasses], bool selectorsOnly) {
+    std::printf("\n%s, in bytes per key:\n\n| program |", title);
+    for (const char* name : kClassNames) std::printf(" %s |", name);
+    std::printf("\n|---|");
+    for (int c = 0; c < kClasses; ++c) std::printf("--:|");
     std::printf("\n");
-  }
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+      const std::string& kind = subjects[i].kind;
+      if (kind == "once" || kind == "start" || (selectorsOnly && kind != "selector")) continue;
+      std::printf("| %s |", subjects[i].name.c_str());
+      for (int c = 0; c < kClasses; ++c) {
+        std::vector<double> v;
+        for (const auto& smp : samples[i]) v.push_back((smp.*parts)[c]);
+        std::printf(" %s |", fmt(median(v), 1).c_str());
+      }
+      std::printf("\n");
+    }
+  };
+  classTable("Where the bytes of one Down key (10 ms apart, from the start) go", &Sample::downParts, false);
+  classTable("The same after 500 Downs (the steady state)", &Sample::steadyParts, true);
   bool anyPeer = false;
   for (const auto& s : subjects) anyPeer = anyPeer || (!s.peer.empty() && index.count(s.peer));
   if (!anyPeer) return;
   std::printf("\nRatios to the peer, each the median of the per-round ratios:\n\n");
   std::printf(
-      "| program / peer | first frame time | first frame bytes | %d Down time | Down bytes/key | PgDn "
-      "bytes/key | "
-      "peak RSS |\n",
-      opt.burstKeys);
-  std::printf("|---|--:|--:|--:|--:|--:|--:|\n");
+      "| program / peer | first frame time | first frame over the floor | CPU at first frame | first frame "
+      "bytes | "
+      "%d Down time | Down bytes/key | the same after %d Downs | PgDn bytes/key | peak RSS |\n",
+      opt.burstKeys, kSteadyAfter);
+  std::printf("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
   for (std::size_t i = 0; i < subjects.size(); ++i) {
     if (subjects[i].peer.empty() || !index.count(subjects[i].peer)) continue;
     std::size_t j = index[subjects[i].peer];
     std::printf(
-        "| %s / %s | %s | %s | %s | %s | %s | %s |\n", subjects[i].name.c_str(), subjects[j].name.c_str(),
-        fmt(ratio(i, j, &Sample::firstMs), 2).c_str(), fmt(ratio(i, j, &Sample::firstBytes), 2).c_str(),
-        fmt(ratio(i, j, &Sample::burstMs), 2).c_str(), fmt(ratio(i, j, &Sample::downPerKey), 2).c_str(),
+        "| %s / %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", subjects[i].name.c_str(),
+        subjects[j].name.c_str(), fmt(ratio(i, j, &Sample::firstMs), 2).c_str(),
+        fmt(ratio(i, j, &Sample::overFloorMs), 2).c_str(), fmt(ratio(i, j, &Sample::firstCpuMs), 2).c_str(),
+        fmt(ratio(i, j, &Sample::firstBytes), 2).c_str(), fmt(ratio(i, j, &Sample::burstMs), 2).c_str(),
+        fmt(ratio(i, j, &Sample::downPerKey), 2).c_str(), fmt(ratio(i, j, &Sample::steadyPerKey), 2).c_str(),
         fmt(ratio(i, j, &Sample::pgdnPerKey), 2).c_str(), fmt(ratio(i, j, &Sample::rssMb), 2).c_str());
   }
 }
@@ -678,6 +749,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "round %d/%d\n", r + 1, opt.runs);
     for (std::size_t i = 0; i < subjects.size(); ++i)
       samples[i].push_back(subjects[i].available ? runOnce(subjects[i], opt, r == 0) : Sample{});
+  }
+  // The floor: the first program that only writes and exits, in the same round.
+  for (std::size_t f = 0; f < subjects.size(); ++f) {
+    if (subjects[f].kind != "once") continue;
+    for (auto& per : samples)
+      for (std::size_t r = 0; r < per.size(); ++r)
+        per[r].overFloorMs = per[r].firstMs - samples[f][r].firstMs;
+    break;
   }
   printTables(opt, subjects, samples);
   return 0;

@@ -131,15 +131,17 @@ bool wildMatch(const std::string& pattern, const std::string& name) {
   return false;
 }
 
-struct Found {
-  std::string name;
-  uint8_t attr;
-};
-
+// A search reads its directory as it goes: the stream stays open between
+// calls and is closed at the end, when the handle starts another search, or
+// when the caller closes it. A caller that stops early (the selector at its
+// cap) has only read what it took.
 struct Search {
   uint16_t handle = 0;
-  std::vector<Found> results;
-  size_t next = 0;
+  DIR* dir = nullptr;
+  std::string pattern;  // the name part, as given
+  bool wild = false;    // false: one name, so the first match ends the search
+  bool atRoot = false;  // "." and ".." are not reported
+  uint16_t attribute = 0;
 };
 
 std::vector<Search> g_searches;
@@ -147,16 +149,60 @@ std::vector<Search> g_searches;
 Search& searchFor(uint16_t handle) {
   for (Search& s : g_searches)
     if (s.handle == handle) return s;
-  g_searches.push_back(Search{handle, {}, 0});
+  g_searches.push_back(Search{});
+  g_searches.back().handle = handle;
   return g_searches.back();
 }
 
-void fill(FileFindBuf* buf, const Found& f) {
+void endSearch(Search& s) {
+  if (s.dir) closedir(s.dir);
+  s.dir = nullptr;
+}
+
+void fill(FileFindBuf* buf, const char* name, uint8_t attr) {
   std::memset(buf, 0, sizeof *buf);
-  buf->attrFile = f.attr;
-  size_t n = std::min(f.name.size(), sizeof buf->name - 1);
-  std::memcpy(buf->name, f.name.data(), n);
+  buf->attrFile = attr;
+  size_t n = std::min(std::strlen(name), sizeof buf->name - 1);
+  std::memcpy(buf->name, name, n);
   buf->nameLength = uint8_t(n);
+}
+
+// Reads on to the search's next match and fills buf with it; false (and the
+// stream closed) at the end of the directory.
+bool nextMatch(Search& s, FileFindBuf* buf) {
+  while (s.dir) {
+    dirent* e = readdir(s.dir);
+    if (!e) break;
+    const char* name = e->d_name;
+    bool dotName = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+    if (name[0] == '.' && (!dotName || s.atRoot)) continue;
+    if (!wildMatch(s.pattern, name)) continue;
+    // The entry's own type where the file system reports it; links and
+    // unknown types are looked up, relative to the open directory.
+    mode_t mode;
+    if (e->d_type == DT_DIR)
+      mode = S_IFDIR;
+    else if (e->d_type == DT_REG)
+      mode = S_IFREG;
+    else {
+      struct stat st;
+      if (fstatat(dirfd(s.dir), name, &st, 0) != 0) continue;  // dangling link
+      mode = st.st_mode;
+    }
+    uint8_t attr;
+    if (S_ISDIR(mode))
+      attr = uint8_t(kAttrDirectory);
+    else if (S_ISREG(mode))
+      attr = 0;
+    else
+      continue;
+    if (attr == kAttrDirectory && !(s.attribute & kAttrDirectory)) continue;
+    fill(buf, name, attr);
+    if (!s.wild) endSearch(s);
+    return true;
+  }
+  endSearch(s);
+  return false;
 }
 
 // Splits a console path into its drive (or null for a host path or one on
@@ -275,8 +321,7 @@ int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, File
   if (h == 0xFFFF) h = uint16_t(2 + g_searches.size());
   if (handle) *handle = h;
   Search& s = searchFor(h);
-  s.results.clear();
-  s.next = 0;
+  endSearch(s);
   if (bufLength < sizeof(FileFindBuf)) return kNoMoreFiles;
 
   Parsed p = parsePath(pattern);
@@ -296,41 +341,13 @@ int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, File
     if (fullPath(probe.c_str(), full, sizeof full)) atRoot = std::strlen(full) == 3;
   }
 
-  DIR* d = opendir(dir.c_str());
-  if (!d) return kPathNotFound;
-  bool wild = namePattern.find_first_of("*?") != std::string::npos;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    bool dotName = name == "." || name == "..";
-    if (name[0] == '.' && (!dotName || atRoot)) continue;
-    if (!wildMatch(namePattern, name)) continue;
-    // The entry's own type where the file system reports it; links and
-    // unknown types are looked up, relative to the open directory.
-    mode_t mode;
-    if (e->d_type == DT_DIR)
-      mode = S_IFDIR;
-    else if (e->d_type == DT_REG)
-      mode = S_IFREG;
-    else {
-      struct stat st;
-      if (fstatat(dirfd(d), e->d_name, &st, 0) != 0) continue;  // dangling link
-      mode = st.st_mode;
-    }
-    uint8_t attr;
-    if (S_ISDIR(mode))
-      attr = uint8_t(kAttrDirectory);
-    else if (S_ISREG(mode))
-      attr = 0;
-    else
-      continue;
-    if (attr == kAttrDirectory && !(attribute & kAttrDirectory)) continue;
-    s.results.push_back(Found{name, attr});
-    if (!wild) break;
-  }
-  closedir(d);
-  if (s.results.empty()) return kNoMoreFiles;
-  fill(buf, s.results[0]);
-  s.next = 1;
+  s.dir = opendir(dir.c_str());
+  if (!s.dir) return kPathNotFound;
+  s.pattern = namePattern;
+  s.wild = namePattern.find_first_of("*?") != std::string::npos;
+  s.atRoot = atRoot;
+  s.attribute = attribute;
+  if (!nextMatch(s, buf)) return kNoMoreFiles;
   if (count) *count = 1;
   return 0;
 }
@@ -340,12 +357,20 @@ int DosFindNext(uint16_t handle, FileFindBuf* buf, size_t bufLength, uint16_t* c
   if (bufLength < sizeof(FileFindBuf)) return kNoMoreFiles;
   for (Search& s : g_searches) {
     if (s.handle != handle) continue;
-    if (s.next >= s.results.size()) return kNoMoreFiles;
-    fill(buf, s.results[s.next++]);
+    if (!nextMatch(s, buf)) return kNoMoreFiles;
     if (count) *count = 1;
     return 0;
   }
   return kNoMoreFiles;
+}
+
+int DosFindClose(uint16_t handle) {
+  for (Search& s : g_searches)
+    if (s.handle == handle) {
+      endSearch(s);
+      return 0;
+    }
+  return 6;  // invalid handle
 }
 
 int DosQCurDisk(uint16_t* drive, uint32_t* driveMap) {

@@ -30,8 +30,13 @@ constexpr int kBufferOverflow = 111;
 // and at a root neither are "." nor "..".
 int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, FileFindBuf* buf,
                  size_t bufLength, uint16_t* count);
-// The next match; non-zero at the end.
+// The next match; non-zero at the end. The directory is read as the search
+// goes, so an entry made or removed meanwhile may or may not be reported.
 int DosFindNext(uint16_t handle, FileFindBuf* buf, size_t bufLength, uint16_t* count);
+// Ends the search on `handle` and gives back its directory stream (a search
+// that ran to its end, or is replaced, gives it back by itself); non-zero for
+// a handle that never searched.
+int DosFindClose(uint16_t handle);
 // Current drive (1 = A) and the drive map (bit n for drive A + n).
 int DosQCurDisk(uint16_t* drive, uint32_t* driveMap);
 // Makes drive (1 = A) current; non-zero for a drive that does not exist.

@@ -102,9 +102,17 @@ void TerminalConsole::draw() {
   try {
     renderScreen(renderer, v, frame);
   } catch (const std::bad_alloc&) {
-    // No memory set aside: this frame is lost, the next one paints everything.
+    // Pricing scrolls against the cell diff takes memory of its own; a frame
+    // drawn from a cleared screen prices nothing and goes into the frame
+    // buffer set aside, so it is tried once before the frame is given up.
     rendererReset(renderer, renderer.termRows, renderer.termCols);
-    return;
+    frame.clear();
+    try {
+      renderScreen(renderer, v, frame);
+    } catch (const std::bad_alloc&) {
+      rendererReset(renderer, renderer.termRows, renderer.termCols);
+      return;
+    }
   }
   drawnGeneration = v.generation;
   drawnOnce = true;

@@ -4,6 +4,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <strings.h>
 #include <term.h>
 
 #include <clocale>
@@ -35,28 +36,53 @@ bool hasCap(const char* name) {
   return s != nullptr && s != reinterpret_cast<char*>(-1);
 }
 
-// Asks the locale of the environment without keeping it: the programs' own
-// character handling stays in the "C" locale.
+// The locale name's own answer where it gives one: a codeset after the dot
+// ("C.UTF-8", "de_DE.utf8@euro", "en_GB.ISO-8859-1") or the plain C locale.
+// Loading the locale to ask it costs a tenth of a millisecond at every start.
+enum class NameSays { kUtf8, kNotUtf8, kUnknown };
+
+NameSays codesetOfName(const char* name) {
+  if (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return NameSays::kNotUtf8;
+  const char* dot = std::strchr(name, '.');
+  if (!dot) return NameSays::kUnknown;
+  const char* end = std::strchr(dot, '@');
+  size_t len = end ? size_t(end - dot - 1) : std::strlen(dot + 1);
+  if (len == 0) return NameSays::kUnknown;
+  bool utf8 = (len == 5 && strncasecmp(dot + 1, "utf-8", 5) == 0) ||
+              (len == 4 && strncasecmp(dot + 1, "utf8", 4) == 0);
+  return utf8 ? NameSays::kUtf8 : NameSays::kNotUtf8;
+}
+
+}  // namespace
+
 bool localeIsUtf8() {
+  // The variable that names the character set, as setlocale takes them.
+  const char* name = nullptr;
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) {
+      name = v;
+      break;
+    }
+  }
+  if (!name) return false;  // the C locale
+  NameSays says = codesetOfName(name);
+  if (says != NameSays::kUnknown) return says == NameSays::kUtf8;
+  // Asked without keeping it: the programs' own character handling stays in
+  // the "C" locale.
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   std::string saved = current ? current : "C";
   bool utf8 = false;
   if (std::setlocale(LC_CTYPE, "")) {
     const char* codeset = nl_langinfo(CODESET);
     utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  } else {
-    // The locale is not installed: go by its name.
-    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      const char* v = std::getenv(var);
-      if (v && *v) {
-        utf8 = std::strstr(v, "UTF-8") || std::strstr(v, "utf-8") || std::strstr(v, "utf8");
-        break;
-      }
-    }
   }
+  // A locale that is not installed, with no codeset in its name: not UTF-8.
   std::setlocale(LC_CTYPE, saved.c_str());
   return utf8;
 }
+
+namespace {
 
 // $TERM for a message: what the environment holds may be anything.
 std::string shownName(const char* term) {

@@ -15,3 +15,8 @@ struct TerminalStrings {
 // the cursor (dumb, a printing terminal): the screen cannot be drawn there.
 bool loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, TerminalStrings* strings,
                       std::string* why);
+
+// True when the environment's locale (LC_ALL, LC_CTYPE, LANG) has UTF-8
+// characters: from the codeset in its name where it has one, else from the
+// locale itself. The process's own locale is left as it was.
+bool localeIsUtf8();

@@ -26,26 +26,101 @@ void appendNumber(std::string& out, int n) {
   while (len > 0) out += buf[--len];
 }
 
+// The shortest of the moves every ANSI terminal has: CUP, or a move in the
+// column (VPA, CUU/CUD where no scroll region margin stops them, a line feed
+// where it does not scroll) and one in the row (CR, CUF/CUB or CHA).
 void moveCursor(ScreenRenderer& r, std::string& out, int row, int col) {
   if (r.cursorRow == row && r.cursorCol == col) return;
-  if (r.cursorRow == row && r.cursorCol >= 0 && col > r.cursorCol) {
-    out += "\x1b[";
-    if (col - r.cursorCol > 1) appendNumber(out, col - r.cursorCol);
-    out += 'C';
-  } else {
-    out += "\x1b[";
-    if (row > 0 || col > 0) appendNumber(out, row + 1);
-    if (col > 0) {
-      out += ';';
-      appendNumber(out, col + 1);
-    }
-    out += 'H';
+  auto sequence = [](std::string& to, int n, char final) {
+    to += "\x1b[";
+    if (n != 1) appendNumber(to, n);
+    to += final;
+  };
+  std::string best = "\x1b[";
+  if (row > 0 || col > 0) appendNumber(best, row + 1);
+  if (col > 0) {
+    best += ';';
+    appendNumber(best, col + 1);
   }
+  best += 'H';
+  if (r.cursorRow >= 0 && r.cursorCol >= 0) {
+    std::string vertical;
+    if (row != r.cursorRow) {
+      sequence(vertical, row + 1, 'd');
+      // A relative move stops at a margin of the scroll region it starts in.
+      bool known = r.regionTop >= 0 && r.regionBottom >= 0;
+      bool stopped = row < r.cursorRow ? r.cursorRow >= r.regionTop && row < r.regionTop
+                                       : r.cursorRow <= r.regionBottom && row > r.regionBottom;
+      std::string relative;
+      int n = row < r.cursorRow ? r.cursorRow - row : row - r.cursorRow;
+      if (known && !stopped) sequence(relative, n, row < r.cursorRow ? 'A' : 'B');
+      if (!relative.empty() && relative.size() < vertical.size()) vertical = relative;
+      // A line feed is one line down where it does not scroll (terminfo's
+      // cud1 on xterm and its kin); raw output sends it as it is.
+      if (known && row == r.cursorRow + 1 && r.cursorRow != r.regionBottom && row < r.termRows)
+        vertical.assign(1, '\n');
+    }
+    std::string horizontal;
+    if (col != r.cursorCol) {
+      int n = col > r.cursorCol ? col - r.cursorCol : r.cursorCol - col;
+      std::string relative, absolute;
+      sequence(relative, n, col > r.cursorCol ? 'C' : 'D');
+      sequence(absolute, col + 1, 'G');
+      horizontal = col == 0 ? "\r" : relative.size() <= absolute.size() ? relative : absolute;
+    }
+    if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+  }
+  out += best;
   r.cursorRow = row;
   r.cursorCol = col;
 }
 
-void setPen(ScreenRenderer& r, std::string& out, int pen) {
+// The colours a cell written now shows. With 16 colours the terminal may be
+// in reverse video (kReverse in r.pen, its colours the other way round):
+// switching between two pens that are each other swapped (a list and its
+// bar, text and a status line) is then SGR 7 or 27, not two colours.
+int visiblePen(const ScreenRenderer& r) {
+  if (r.pen < 0 || !(r.pen & kReverse) || r.caps.colours < 16) return r.pen;
+  return ((r.pen & 15) << 4) | ((r.pen >> 4) & 15);
+}
+
+void appendColour(std::string& parts, int n, bool background) {
+  if (!parts.empty()) parts += ';';
+  appendNumber(parts, (n < 8 ? 30 : 90 - 8) + n + (background ? 10 : 0));
+}
+
+// Sets the colours of a 16-colour pen by the shorter of the plain and the
+// reversed form; `plain` asks for the plain form (erases and scrolls fill in
+// what the terminal takes for the background, which differs between
+// terminals under reverse video).
+void setColours(ScreenRenderer& r, std::string& out, int pen, bool plain) {
+  bool known = r.pen >= 0, reversed = known && (r.pen & kReverse);
+  if (known && visiblePen(r) == pen && !(plain && reversed)) return;
+  int fg = pen & 15, bg = (pen >> 4) & 15;
+  auto form = [&](bool reverse, int termFg, int termBg) {
+    std::string parts;
+    if (!known) {
+      parts = reverse ? "0;7" : "0";
+      appendColour(parts, termFg, false);
+      appendColour(parts, termBg, true);
+      return parts;
+    }
+    if (reversed != reverse) parts = reverse ? "7" : "27";
+    if ((r.pen & 15) != termFg) appendColour(parts, termFg, false);
+    if (((r.pen >> 4) & 15) != termBg) appendColour(parts, termBg, true);
+    return parts;
+  };
+  std::string direct = form(false, fg, bg);
+  std::string swapped = plain ? std::string() : form(true, bg, fg);
+  bool swap = !plain && swapped.size() < direct.size();
+  out += "\x1b[";
+  out += swap ? swapped : direct;
+  out += 'm';
+  r.pen = swap ? (bg | fg << 4 | kReverse) : pen;
+}
+
+void setPen(ScreenRenderer& r, std::string& out, int pen, bool plain = false) {
+  if (r.caps.colours >= 16 && !(pen & kModes)) return setColours(r, out, pen, plain);
   if (r.pen == pen) return;
   int old = r.pen;
   bool mono = r.caps.colours == 0;
@@ -104,6 +179,17 @@ bool isBlank(uint32_t cell) {
   return ch == ' ' || ch == 0;
 }
 
+// True when a terminal showing cell `shown` shows `want` already. With 16
+// colours the pen holds nothing but the colours, and a blank's foreground
+// does not show: blanks on one background look alike. (With 8 colours bold
+// stands for the bright half, and monochrome pens are modes: there every
+// cell is compared whole.)
+bool looksSame(const ScreenRenderer& r, uint32_t shown, uint32_t want) {
+  if (shown == want) return true;
+  return r.caps.colours >= 16 && isBlank(shown) && isBlank(want) && ((shown ^ want) & 0xF000) == 0 &&
+         shown != ScreenRenderer::kUnknown;
+}
+
 // Rows of [top, bottom] that would show right if the terminal scrolled them by
 // `shift` (positive: content moves up), set against those that show right now.
 int rowsRight(const ScreenRenderer& r, const VideoBuffer& v, int top, int bottom, int shift, int cols) {
@@ -112,7 +198,8 @@ int rowsRight(const ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
     int from = row + shift;
     if (from < top || from > bottom) continue;
     bool same = true;
-    for (int c = 0; c < cols && same; ++c) same = r.shown[from * kScreenCols + c] == cellValue(v, row, c);
+    for (int c = 0; c < cols && same; ++c)
+      same = looksSame(r, r.shown[from * kScreenCols + c], cellValue(v, row, c));
     right += same;
   }
   return right;
@@ -177,7 +264,7 @@ void terminalScroll(ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
     // Scroll in the colours the row coming in is mostly blank in: those
     // blanks are then right already.
     int pen = fillPen(r, v, up ? bottom : top, cols);
-    if (pen >= 0) setPen(r, out, pen);
+    if (pen >= 0) setPen(r, out, pen, true);
   }
   // The region stays set until another scroll needs another one (the
   // hand-back resets it), so a run of scrolls in one text area pays once.
@@ -191,13 +278,11 @@ void terminalScroll(ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
     r.regionBottom = bottom;
     r.cursorRow = r.cursorCol = -1;  // a new scroll region homes the cursor
   }
-  if (up) {
-    moveCursor(r, out, bottom, 0);
-    for (int i = 0; i < n; ++i) out += '\n';
-  } else {
-    moveCursor(r, out, top, 0);
-    for (int i = 0; i < n; ++i) out += "\x1bM";
-  }
+  // A line feed at the bottom margin (a reverse one at the top) scrolls and
+  // keeps the column: a cursor already on that row stays where it is.
+  int edge = up ? bottom : top;
+  if (r.cursorRow != edge || r.cursorCol < 0) moveCursor(r, out, edge, 0);
+  for (int i = 0; i < n; ++i) out += up ? "\n" : "\x1bM";
   uint32_t* s = r.shown;
   const uint32_t blank = erasedCell(r);
   if (up) {
@@ -226,58 +311,14 @@ void applyScroll(ScreenRenderer& r, const VideoBuffer& v, const ScrollOp& op, in
   terminalScroll(r, v, top, bottom, n, op.up, visCols, out);
 }
 
-// A list redrawn one line on (the selector's columns move by one entry) logs
-// no scroll. For each direction, runs of rows that the terminal would show
-// nearly right if it moved them one line are weighed: cells saved against the
-// row scrolled in, which is drawn whole. The best run that pays is moved.
-void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
-  const int slack = visCols / 4, scrollCost = 16;
-  int bestGain = 0, bestTop = 0, bestBottom = 0;
-  bool bestUp = true;
-  int still[kScreenRows];
-  for (int row = 0; row < visRows; ++row) {
-    still[row] = 0;
-    for (int c = 0; c < visCols; ++c) still[row] += r.shown[row * kScreenCols + c] != cellValue(v, row, c);
-  }
-  for (int shift : {1, -1}) {
-    int first = -1, saved = 0;
-    for (int row = 0; row <= visRows; ++row) {
-      int from = row + shift, moved = visCols + 1;
-      if (row < visRows && from >= 0 && from < visRows) {
-        moved = 0;
-        for (int c = 0; c < visCols; ++c) moved += r.shown[from * kScreenCols + c] != cellValue(v, row, c);
-      }
-      if (moved <= slack) {
-        if (first < 0) first = row, saved = 0;
-        saved += still[row] - moved;
-        continue;
-      }
-      if (first >= 0 && row - first >= 2) {
-        // Up: rows first..row-1 take the rows below them, and row comes in;
-        // down: they take the rows above, and first-1 comes in.
-        int in = shift > 0 ? row : first - 1;
-        int gain = saved - (visCols - still[in]) - scrollCost;
-        if (gain > bestGain) {
-          bestGain = gain;
-          bestUp = shift > 0;
-          bestTop = shift > 0 ? first : first - 1;
-          bestBottom = shift > 0 ? row : row - 1;
-        }
-      }
-      first = -1;
-    }
-  }
-  if (bestGain > 0) terminalScroll(r, v, bestTop, bestBottom, 1, bestUp, visCols, out);
-}
-
-// Cost in bytes of rewriting cells [from, to) of a row with the current pen,
-// or -1 when one of them is not known to be in that pen already.
-int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from, int to) {
+// Cost in bytes of rewriting cells [from, to) of a row in `pen`, or -1 when
+// one of them is not known to show already what it should, in that pen.
+int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from, int to, int pen) {
   int cost = 0;
   for (int c = from; c < to; ++c) {
     uint32_t cell = cellValue(v, row, c);
-    if (r.shown[row * kScreenCols + c] != cell) return -1;
-    if (penForAttr(r.caps, uint8_t(cell >> 8)) != r.pen) return -1;
+    if (!looksSame(r, r.shown[row * kScreenCols + c], cell)) return -1;
+    if (penForAttr(r.caps, uint8_t(cell >> 8)) != pen) return -1;
     uint32_t u = r.caps.utf8 ? cp437ToUnicode(uint8_t(cell)) : 'x';
     cost += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
   }
@@ -295,10 +336,10 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
                   (visCols == r.termCols || (r.caps.eraseChars && visCols == kScreenCols));
   for (int c = 0; c < visCols; ++c) {
     uint32_t want = cellValue(v, row, c);
-    if (shown[c] == want) continue;
+    if (looksSame(r, shown[c], want)) continue;
     if (c >= tail && canErase && visCols - c > 3) {
       moveCursor(r, out, row, c);
-      setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)));
+      setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)), true);
       if (visCols == r.termCols) {
         out += "\x1b[K";
       } else {
@@ -309,15 +350,25 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
       for (int k = c; k < visCols; ++k) shown[k] = cellValue(v, row, k);
       return;
     }
+    int wantPen = penForAttr(r.caps, uint8_t(want >> 8));
     if (r.cursorRow == row && r.cursorCol >= 0 && r.cursorCol < c) {
-      int gap = rewriteCost(r, v, row, r.cursorCol, c);
-      if (gap >= 0 && gap <= 3) {
-        for (int k = r.cursorCol; k < c; ++k) appendGlyph(r, out, uint8_t(cellValue(v, row, k)));
+      // A short gap of cells that are right already is written over rather
+      // than stepped across: in the current pen, or in the next cell's when
+      // that is the gap's (the colour change is due anyway).
+      int n = c - r.cursorCol, step = n == 1 ? 3 : n < 10 ? 4 : 5;
+      int gap = rewriteCost(r, v, row, r.cursorCol, c, visiblePen(r));
+      if (gap < 0 && (gap = rewriteCost(r, v, row, r.cursorCol, c, wantPen)) >= 0 && gap < step)
+        setPen(r, out, wantPen);
+      if (gap >= 0 && gap < step) {
+        for (int k = r.cursorCol; k < c; ++k) {
+          shown[k] = cellValue(v, row, k);
+          appendGlyph(r, out, uint8_t(shown[k]));
+        }
         r.cursorCol = c;
       }
     }
     moveCursor(r, out, row, c);
-    setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)));
+    setPen(r, out, wantPen);
     appendGlyph(r, out, uint8_t(want));
     shown[c] = want;
     // A run of the same cell (a frame's edge, a rule): the glyph once, then the
@@ -344,6 +395,98 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
     r.cursorCol = c + 1 < r.termCols ? c + 1 : -1;
     if (r.cursorCol < 0) r.cursorRow = -1;
   }
+}
+
+// The bytes the rest of a frame would send from the state `r`: every row
+// brought in line by the cell diff, and the cursor placed.
+size_t priceRows(const ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols) {
+  ScreenRenderer trial = r;
+  std::string out;
+  for (int row = 0; row < visRows; ++row) drawRow(trial, v, row, visCols, out);
+  selectAcs(trial, out, false);
+  if (v.cursor.attr != -1 && v.cursorRow < visRows && v.cursorCol < visCols)
+    moveCursor(trial, out, v.cursorRow, v.cursorCol);
+  return out.size();
+}
+
+// The logged scrolls as terminal scrolls, where they pay: what they send and
+// what the cell diff then has left is set against the cell diff alone.
+void applyLoggedScrolls(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
+  ScreenRenderer trial = r;
+  std::string moves;
+  for (int i = 0; i < v.scrollCount && i < VideoBuffer::kMaxScrolls; ++i)
+    applyScroll(trial, v, v.scrolls[i], visRows, visCols, moves);
+  if (moves.empty()) return;
+  if (moves.size() + priceRows(trial, v, visRows, visCols) >= priceRows(r, v, visRows, visCols)) return;
+  r = trial;
+  out += moves;
+}
+
+// A list redrawn one line on (the selector's columns move by one entry) logs
+// no scroll. For each direction, runs of rows that the terminal would show
+// nearly right if it moved them one line are the candidates; the few that
+// save most cells are each priced in bytes (the scroll, then the cell diff of
+// the whole frame), and the cheapest is taken when it beats the cell diff
+// alone. Counting cells would misjudge names that differ in a digit or two:
+// rewriting those costs a cursor move per cell, not one byte.
+void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
+  const int slack = visCols / 4;
+  struct Candidate {
+    int gain, top, bottom;
+    bool up;
+  };
+  constexpr int kPriced = 3;
+  Candidate best[kPriced];
+  int candidates = 0;
+  int still[kScreenRows];
+  for (int row = 0; row < visRows; ++row) {
+    still[row] = 0;
+    for (int c = 0; c < visCols; ++c)
+      still[row] += !looksSame(r, r.shown[row * kScreenCols + c], cellValue(v, row, c));
+  }
+  for (int shift : {1, -1}) {
+    int first = -1, saved = 0;
+    for (int row = 0; row <= visRows; ++row) {
+      int from = row + shift, moved = visCols + 1;
+      if (row < visRows && from >= 0 && from < visRows) {
+        moved = 0;
+        for (int c = 0; c < visCols; ++c)
+          moved += !looksSame(r, r.shown[from * kScreenCols + c], cellValue(v, row, c));
+      }
+      if (moved <= slack) {
+        if (first < 0) first = row, saved = 0;
+        saved += still[row] - moved;
+        continue;
+      }
+      if (first >= 0 && row - first >= 2 && saved > 0) {
+        // Up: rows first..row-1 take the rows below them, and row comes in;
+        // down: they take the rows above, and first-1 comes in.
+        Candidate c{saved, shift > 0 ? first : first - 1, shift > 0 ? row : row - 1, shift > 0};
+        if (c.bottom < visRows && c.top >= 0) {
+          // Kept in order of cells saved; a new one takes a free place or the last.
+          bool room = candidates < kPriced;
+          int at = room ? candidates++ : kPriced - 1;
+          if (room || c.gain > best[at].gain) {
+            best[at] = c;
+            for (; at > 0 && best[at].gain > best[at - 1].gain; --at) std::swap(best[at], best[at - 1]);
+          }
+        }
+      }
+      first = -1;
+    }
+  }
+  if (candidates == 0) return;
+  size_t cheapest = priceRows(r, v, visRows, visCols);
+  int chosen = -1;
+  for (int i = 0; i < candidates; ++i) {
+    ScreenRenderer trial = r;
+    std::string moves;
+    terminalScroll(trial, v, best[i].top, best[i].bottom, 1, best[i].up, visCols, moves);
+    size_t price = moves.size() + priceRows(trial, v, visRows, visCols);
+    if (price < cheapest) cheapest = price, chosen = i;
+  }
+  if (chosen >= 0)
+    terminalScroll(r, v, best[chosen].top, best[chosen].bottom, 1, best[chosen].up, visCols, out);
 }
 
 }  // namespace
@@ -473,8 +616,7 @@ void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
     r.cursorRow = r.cursorCol = 0;
     r.clearFirst = false;
   } else if (!v.scrollOverflow && r.caps.scrollRegion) {
-    for (int i = 0; i < v.scrollCount && i < VideoBuffer::kMaxScrolls; ++i)
-      applyScroll(r, v, v.scrolls[i], visRows, visCols, out);
+    applyLoggedScrolls(r, v, visRows, visCols, out);
   }
   if (!cleared && r.caps.scrollRegion) findShift(r, v, visRows, visCols, out);
   v.scrollCount = 0;

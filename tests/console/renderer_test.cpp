@@ -360,6 +360,120 @@ TEST(Renderer, ListMovedByOneLineIsATerminalScroll) {
   EXPECT_LT(perMove / 10, 250u);
 }
 
+// The same move on names that differ only in their digits, as numbered files
+// do: a row left in place is then nearly right as well, but each digit put
+// right costs a cursor move, so the scroll is still the cheaper frame. On
+// every shape of names the renderer sends no more than the cell diff alone.
+TEST(Renderer, ListMovedByOneLineCostsNoMoreThanTheCellDiff) {
+  struct Shape {
+    const char* label;
+    void (*name)(int n, char* out);
+    size_t bound;  // bytes per move, where a scroll pays
+  } shapes[] = {
+      {"numbered", [](int n, char* out) { std::snprintf(out, 17, " %08d.TXT   ", n); }, 200},
+      {"numbered by hundreds", [](int n, char* out) { std::snprintf(out, 17, " %06d00.TXT   ", n); }, 200},
+      {"all alike", [](int, char* out) { std::snprintf(out, 17, " %-15s", "same.dat"); }, 0},
+      {"lettered",
+       [](int n, char* out) {
+         std::snprintf(out, 17, " %-15s", "");
+         for (int i = 0; i < 6; ++i, n /= 26) out[6 - i] = char('a' + n % 26);
+       },
+       200},
+  };
+  for (const Shape& shape : shapes) {
+    auto grid = [&](int first) {
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 4; ++c) {
+          char text[18];
+          shape.name(first + c * 8 + r, text);
+          bool cursor = r == 7 && c == 3;
+          VioWrtCharStrAtt(text, 16, 16 + r, 13 + 16 * c, cursor ? 0x30 : 0x03);
+        }
+    };
+    size_t moves[2] = {};
+    for (bool scrolls : {true, false}) {
+      resetVideo();
+      const uint8_t side[2] = {0xB3, 0x30};
+      for (int r = 12; r <= 24; ++r) {
+        VioWrtNCell(side, 1, r, 12);
+        VioWrtNCell(side, 1, r, 77);
+      }
+      grid(990);
+      TerminalCaps caps;
+      caps.scrollRegion = scrolls;
+      Frame f(25, 80, caps);
+      f.draw();
+      for (int i = 1; i <= 20; ++i) {
+        grid(990 + i);
+        moves[!scrolls] += f.draw();
+        expectShowsBuffer(f, shape.label);
+      }
+    }
+    std::printf("list moved by one entry, names %s: %zu bytes a move (the cell diff alone: %zu)\n",
+                shape.label, moves[0] / 20, moves[1] / 20);
+    EXPECT_LE(moves[0], moves[1]) << shape.label;
+    if (shape.bound) {
+      EXPECT_LT(moves[0] / 20, shape.bound) << shape.label;
+    }
+  }
+}
+
+// A cell changed away from the cursor: the move there and back is the
+// shortest an ANSI terminal has (CR, a relative move, CHA, VPA or CUP).
+TEST(Renderer, CursorTakesTheShortestMove) {
+  struct Case {
+    int row, col;      // the cell changed; the cursor stays at 5,40
+    int regionBottom;  // of the scroll region left set, from row 0
+    const char* expected;
+  } cases[] = {
+      {5, 38, 24, "\x1b[2DX\x1b[C"},         // back two, on one
+      {5, 0, 24, "\rX\x1b[39C"},             // the row's start
+      {5, 5, 24, "\x1b[6GX\x1b[34C"},        // a column is shorter than the distance
+      {12, 40, 24, "\x1b[7BX\x1b[6;41H"},    // down in the same column
+      {6, 40, 24, "\nX\x1b[A\x1b[D"},        // one down by a line feed, back up and left
+      {6, 40, 5, "\x1b[7dX\x1b[A\x1b[D"},    // on the margin a line feed scrolls and CUD stops
+      {20, 3, 24, "\x1b[21;4HX\x1b[6;41H"},  // elsewhere
+  };
+  for (const Case& c : cases) {
+    resetVideo();
+    VioScrollUp(0, 0, 24, 79, 25, (const uint8_t[]){' ', 0x07});
+    VioSetCurPos(5, 40);
+    Frame f(25, 80, TerminalCaps{});
+    f.draw();
+    // The region a scroll of rows 0 to regionBottom left (which homes the cursor).
+    f.term.feed("\x1b[1;" + std::to_string(c.regionBottom + 1) + "r\x1b[6;41H");
+    f.renderer.regionTop = 0;
+    f.renderer.regionBottom = c.regionBottom;
+    VioWrtCharStrAtt("X", 1, c.row, c.col, 0x07);
+    std::string out;
+    renderScreen(f.renderer, video(), out);
+    f.term.feed(out);
+    EXPECT_EQ(out, c.expected) << c.row << "," << c.col << " region to " << c.regionBottom;
+    expectShowsBuffer(f, "moved");
+  }
+}
+
+// With 16 colours a blank's foreground does not show: blanks written in
+// another foreground on the same background are left alone, and those on
+// another background are not.
+TEST(Renderer, BlanksOnTheSameBackgroundLookAlike) {
+  for (int colours : {16, 8, 0}) {
+    resetVideo();
+    VioScrollUp(0, 0, 24, 79, 25, (const uint8_t[]){' ', 0x17});
+    TerminalCaps caps;
+    caps.colours = colours;
+    Frame f(25, 80, caps);
+    f.draw();
+    VioWrtNCell((const uint8_t[]){' ', 0x1E}, 30, 10, 0);  // yellow on the same blue
+    size_t sameBackground = f.draw();
+    expectShowsBuffer(f, "same background");
+    EXPECT_EQ(sameBackground == 0, colours == 16) << colours;
+    VioWrtNCell((const uint8_t[]){' ', 0x2E}, 30, 11, 0);  // on green
+    EXPECT_GT(f.draw(), 0u) << colours;
+    expectShowsBuffer(f, "other background");
+  }
+}
+
 // A terminal that erases in the current background fills the row a scroll
 // brings in with blanks of the pen it scrolled with: a row that should be
 // blank in those colours is not written again, and one in other colours is.

@@ -230,8 +230,9 @@ int VirtualTerminal::colourOf(int row, int col, bool fg) const {
   return -1;
 }
 
-int VirtualTerminal::foreground(int row, int col) const { return colourOf(row, col, true); }
-int VirtualTerminal::background(int row, int col) const { return colourOf(row, col, false); }
+// As shown: reverse video shows the cell's colours the other way round.
+int VirtualTerminal::foreground(int row, int col) const { return colourOf(row, col, !reverse(row, col)); }
+int VirtualTerminal::background(int row, int col) const { return colourOf(row, col, reverse(row, col)); }
 
 bool VirtualTerminal::bold(int row, int col) const {
   VTermScreenCell cell;

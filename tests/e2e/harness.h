@@ -50,7 +50,8 @@ class VirtualTerminal {
   std::string dump() const;
   // A row as code page 437 bytes, one per cell ('?' where there is none).
   std::string rowCp437(int row) const;
-  // Colours as PC colour numbers 0-15, or -1 for the terminal's default.
+  // Colours as shown (a reversed cell's swapped), as PC colour numbers 0-15,
+  // or -1 for the terminal's default.
   int foreground(int row, int col) const;
   int background(int row, int col) const;
   bool bold(int row, int col) const;
