@@ -21,6 +21,10 @@ struct ConsoleBackend {
   virtual bool stdoutIsScreen() = 0;
   // Help-line output when stdoutIsScreen() is false.
   virtual void writeStdout(const char* text, size_t length) = 0;
+  // From now on the screen takes the terminal's size, and follows it when
+  // it changes (each side within the least and the most vio.h names). The
+  // memory back end leaves the size to the test (setScreenSize).
+  virtual void fitScreenToTerminal() {}
   // Hands the terminal back and ends the process; never returns. The memory
   // back end throws ProgramExit instead, for the test to catch.
   [[noreturn]] virtual void exitProcess(int code) = 0;
@@ -47,6 +51,14 @@ void clearHeldOutput();
 // errorsOnly, standard output's is dropped instead (a signal ending).
 // Async-signal-safe.
 void writeHeldOutput(bool errorsOnly);
+
+// What a program does when the screen takes a new size while it runs: the
+// back end calls it inside a wait for a key, after the size changed and
+// before it draws. No hook: the screen's content stays at the top left.
+void setScreenResizeHook(void (*hook)());
+// The installed back end's fitScreenToTerminal; nothing without one.
+void fitScreenToTerminal();
+void runScreenResizeHook();
 
 // Keyboard services.
 int readRawKey();       // one character code 0-255; an extended key gives 0 or 224, then its scan code

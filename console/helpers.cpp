@@ -3,12 +3,15 @@
 #include "console/backend.h"
 #include "console/vio.h"
 
-void drawBoxFrame(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t attr, const BoxFrame& set) {
-  uint8_t line[82];
+void drawBoxFrame(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t attr,
+                  const BoxFrame& set) {
+  uint8_t line[kMostScreenCols + 2];
+  // At most one column more than the screen has, as the console's 82-byte store gave on 80.
+  const int most = screenCols();
   auto boxLine = [&](uint8_t first, uint8_t last) {
     int n = 0;
     line[n++] = first;
-    for (int i = 0; i < right - left - 1 && n < 80; ++i) line[n++] = set.chars[1];
+    for (int i = 0; i < right - left - 1 && n < most; ++i) line[n++] = set.chars[1];
     line[n++] = last;
     return n;
   };

@@ -104,7 +104,7 @@ void reportResultFileFailure(const SelectorState& s) {
 SelectorState& selectorState() { return g_state; }
 
 void resetSelectorState(SelectorState& s) {
-  std::memset(&s, 0, sizeof s);
+  std::memset(static_cast<void*>(&s), 0, sizeof s);
   s.urc = 12;
   s.ulc = 12;
   s.rows = 12;
