@@ -27,7 +27,10 @@ void drawBoxFrame(int16_t top, int16_t left, int16_t bottom, int16_t right, uint
 
 void clearScreenViewer(uint8_t clearAttr) {
   uint8_t blank[2] = {' ', clearAttr};
-  VioScrollUp(0, 0, 99, 99, 99, blank);
+  // 99 reaches every edge of the console's screen; a wider or taller one is
+  // cleared to its own.
+  auto atLeast99 = [](int v) { return v > 99 ? v : 99; };
+  VioScrollUp(0, 0, atLeast99(screenLastRow()), atLeast99(screenLastCol()), atLeast99(screenRows()), blank);
 }
 
 void clearScreenSelector(uint8_t clearAttr) {

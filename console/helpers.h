@@ -15,7 +15,8 @@ inline constexpr BoxFrame kSingleFrame{{218, 196, 191, 179, 192, 217}};
 void drawBoxFrame(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t attr,
                   const BoxFrame& set);
 
-// The viewer's whole-screen clear: a scroll-up of 99 lines to (99, 99).
+// The viewer's whole-screen clear: a scroll-up of 99 lines to (99, 99), or
+// to the edges of a screen larger than that.
 void clearScreenViewer(uint8_t clearAttr);
 // The selector's: a scroll-down of 65535 lines to (65535, 65535).
 void clearScreenSelector(uint8_t clearAttr);

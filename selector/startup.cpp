@@ -165,8 +165,8 @@ void fitWindowValues(int16_t& urc, int16_t& ulc, int16_t& rows, int16_t& cols) {
   if (ulc < 0) ulc = 0;
   if (rows < 5) rows = 5;
   if (cols < 1) cols = 1;
-  // Moved up or left first, then made smaller, until the frame fits rows
-  // 0-24 and columns 0-79.
+  // Moved up or left first, then made smaller, until the frame fits the
+  // screen (rows 0-24 and columns 0-79 on the console's).
   const int kLastRow = screenLastRow(), kLastCol = screenLastCol();
   if (urc + rows > kLastRow) urc = int16_t(rows > kLastRow ? 0 : kLastRow - rows);
   if (rows > kLastRow) rows = int16_t(kLastRow);
@@ -209,6 +209,9 @@ int quorvaneMain(int argc, char** argv) {
     showDocumentation(s);
     exitProgram(0);
   }
+  // The documentation pages keep the console's screen.
+  if (s.fitScreen) fitScreenToTerminal();
+  installSelectorResizeHook(s);
   parseCommandLine(s, argc, argv);
   g_cancelArmed = 1;
   readScreen(s.saved);
