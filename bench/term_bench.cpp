@@ -1,4 +1,5 @@
-// Runs full-screen programs in an 80x25 pseudo-terminal and measures what reaches
+// Runs full-screen programs in a pseudo-terminal (80x25 unless a scenario names
+// another size) and measures what reaches
 // the terminal: the first frame, a burst of keys, paced keys, and peak memory.
 // Every round runs every subject once, so ratios to a peer come from one round.
 //
@@ -19,6 +20,8 @@
 // seventh field holds screen checks, phase=text separated by blanks (phases:
 // first, setup, burst, down, pgdn): the emulated screen (libvterm) must show
 // the text after that phase, or the table says the phase failed its check.
+// An optional eighth field (the seventh then "-" when there are no checks)
+// gives the terminal's size as COLSxROWS.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -27,7 +30,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
 #include <vterm.h>
 
 #include <algorithm>
@@ -49,7 +51,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
 
-double msBetween(TimePoint a, TimePoint b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double msBetween(TimePoint a, TimePoint b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 struct Options {
   int runs = 5;
@@ -66,13 +70,14 @@ struct Subject {
   std::string name, kind, peer, frameText;
   std::vector<std::string> setup, argv;
   std::map<std::string, std::string> checks;  // phase -> text the screen must show after it
+  int rows = 25, cols = 80;                   // the terminal's size
   bool available = false;
 };
 
 // Where the bytes go: each byte of the output falls in one class.
 enum ByteClass { kText, kCursor, kColour, kScroll, kErase, kModes, kOther, kClasses };
 const char* const kClassNames[kClasses] = {"glyphs", "cursor moves", "colours (SGR)", "scrolls and regions",
-                                           "erases", "modes", "other"};
+                                           "erases", "modes",        "other"};
 
 // One run of one subject. NaN marks what was not measured.
 struct Sample {
@@ -82,7 +87,7 @@ struct Sample {
   double pgdnPerKey = NAN, pgdnLatencyMs = NAN;
   double rssMb = NAN;
   double downParts[kClasses] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN};  // per paced Down key
-  std::vector<std::string> failed;  // phases whose screen check failed
+  std::vector<std::string> failed;                                   // phases whose screen check failed
 };
 
 // Sorts terminal output into classes: printable bytes (UTF-8 glyphs and REP),
@@ -95,7 +100,9 @@ void classify(const std::string& out, double parts[kClasses]) {
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(out[i]);
     if (c != 0x1b) {
-      parts[c >= 0x20 && c != 0x7f ? kText : (c == '\r' || c == '\b' || c == '\n' || c == '\t') ? kCursor : kOther] += 1;
+      parts[c >= 0x20 && c != 0x7f                               ? kText
+            : (c == '\r' || c == '\b' || c == '\n' || c == '\t') ? kCursor
+                                                                 : kOther] += 1;
       ++i;
       continue;
     }
@@ -104,7 +111,9 @@ void classify(const std::string& out, double parts[kClasses]) {
     if (i < n && out[i] == '[') {
       ++i;
       bool priv = i < n && out[i] == '?';
-      while (i < n && (static_cast<unsigned char>(out[i]) < 0x40 || static_cast<unsigned char>(out[i]) > 0x7e)) ++i;
+      while (i < n &&
+             (static_cast<unsigned char>(out[i]) < 0x40 || static_cast<unsigned char>(out[i]) > 0x7e))
+        ++i;
       char f = i < n ? out[i++] : 0;
       if (priv)
         cls = kModes;
@@ -252,8 +261,8 @@ TimePoint writeAll(Session& s, const std::string& bytes) {
 
 bool startSession(Session& s, const Subject& subj, const Options& opt) {
   struct winsize ws {};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
+  ws.ws_row = static_cast<unsigned short>(subj.rows);
+  ws.ws_col = static_cast<unsigned short>(subj.cols);
   std::vector<char*> argv;
   for (const auto& a : subj.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -341,16 +350,18 @@ void dump(const Options& opt, const Subject& subj, const std::string& phase, con
   std::ofstream(opt.dumpDir + "/" + name + "." + phase + ".txt") << text;
 }
 
-// The emulated screen's 25 rows, for checking that a phase ended where it should.
+// The emulated screen's rows, for checking that a phase ended where it should.
 std::string screenText(Session& s) {
   std::string out;
   if (!s.vt) return out;
   VTermScreen* scr = vterm_obtain_screen(s.vt);
-  char row[80 * 4 + 1];
-  for (int r = 0; r < 25; ++r) {
-    VTermRect rect{r, r + 1, 0, 80};
-    std::size_t n = vterm_screen_get_text(scr, row, sizeof row - 1, rect);
-    out.append(row, n);
+  int rows = 0, cols = 0;
+  vterm_get_size(s.vt, &rows, &cols);
+  std::vector<char> row(static_cast<std::size_t>(cols) * 4 + 1);
+  for (int r = 0; r < rows; ++r) {
+    VTermRect rect{r, r + 1, 0, cols};
+    std::size_t n = vterm_screen_get_text(scr, row.data(), row.size() - 1, rect);
+    out.append(row.data(), n);
     out += '\n';
   }
   return out;
@@ -361,7 +372,8 @@ std::string screenText(Session& s) {
 void check(Session& s, const Subject& subj, const std::string& phase, Sample& out) {
   auto it = subj.checks.find(phase);
   if (it == subj.checks.end()) return;
-  if (screenText(s).find(it->second) == std::string::npos) out.failed.push_back(phase + " (no \"" + it->second + "\")");
+  if (screenText(s).find(it->second) == std::string::npos)
+    out.failed.push_back(phase + " (no \"" + it->second + "\")");
 }
 
 // 100 keys `pace` apart; bytes per key and the median time from a key to the
@@ -380,8 +392,7 @@ void pacedKeys(Session& s, const Options& opt, const std::string& key, double& p
     else
       waitQuiet(s, sent, std::chrono::milliseconds(opt.quietMs), sent + std::chrono::seconds(5));
     if (s.bytes > b0) lat.push_back(msBetween(sent, s.lastByte));
-    if (trace)
-      *trace += std::to_string(s.bytes - b0) + "\t" + escaped(s.capture.substr(mark)) + "\n";
+    if (trace) *trace += std::to_string(s.bytes - b0) + "\t" + escaped(s.capture.substr(mark)) + "\n";
   }
   perKey = double(s.bytes - before) / opt.pacedKeys;
   latency = median(lat);
@@ -392,7 +403,7 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
   Session s;
   s.capturing = first && !opt.dumpDir.empty();
   if (s.capturing || !subj.checks.empty()) {
-    s.vt = vterm_new(25, 80);
+    s.vt = vterm_new(subj.rows, subj.cols);
     vterm_set_utf8(s.vt, 1);
     vterm_screen_reset(vterm_obtain_screen(s.vt), 1);
   }
@@ -496,7 +507,7 @@ bool readScenarios(const std::string& path, std::vector<Subject>& out) {
   while (std::getline(in, line)) {
     if (trim(line).empty() || trim(line)[0] == '#') continue;
     auto f = split(line, '|');
-    if (f.size() != 6 && f.size() != 7) {
+    if (f.size() < 6 || f.size() > 8) {
       std::fprintf(stderr, "term_bench: bad scenario line: %s\n", line.c_str());
       return false;
     }
@@ -510,7 +521,11 @@ bool readScenarios(const std::string& path, std::vector<Subject>& out) {
     s.frameText = trim(f[4]) == "-" ? "" : unescape(trim(f[4]));
     for (const auto& a : split(trim(f[5]), ' '))
       if (!a.empty()) s.argv.push_back(a);
-    if (f.size() == 7)
+    if (f.size() == 8 && std::sscanf(trim(f[7]).c_str(), "%dx%d", &s.cols, &s.rows) != 2) {
+      std::fprintf(stderr, "term_bench: bad size %s\n", trim(f[7]).c_str());
+      return false;
+    }
+    if (f.size() >= 7)
       for (const auto& c : split(trim(f[6]), ' ')) {
         std::size_t eq = c.find('=');
         if (eq != std::string::npos) s.checks[c.substr(0, eq)] = unescape(c.substr(eq + 1));
@@ -549,10 +564,13 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
   std::map<std::string, std::size_t> index;
   for (std::size_t i = 0; i < subjects.size(); ++i) index[subjects[i].name] = i;
 
-  std::printf("Medians of %d rounds; 80x25, TERM=xterm-256color, LANG=C.UTF-8; frame done after %d ms quiet.\n\n",
-              opt.runs, opt.quietMs);
   std::printf(
-      "| program | first frame ms | first frame bytes | %d Down ms | bytes/key | Down 10 ms apart: bytes/key | "
+      "Medians of %d rounds; 80x25 unless the name says otherwise, TERM=xterm-256color, LANG=C.UTF-8; frame "
+      "done after %d ms quiet.\n\n",
+      opt.runs, opt.quietMs);
+  std::printf(
+      "| program | first frame ms | first frame bytes | %d Down ms | bytes/key | Down 10 ms apart: bytes/key "
+      "| "
       "ms/key | PgDn 10 ms apart: bytes/key | ms/key | peak RSS MB |\n",
       opt.burstKeys);
   std::printf("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
@@ -570,16 +588,21 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
     for (const auto& smp : samples[i])
       for (const auto& f : smp.failed) ++count[f];
     for (const auto& [what, n] : count) {
-      if (!anyFailed) std::printf("\nScreen checks that failed (the figures of these phases do not measure the work asked for):\n\n");
+      if (!anyFailed)
+        std::printf(
+            "\nScreen checks that failed (the figures of these phases do not measure the work asked "
+            "for):\n\n");
       anyFailed = true;
-      std::printf("- %s: after %s, in %d of %zu rounds\n", subjects[i].name.c_str(), what.c_str(), n, samples[i].size());
+      std::printf("- %s: after %s, in %d of %zu rounds\n", subjects[i].name.c_str(), what.c_str(), n,
+                  samples[i].size());
     }
   }
   for (const auto& subj : subjects)
     if (subj.kind == "once") {
-      std::printf("\nPeak RSS of a program that ends by itself (%s) is wait4's figure, which also counts the forked "
-                  "copy of the benchmark before exec: a ceiling.\n",
-                  subj.name.c_str());
+      std::printf(
+          "\nPeak RSS of a program that ends by itself (%s) is wait4's figure, which also counts the forked "
+          "copy of the benchmark before exec: a ceiling.\n",
+          subj.name.c_str());
       break;
     }
   std::printf("\nWhere the bytes of one Down key (10 ms apart) go, in bytes per key:\n\n| program |");
@@ -602,24 +625,27 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
   if (!anyPeer) return;
   std::printf("\nRatios to the peer, each the median of the per-round ratios:\n\n");
   std::printf(
-      "| program / peer | first frame time | first frame bytes | %d Down time | Down bytes/key | PgDn bytes/key | "
+      "| program / peer | first frame time | first frame bytes | %d Down time | Down bytes/key | PgDn "
+      "bytes/key | "
       "peak RSS |\n",
       opt.burstKeys);
   std::printf("|---|--:|--:|--:|--:|--:|--:|\n");
   for (std::size_t i = 0; i < subjects.size(); ++i) {
     if (subjects[i].peer.empty() || !index.count(subjects[i].peer)) continue;
     std::size_t j = index[subjects[i].peer];
-    std::printf("| %s / %s | %s | %s | %s | %s | %s | %s |\n", subjects[i].name.c_str(), subjects[j].name.c_str(),
-                fmt(ratio(i, j, &Sample::firstMs), 2).c_str(), fmt(ratio(i, j, &Sample::firstBytes), 2).c_str(),
-                fmt(ratio(i, j, &Sample::burstMs), 2).c_str(), fmt(ratio(i, j, &Sample::downPerKey), 2).c_str(),
-                fmt(ratio(i, j, &Sample::pgdnPerKey), 2).c_str(), fmt(ratio(i, j, &Sample::rssMb), 2).c_str());
+    std::printf(
+        "| %s / %s | %s | %s | %s | %s | %s | %s |\n", subjects[i].name.c_str(), subjects[j].name.c_str(),
+        fmt(ratio(i, j, &Sample::firstMs), 2).c_str(), fmt(ratio(i, j, &Sample::firstBytes), 2).c_str(),
+        fmt(ratio(i, j, &Sample::burstMs), 2).c_str(), fmt(ratio(i, j, &Sample::downPerKey), 2).c_str(),
+        fmt(ratio(i, j, &Sample::pgdnPerKey), 2).c_str(), fmt(ratio(i, j, &Sample::rssMb), 2).c_str());
   }
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: term_bench --scenarios FILE [--runs N] [--quiet MS] [--burst KEYS] [--cwd DIR] [--dump DIR]\n"
-               "  FILE lines: name | kind | peer | setup keys | frame text | command args\n");
+  std::fprintf(
+      stderr,
+      "usage: term_bench --scenarios FILE [--runs N] [--quiet MS] [--burst KEYS] [--cwd DIR] [--dump DIR]\n"
+      "  FILE lines: name | kind | peer | setup keys | frame text | command args\n");
   return 2;
 }
 

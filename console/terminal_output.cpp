@@ -442,7 +442,10 @@ void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out) {
 void rendererReset(ScreenRenderer& r, int termRows, int termCols) {
   r.termRows = termRows > 0 ? termRows : kScreenRows;
   r.termCols = termCols > 0 ? termCols : kScreenCols;
-  std::fill_n(r.shown, kMostScreenCells, ScreenRenderer::kUnknown);
+  // Only the cells a terminal of this size shows are ever read.
+  const int rows = std::min(r.termRows, kMostScreenRows), cols = std::min(r.termCols, kMostScreenCols);
+  for (int row = 0; row < rows; ++row)
+    std::fill_n(r.shown + row * kShownStride, cols, ScreenRenderer::kUnknown);
   r.pen = -1;
   r.cursorRow = r.cursorCol = -1;
   r.cursorVisible = -1;

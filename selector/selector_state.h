@@ -54,7 +54,7 @@ struct SelectorState {
   uint8_t outcome;
   bool wildCard;
   uint8_t clearAttr;  // the selector's whole-screen clear attribute
-  ScreenImage saved;
+  ScreenCopy saved;   // the screen under the window, in a store of the largest screen's size
 
   // The host form of the result (--print, --output=FILE).
   ResultForm form;

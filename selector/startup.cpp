@@ -19,6 +19,9 @@
 namespace {
 
 SelectorState g_state;
+// Outside the state, which is cleared whole at every start: only the part a
+// screen's size takes is ever touched.
+uint8_t g_savedCells[kMostScreenBytes];
 
 // The cancel result may be written by a signal handler: its name is kept
 // ready, and armed only between the command line and the real result.
@@ -105,6 +108,8 @@ SelectorState& selectorState() { return g_state; }
 
 void resetSelectorState(SelectorState& s) {
   std::memset(static_cast<void*>(&s), 0, sizeof s);
+  s.saved.bytes = g_savedCells;
+  s.saved.capacity = kMostScreenBytes;
   s.urc = 12;
   s.ulc = 12;
   s.rows = 12;

@@ -116,6 +116,30 @@ TEST_F(FitTest, ResizeWhileViewingRedrawsAtOnce) {
   expectView(5, 1, 250);
 }
 
+// The hex view through a resize: groups of four rows over the new height,
+// the ruler and the digits across the new width.
+TEST_F(FitTest, ResizeInTheHexView) {
+  writeFile("f", numberedLines(300, 250));
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.waits == 3) m.resizeScreen(43, 132);
+  };
+  RunResult r = view({"--fit", "f"}, {kDown, kF3, "x"});
+  ASSERT_TRUE(r.keysExhausted);
+  const ViewerState& s = st();
+  EXPECT_EQ(s.pageLines, (43 - 2) / 4);
+  EXPECT_EQ(s.lastTextRow, 4 * s.pageLines);
+  std::string ruler;
+  for (int c = 0; c < 132; ++c) ruler += "....+....!"[c % 10];
+  EXPECT_EQ(rowText(1), ruler);
+  EXPECT_EQ(rowText(2).substr(0, 3), "L2.");
+  EXPECT_EQ(rowText(3).substr(0, 4), "4322");  // "L2.." in high digits
+  EXPECT_EQ(rowText(3).size(), 132u);
+  EXPECT_EQ(rowText(5), ruler);
+  EXPECT_EQ(rowText(6).substr(0, 3), "L3.");
+  EXPECT_EQ(rowText(0), statusRow("f", 132, 2, 1));
+  EXPECT_EQ(rowText(42), keyHelpRow(132));
+}
+
 // Shrinking below the least keeps the least: 20 rows of 60.
 TEST_F(FitTest, ResizeBelowTheLeastShowsTheLeast) {
   writeFile("f", numberedLines(300, 250));
