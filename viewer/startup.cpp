@@ -187,6 +187,8 @@ int kavoMain(int argc, char** argv) {
   std::memcpy(s.keyHelpText, kKeyHelp, sizeof kKeyHelp - 1);
 
   int fileArg = parseOptions(s, argc, argv);
+  // From here a resize is noted, and the key loop fits the window to it.
+  installResizeHook(s);
 
   VioGetCurType(&s.cursorShape);
   CursorType shown = s.cursorShape;
@@ -233,6 +235,5 @@ int kavoMain(int argc, char** argv) {
   s.topLine = 0;
   s.endLine = s.table.lineCount < s.pageLines ? s.table.lineCount : s.pageLines;
   repaintWindow(s, s.topLine, s.endLine);
-  installResizeHook(s);
   runKeyLoop(s);
 }

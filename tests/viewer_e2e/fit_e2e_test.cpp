@@ -218,6 +218,24 @@ TEST_F(FitRun, WindowStaysOrIsBroughtInside) {
   EXPECT_EQ(run.exitCode(), 0);
 }
 
+// A resize while the load waits on its message: the view comes up at the
+// size the terminal has by then.
+TEST_F(FitRun, ResizeWhileLoadingABigFile) {
+  writeLines("big.txt", 20000, 8);
+  start({"--fit", "big.txt"}, Size{24, 80});
+  ASSERT_TRUE(run.waitForText("Too many lines.")) << run.screen().dump();
+  run.resize(40, 120);
+  run.settle();
+  run.send("k");
+  ASSERT_TRUE(rowStartsWith(38, "line 38.")) << run.screen().dump();
+  EXPECT_TRUE(rowStartsWith(1, "line 1."));
+  EXPECT_NE(run.screen().rowText(39).find("ESC-Quit"), std::string::npos) << run.screen().dump();
+  EXPECT_TRUE(figuresAt(104, "R1      , C1")) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+}
+
 // Without --fit the screen is the console's 80x25 whatever the terminal:
 // on 80x24 the key-help line is below the last row, on a larger terminal
 // the rest stays blank, and a resize changes neither.
