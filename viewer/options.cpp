@@ -82,7 +82,7 @@ const char kUsage[] =
     "  -Wtr,tc,#r,#c  a window: upper left corner at row tr, column tc (from 0),\n"
     "                 #r rows high, #c columns wide\n"
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
-    "  --fit          a screen of the terminal's size (following it when it changes)\n"
+    "  --fit          the whole terminal as the screen, following it when resized\n"
     "  --help         this text\n"
     "  --version      the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
