@@ -82,7 +82,7 @@ void handOnHostResult(SelectorState& s) {
   }
   g_armed = 0;
   writeScreen(s.saved);
-  VioSetCurPos(24, 0);
+  VioSetCurPos(screenLastRow(), 0);
   if (message[0]) holdOutput(HeldStream::stdErr, message);
   exitProgram(code);
 }
