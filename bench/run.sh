@@ -38,10 +38,10 @@ rm -rf "$scratch" && mkdir -p "$scratch"
 kavo=$out/kavo
 quorvane=$out/quorvane
 cat >"$out/scenarios.txt" <<EOF
-# name | kind | peer | setup keys | frame text | command | screen checks
+# name | kind | peer | setup keys | frame text | command | screen checks | size
 # kavo's status line shows the first line's number: 2000 Down, 100 Down, then
 # 100 pages, each one line less than the window holds (22 lines, 4 in hex, 15 in
-# the framed window).
+# the framed window, 47 with --fit on 200x50).
 cat (one screenful) | once | - | - | - | cat $fx/screen.txt
 less | viewer | - | - | - | less $fx/text.txt
 kavo text | viewer | less | - | - | $kavo $fx/text.txt | burst=R2001 down=R2101 pgdn=R4301
@@ -52,6 +52,9 @@ dialog --fselect | selector | - | \t \t \t \t | - | dialog --fselect $fx/dir2000
 quorvane | selector | nnn -p - | - | - | $quorvane $fx/dir2000/*.*
 nnn -p -, numbered names | selector | - | - | 1/2000 | nnn -p - $fx/num2000
 quorvane, numbered names | selector | nnn -p -, numbered names | - | - | $quorvane $fx/num2000/*.*
+less 200x50 | viewer | - | - | - | less $fx/text.txt | - | 200x50
+kavo --fit 200x50 | viewer | less 200x50 | - | - | $kavo --fit $fx/text.txt | burst=R2001 down=R2101 pgdn=R6801 | 200x50
+quorvane --fit 200x50 | selector | - | - | - | $quorvane --fit $fx/dir2000/*.* 2 2 45 12 | - | 200x50
 EOF
 # The directory scaling table: first frame, CPU and memory of both selectors
 # (start rows). nnn's frame is done once its status line counts the entries

@@ -45,7 +45,7 @@ bool load(const std::string& file) {
   s.lineBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
   s.inputFd = open(file.c_str(), O_RDONLY);
   if (s.inputFd < 0) return false;
-  loadFile();
+  loadFile(s);
   LineSource src = tableLineSource(s);
   Loaded& l = loaded();
   for (int64_t line = 0; line < src.lineCount(src.context);) {

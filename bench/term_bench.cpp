@@ -1,4 +1,5 @@
-// Runs full-screen programs in an 80x25 pseudo-terminal and measures what reaches
+// Runs full-screen programs in a pseudo-terminal (80x25 unless a scenario names
+// another size) and measures what reaches
 // the terminal: the first frame, a burst of keys, paced keys, and peak memory.
 // Every round runs every subject once, so ratios to a peer come from one round.
 //
@@ -25,7 +26,8 @@
 // as n/a. An optional seventh field holds screen checks, phase=text separated
 // by blanks (phases: first, setup, burst, down, steady, pgdn): the emulated
 // screen (libvterm) must show the text after that phase, or the table says
-// the phase failed its check.
+// the phase failed its check. An optional eighth field (the seventh then "-"
+// when there are no checks) gives the terminal's size as COLSxROWS.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -78,6 +80,7 @@ struct Subject {
   std::string answer;  // sent once frameText has shown, when given
   std::vector<std::string> setup, argv;
   std::map<std::string, std::string> checks;  // phase -> text the screen must show after it
+  int rows = 25, cols = 80;                   // the terminal's size
   bool available = false;
 };
 
@@ -273,8 +276,8 @@ TimePoint writeAll(Session& s, const std::string& bytes) {
 
 bool startSession(Session& s, const Subject& subj, const Options& opt) {
   struct winsize ws {};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
+  ws.ws_row = static_cast<unsigned short>(subj.rows);
+  ws.ws_col = static_cast<unsigned short>(subj.cols);
   std::vector<char*> argv;
   for (const auto& a : subj.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -371,16 +374,18 @@ void dump(const Options& opt, const Subject& subj, const std::string& phase, con
   std::ofstream(opt.dumpDir + "/" + name + "." + phase + ".txt") << text;
 }
 
-// The emulated screen's 25 rows, for checking that a phase ended where it should.
+// The emulated screen's rows, for checking that a phase ended where it should.
 std::string screenText(Session& s) {
   std::string out;
   if (!s.vt) return out;
   VTermScreen* scr = vterm_obtain_screen(s.vt);
-  char row[80 * 4 + 1];
-  for (int r = 0; r < 25; ++r) {
-    VTermRect rect{r, r + 1, 0, 80};
-    std::size_t n = vterm_screen_get_text(scr, row, sizeof row - 1, rect);
-    out.append(row, n);
+  int rows = 0, cols = 0;
+  vterm_get_size(s.vt, &rows, &cols);
+  std::vector<char> row(static_cast<std::size_t>(cols) * 4 + 1);
+  for (int r = 0; r < rows; ++r) {
+    VTermRect rect{r, r + 1, 0, cols};
+    std::size_t n = vterm_screen_get_text(scr, row.data(), row.size() - 1, rect);
+    out.append(row.data(), n);
     out += '\n';
   }
   return out;
@@ -422,7 +427,7 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
   Session s;
   s.capturing = first && !opt.dumpDir.empty();
   if (s.capturing || !subj.checks.empty()) {
-    s.vt = vterm_new(25, 80);
+    s.vt = vterm_new(subj.rows, subj.cols);
     vterm_set_utf8(s.vt, 1);
     vterm_screen_reset(vterm_obtain_screen(s.vt), 1);
   }
@@ -557,7 +562,7 @@ bool readScenarios(const std::string& path, std::vector<Subject>& out) {
   while (std::getline(in, line)) {
     if (trim(line).empty() || trim(line)[0] == '#') continue;
     auto f = split(line, '|');
-    if (f.size() != 6 && f.size() != 7) {
+    if (f.size() < 6 || f.size() > 8) {
       std::fprintf(stderr, "term_bench: bad scenario line: %s\n", line.c_str());
       return false;
     }
@@ -575,7 +580,11 @@ bool readScenarios(const std::string& path, std::vector<Subject>& out) {
     }
     for (const auto& a : split(trim(f[5]), ' '))
       if (!a.empty()) s.argv.push_back(a);
-    if (f.size() == 7)
+    if (f.size() == 8 && std::sscanf(trim(f[7]).c_str(), "%dx%d", &s.cols, &s.rows) != 2) {
+      std::fprintf(stderr, "term_bench: bad size %s\n", trim(f[7]).c_str());
+      return false;
+    }
+    if (f.size() >= 7)
       for (const auto& c : split(trim(f[6]), ' ')) {
         std::size_t eq = c.find('=');
         if (eq != std::string::npos) s.checks[c.substr(0, eq)] = unescape(c.substr(eq + 1));
@@ -615,7 +624,8 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
   for (std::size_t i = 0; i < subjects.size(); ++i) index[subjects[i].name] = i;
 
   std::printf(
-      "Medians of %d rounds; 80x25, TERM=xterm-256color, LANG=C.UTF-8; frame done after %d ms quiet.\n\n",
+      "Medians of %d rounds; 80x25 unless the name says otherwise, TERM=xterm-256color, LANG=C.UTF-8; frame "
+      "done after %d ms quiet.\n\n",
       opt.runs, opt.quietMs);
   std::printf(
       "| program | first frame ms | over the floor ms | CPU at first frame ms | first frame bytes | %d Down "

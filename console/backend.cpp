@@ -10,6 +10,7 @@
 
 namespace {
 ConsoleBackend* g_backend = nullptr;
+void (*g_resizeHook)() = nullptr;
 
 // A few messages and one result line; a signal handler writes them, so they
 // live in fixed stores rather than on the heap.
@@ -60,6 +61,16 @@ void writeHeldOutput(bool errorsOnly) {
 }
 
 void setConsoleBackend(ConsoleBackend* backend) { g_backend = backend; }
+
+void setScreenResizeHook(void (*hook)()) { g_resizeHook = hook; }
+
+void fitScreenToTerminal() {
+  if (g_backend) g_backend->fitScreenToTerminal();
+}
+
+void runScreenResizeHook() {
+  if (g_resizeHook) g_resizeHook();
+}
 
 ConsoleBackend& consoleBackend() {
   if (!g_backend) {

@@ -28,6 +28,10 @@ struct ConsoleBackend {
   // later runs out of memory can still show its messages; false when even
   // that much is not to be had.
   virtual bool reserveDrawing() { return true; }
+  // From now on the screen takes the terminal's size, and follows it when
+  // it changes (each side within the least and the most vio.h names). The
+  // memory back end leaves the size to the test (setScreenSize).
+  virtual void fitScreenToTerminal() {}
   // Hands the terminal back and ends the process; never returns. The memory
   // back end throws ProgramExit instead, for the test to catch.
   [[noreturn]] virtual void exitProcess(int code) = 0;
@@ -56,6 +60,14 @@ void clearHeldOutput();
 void writeHeldOutput(bool errorsOnly);
 // Before work that may take all the memory there is (loading a file).
 bool reserveDrawingMemory();
+
+// What a program does when the screen takes a new size while it runs: the
+// back end calls it inside a wait for a key, after the size changed and
+// before it draws. No hook: the screen's content stays at the top left.
+void setScreenResizeHook(void (*hook)());
+// The installed back end's fitScreenToTerminal; nothing without one.
+void fitScreenToTerminal();
+void runScreenResizeHook();
 
 // Keyboard services.
 int readRawKey();       // one character code 0-255; an extended key gives 0 or 224, then its scan code

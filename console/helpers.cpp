@@ -5,11 +5,13 @@
 
 void drawBoxFrame(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t attr,
                   const BoxFrame& set) {
-  uint8_t line[82];
+  uint8_t line[kMostScreenCols + 2];
+  // At most one column more than the screen has, as the console's 82-byte store gave on 80.
+  const int most = screenCols();
   auto boxLine = [&](uint8_t first, uint8_t last) {
     int n = 0;
     line[n++] = first;
-    for (int i = 0; i < right - left - 1 && n < 80; ++i) line[n++] = set.chars[1];
+    for (int i = 0; i < right - left - 1 && n < most; ++i) line[n++] = set.chars[1];
     line[n++] = last;
     return n;
   };
@@ -25,7 +27,10 @@ void drawBoxFrame(int16_t top, int16_t left, int16_t bottom, int16_t right, uint
 
 void clearScreenViewer(uint8_t clearAttr) {
   uint8_t blank[2] = {' ', clearAttr};
-  VioScrollUp(0, 0, 99, 99, 99, blank);
+  // 99 reaches every edge of the console's screen; a wider or taller one is
+  // cleared to its own.
+  auto atLeast99 = [](int v) { return v > 99 ? v : 99; };
+  VioScrollUp(0, 0, atLeast99(screenLastRow()), atLeast99(screenLastCol()), atLeast99(screenRows()), blank);
 }
 
 void clearScreenSelector(uint8_t clearAttr) {

@@ -11,11 +11,12 @@ inline constexpr BoxFrame kDoubleFrame{{201, 205, 187, 186, 200, 188}};
 inline constexpr BoxFrame kSingleFrame{{218, 196, 191, 179, 192, 217}};
 
 // Draws the outline only; the inside and the cursor are left alone. A box
-// line is built in an 82-byte store, so at most 81 columns are drawn.
+// line is at most one column wider than the screen (81 on 80 columns).
 void drawBoxFrame(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t attr,
                   const BoxFrame& set);
 
-// The viewer's whole-screen clear: a scroll-up of 99 lines to (99, 99).
+// The viewer's whole-screen clear: a scroll-up of 99 lines to (99, 99), or
+// to the edges of a screen larger than that.
 void clearScreenViewer(uint8_t clearAttr);
 // The selector's: a scroll-down of 65535 lines to (65535, 65535).
 void clearScreenSelector(uint8_t clearAttr);

@@ -1,5 +1,7 @@
 #include "console/memory_console.h"
 
+#include "console/vio.h"
+
 namespace {
 bool inBatch(const MemoryConsole& m) {
   return m.batchIndex >= 0 && size_t(m.batchIndex) < m.batches.size() &&
@@ -39,4 +41,10 @@ void MemoryConsole::exitProcess(int code) {
   exited = true;
   exitCode = code;
   throw ProgramExit{code};
+}
+
+void MemoryConsole::resizeScreen(int rows, int cols) {
+  int oldRows = screenRows(), oldCols = screenCols();
+  setScreenSize(rows, cols);
+  if (screenRows() != oldRows || screenCols() != oldCols) runScreenResizeHook();
 }

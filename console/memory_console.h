@@ -43,6 +43,10 @@ struct MemoryConsole : ConsoleBackend {
     return *this;
   }
 
+  // A resize as the terminal back end makes it under fitScreenToTerminal: the
+  // screen's new size, then the program's hook (call it from onWait).
+  void resizeScreen(int rows, int cols);
+
   int readKeyByte() override;
   bool keyWaiting() override;
   void flushKeys() override;

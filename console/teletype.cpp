@@ -40,15 +40,15 @@ void teletypeWrite(const char* text, size_t length) {
         break;
       case '\t': {
         int stop = (col / 8 + 1) * 8;
-        if (stop > kScreenCols) stop = kScreenCols;
+        if (stop > screenCols()) stop = screenCols();
         VioWrtNChar(' ', stop - col, row, col);
         col = stop;
-        if (col >= kScreenCols) newLine(row, col);
+        if (col >= screenCols()) newLine(row, col);
         break;
       }
       default:
         VioWrtNChar(c, 1, row, col);
-        if (++col >= kScreenCols) newLine(row, col);
+        if (++col >= screenCols()) newLine(row, col);
         break;
     }
   }

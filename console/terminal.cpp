@@ -46,6 +46,8 @@ struct TerminalConsole : ConsoleBackend {
   long lastDrawMs = -1000000;
   uint32_t drawnGeneration = 0;
   bool drawnOnce = false;
+  bool fitScreen = false;     // the screen takes the terminal's size
+  bool resizeUnseen = false;  // a new size the program's hook has not run for
 
   int readKeyByte() override;
   bool keyWaiting() override;
@@ -61,11 +63,12 @@ struct TerminalConsole : ConsoleBackend {
     return stdoutErrno;
   }
   bool reserveDrawing() override;
+  void fitScreenToTerminal() override;
   [[noreturn]] void exitProcess(int code) override;
 
-  void takeSize();
-  void takeSignals();
-  void draw();
+  bool takeSize();
+  bool takeSignals();
+  void draw(bool waiting = false);
   void writeFrame();
   bool readAvailable(int timeoutMs);
   void readWaiting();
@@ -74,7 +77,8 @@ struct TerminalConsole : ConsoleBackend {
 
 TerminalConsole* g_console = nullptr;
 
-void TerminalConsole::takeSize() {
+// True when the screen took a new size from the terminal's.
+bool TerminalConsole::takeSize() {
   struct winsize ws {};
   int rows = kScreenRows, cols = kScreenCols;
   if (ioctl(handback.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -82,20 +86,36 @@ void TerminalConsole::takeSize() {
     cols = ws.ws_col;
   }
   rendererReset(renderer, rows, cols);
+  if (!fitScreen) return false;
+  int oldRows = screenRows(), oldCols = screenCols();
+  setScreenSize(rows, cols);
+  return screenRows() != oldRows || screenCols() != oldCols;
 }
 
-// A resize or a return from Ctrl-Z: everything is drawn anew.
-void TerminalConsole::takeSignals() {
-  if (g_terminalResized || g_terminalResumed) {
-    g_terminalResized = 0;
-    g_terminalResumed = 0;
-    takeSize();
-    drawnOnce = false;
+// A resize or a return from Ctrl-Z: everything is drawn anew. True when the
+// screen's size changed.
+bool TerminalConsole::takeSignals() {
+  if (!g_terminalResized && !g_terminalResumed) return false;
+  g_terminalResized = 0;
+  g_terminalResumed = 0;
+  drawnOnce = false;
+  return takeSize();
+}
+
+void TerminalConsole::fitScreenToTerminal() {
+  fitScreen = true;
+  takeSize();
+  drawnOnce = false;
+}
+
+// Only a wait for a key runs the program's resize hook: elsewhere (progress
+// during a load) the program is between two states, and sees the new size
+// at its next wait.
+void TerminalConsole::draw(bool waiting) {
+  if (takeSignals() || (waiting && resizeUnseen)) {
+    resizeUnseen = !waiting;
+    if (waiting) runScreenResizeHook();
   }
-}
-
-void TerminalConsole::draw() {
-  takeSignals();
   VideoBuffer& v = video();
   if (drawnOnce && v.generation == drawnGeneration) return;
   frame.clear();
@@ -178,7 +198,7 @@ int TerminalConsole::readKeyByte() {
     readWaiting();
     expireEscape();
     if (keyDecoderHasKey(decoder)) continue;
-    draw();
+    draw(true);
     int timeout = -1;
     if (keyDecoderHolding(decoder)) {
       long left = escapeDelayMs - (nowMs() - lastByteMs);

@@ -169,8 +169,11 @@ void appendGlyph(ScreenRenderer& r, std::string& out, uint8_t b) {
   out.append(buf, size_t(n));
 }
 
+// The stride of what the renderer knows of the terminal.
+constexpr int kShownStride = kMostScreenCols;
+
 uint32_t cellValue(const VideoBuffer& v, int row, int col) {
-  int i = (row * kScreenCols + col) * 2;
+  int i = (row * v.cols + col) * 2;
   return uint32_t(v.cells[i]) | uint32_t(v.cells[i + 1]) << 8;
 }
 
@@ -199,7 +202,7 @@ int rowsRight(const ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
     if (from < top || from > bottom) continue;
     bool same = true;
     for (int c = 0; c < cols && same; ++c)
-      same = looksSame(r, r.shown[from * kScreenCols + c], cellValue(v, row, c));
+      same = looksSame(r, r.shown[from * kShownStride + c], cellValue(v, row, c));
     right += same;
   }
   return right;
@@ -211,10 +214,10 @@ int rowsRight(const ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
 bool sidesStill(const ScreenRenderer& r, int top, int bottom, int left, int right, int cols) {
   for (int c = 0; c < cols; ++c) {
     if (c >= left && c <= right) continue;
-    uint32_t first = r.shown[top * kScreenCols + c];
+    uint32_t first = r.shown[top * kShownStride + c];
     if (first == ScreenRenderer::kUnknown) return false;
     for (int row = top + 1; row <= bottom; ++row)
-      if (r.shown[row * kScreenCols + c] != first) return false;
+      if (r.shown[row * kShownStride + c] != first) return false;
   }
   return true;
 }
@@ -257,10 +260,10 @@ void terminalScroll(ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
                     std::string& out) {
   // The scroll clears the terminal's whole row width in the current
   // background: right of the screen that must stay the terminal's own.
-  if (r.termCols > kScreenCols && r.pen != -1) {
+  if (r.termCols > v.cols && r.pen != -1) {
     out += "\x1b[0m";
     r.pen = -1;
-  } else if (r.termCols <= kScreenCols && r.caps.backColourErase) {
+  } else if (r.termCols <= v.cols && r.caps.backColourErase) {
     // Scroll in the colours the row coming in is mostly blank in: those
     // blanks are then right already.
     int pen = fillPen(r, v, up ? bottom : top, cols);
@@ -287,13 +290,12 @@ void terminalScroll(ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
   const uint32_t blank = erasedCell(r);
   if (up) {
     for (int row = top; row + n <= bottom; ++row)
-      std::memcpy(s + row * kScreenCols, s + (row + n) * kScreenCols, sizeof(uint32_t) * kScreenCols);
-    for (int row = bottom - n + 1; row <= bottom; ++row)
-      std::fill_n(s + row * kScreenCols, kScreenCols, blank);
+      std::memcpy(s + row * kShownStride, s + (row + n) * kShownStride, sizeof(uint32_t) * size_t(cols));
+    for (int row = bottom - n + 1; row <= bottom; ++row) std::fill_n(s + row * kShownStride, cols, blank);
   } else {
     for (int row = bottom; row - n >= top; --row)
-      std::memcpy(s + row * kScreenCols, s + (row - n) * kScreenCols, sizeof(uint32_t) * kScreenCols);
-    for (int row = top; row < top + n; ++row) std::fill_n(s + row * kScreenCols, kScreenCols, blank);
+      std::memcpy(s + row * kShownStride, s + (row - n) * kShownStride, sizeof(uint32_t) * size_t(cols));
+    for (int row = top; row < top + n; ++row) std::fill_n(s + row * kShownStride, cols, blank);
   }
 }
 
@@ -317,7 +319,7 @@ int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from
   int cost = 0;
   for (int c = from; c < to; ++c) {
     uint32_t cell = cellValue(v, row, c);
-    if (!looksSame(r, r.shown[row * kScreenCols + c], cell)) return -1;
+    if (!looksSame(r, r.shown[row * kShownStride + c], cell)) return -1;
     if (penForAttr(r.caps, uint8_t(cell >> 8)) != pen) return -1;
     uint32_t u = r.caps.utf8 ? cp437ToUnicode(uint8_t(cell)) : 'x';
     cost += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
@@ -326,14 +328,14 @@ int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from
 }
 
 void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std::string& out) {
-  uint32_t* shown = r.shown + row * kScreenCols;
+  uint32_t* shown = r.shown + row * kShownStride;
   // Where the row's blank tail in one attribute begins.
   int tail = visCols;
   while (tail > 0 && isBlank(cellValue(v, row, tail - 1)) &&
          (cellValue(v, row, tail - 1) >> 8) == (cellValue(v, row, visCols - 1) >> 8))
     --tail;
   bool canErase = r.caps.backColourErase && r.caps.colours != 0 &&
-                  (visCols == r.termCols || (r.caps.eraseChars && visCols == kScreenCols));
+                  (visCols == r.termCols || (r.caps.eraseChars && visCols == v.cols));
   for (int c = 0; c < visCols; ++c) {
     uint32_t want = cellValue(v, row, c);
     if (looksSame(r, shown[c], want)) continue;
@@ -438,11 +440,11 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
   constexpr int kPriced = 3;
   Candidate best[kPriced];
   int candidates = 0;
-  int still[kScreenRows];
+  int still[kMostScreenRows];
   for (int row = 0; row < visRows; ++row) {
     still[row] = 0;
     for (int c = 0; c < visCols; ++c)
-      still[row] += !looksSame(r, r.shown[row * kScreenCols + c], cellValue(v, row, c));
+      still[row] += !looksSame(r, r.shown[row * kShownStride + c], cellValue(v, row, c));
   }
   for (int shift : {1, -1}) {
     int first = -1, saved = 0;
@@ -451,7 +453,7 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
       if (row < visRows && from >= 0 && from < visRows) {
         moved = 0;
         for (int c = 0; c < visCols; ++c)
-          moved += !looksSame(r, r.shown[from * kScreenCols + c], cellValue(v, row, c));
+          moved += !looksSame(r, r.shown[from * kShownStride + c], cellValue(v, row, c));
       }
       if (moved <= slack) {
         if (first < 0) first = row, saved = 0;
@@ -586,15 +588,18 @@ size_t frameBytesBound(const TerminalCaps& caps) {
 }
 
 void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out) {
-  int row = std::min<int>(v.cursorRow, std::min(kScreenRows, r.termRows) - 1);
-  int col = std::min<int>(v.cursorCol, std::min(kScreenCols, r.termCols) - 1);
+  int row = std::min<int>(v.cursorRow, std::min<int>(v.rows, r.termRows) - 1);
+  int col = std::min<int>(v.cursorCol, std::min<int>(v.cols, r.termCols) - 1);
   moveCursor(r, out, row, col);
 }
 
 void rendererReset(ScreenRenderer& r, int termRows, int termCols) {
   r.termRows = termRows > 0 ? termRows : kScreenRows;
   r.termCols = termCols > 0 ? termCols : kScreenCols;
-  std::fill_n(r.shown, kScreenCells, ScreenRenderer::kUnknown);
+  // Only the cells a terminal of this size shows are ever read.
+  const int rows = std::min(r.termRows, kMostScreenRows), cols = std::min(r.termCols, kMostScreenCols);
+  for (int row = 0; row < rows; ++row)
+    std::fill_n(r.shown + row * kShownStride, cols, ScreenRenderer::kUnknown);
   r.pen = -1;
   r.cursorRow = r.cursorCol = -1;
   r.cursorVisible = -1;
@@ -604,10 +609,10 @@ void rendererReset(ScreenRenderer& r, int termRows, int termCols) {
 }
 
 void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
-  int visRows = std::min(kScreenRows, r.termRows), visCols = std::min(kScreenCols, r.termCols);
+  int visRows = std::min<int>(v.rows, r.termRows), visCols = std::min<int>(v.cols, r.termCols);
   bool cleared = r.clearFirst;
   if (r.clearFirst) {
-    // The terminal's own colours outside the 80x25 screen.
+    // The terminal's own colours outside the screen.
     out += "\x1b[0m\x1b[r\x1b[2J";  // the whole screen scrolls again; home
     r.regionTop = 0;
     r.regionBottom = r.termRows - 1;

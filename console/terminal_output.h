@@ -33,7 +33,8 @@ struct ScreenRenderer {
   int termCols = kScreenCols;
   // Each cell as last drawn (character | attribute << 8), or kUnknown.
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
-  uint32_t shown[kScreenCells];
+  // Rows of kMostScreenCols, whatever the screen's width.
+  uint32_t shown[kMostScreenCells];
   int pen = -1;                           // the terminal's current colours and modes; -1 unknown
   int cursorRow = -1, cursorCol = -1;     // the terminal's cursor; -1 unknown
   int cursorVisible = -1;                 // -1 unknown

@@ -16,19 +16,51 @@ bool g_init = [] {
 
 void touched() { ++g_video.generation; }
 
+int rowsNow() { return g_video.rows; }
+int colsNow() { return g_video.cols; }
+int bytesNow() { return g_video.rows * g_video.cols * 2; }
+
+// Lays out `from` (fromRows of fromCols cells) in `to` at the size now: the
+// common part row by row, the rest blanks in attribute 7. The two may be one.
+void relayout(uint8_t* to, const uint8_t* from, int fromRows, int fromCols) {
+  const int rows = rowsNow(), cols = colsNow();
+  const int keepCols = std::min(cols, fromCols);
+  auto blank = [](uint8_t* p, int n) {
+    for (int i = 0; i < n; ++i) {
+      p[2 * i] = ' ';
+      p[2 * i + 1] = 7;
+    }
+  };
+  // Rows move apart when the screen widens, together when it narrows: copy in
+  // the order that reads each row before it is written over.
+  auto place = [&](int row) {
+    uint8_t* dst = to + row * cols * 2;
+    if (row < fromRows) {
+      std::memmove(dst, from + row * fromCols * 2, size_t(keepCols) * 2);
+      blank(dst + keepCols * 2, cols - keepCols);
+    } else {
+      blank(dst, cols);
+    }
+  };
+  if (cols > fromCols)
+    for (int row = rows - 1; row >= 0; --row) place(row);
+  else
+    for (int row = 0; row < rows; ++row) place(row);
+}
+
 // Offset in bytes of (row, col), or -1 when the position is off the screen.
 int startOffset(int row, int col, int* err) {
   unsigned r = uint16_t(row), c = uint16_t(col);
-  if (r >= unsigned(kScreenRows)) {
+  if (r >= unsigned(rowsNow())) {
     *err = kVioErrorRow;
     return -1;
   }
-  if (c >= unsigned(kScreenCols)) {
+  if (c >= unsigned(colsNow())) {
     *err = kVioErrorCol;
     return -1;
   }
   *err = 0;
-  return int(r * kScreenCols + c) * 2;
+  return int(r * unsigned(colsNow()) + c) * 2;
 }
 
 int clampEdge(int v, int edge) {
@@ -47,9 +79,9 @@ void logScroll(int top, int left, int bottom, int right, int lines, bool up) {
 
 int scroll(int top, int left, int bottom, int right, int lines, const uint8_t fill[2], bool up) {
   unsigned t = uint16_t(top), l = uint16_t(left);
-  if (t >= unsigned(kScreenRows)) return kVioErrorRow;
-  if (l >= unsigned(kScreenCols)) return kVioErrorCol;
-  int b = clampEdge(bottom, kScreenRows - 1), r = clampEdge(right, kScreenCols - 1);
+  if (t >= unsigned(rowsNow())) return kVioErrorRow;
+  if (l >= unsigned(colsNow())) return kVioErrorCol;
+  int b = clampEdge(bottom, rowsNow() - 1), r = clampEdge(right, colsNow() - 1);
   if (int(t) > b || int(l) > r) return 0;
   unsigned n = uint16_t(lines);
   if (n == 0) return 0;
@@ -57,7 +89,8 @@ int scroll(int top, int left, int bottom, int right, int lines, const uint8_t fi
   int moved = n >= unsigned(height) ? height : int(n);
   int width = r - int(l) + 1;
   uint8_t* cells = g_video.cells;
-  auto rowPtr = [&](int row) { return cells + (row * kScreenCols + int(l)) * 2; };
+  const int stride = colsNow();
+  auto rowPtr = [&](int row) { return cells + (row * stride + int(l)) * 2; };
   if (moved < height) {
     if (up) {
       for (int row = int(t); row + moved <= b; ++row)
@@ -84,7 +117,70 @@ int scroll(int top, int left, int bottom, int right, int lines, const uint8_t fi
 
 VideoBuffer& video() { return g_video; }
 
+int screenRows() { return g_video.rows; }
+int screenCols() { return g_video.cols; }
+
+void setScreenSize(int rows, int cols) {
+  rows = std::clamp(rows, kLeastScreenRows, kMostScreenRows);
+  cols = std::clamp(cols, kLeastScreenCols, kMostScreenCols);
+  if (rows == g_video.rows && cols == g_video.cols) return;
+  int oldRows = g_video.rows, oldCols = g_video.cols;
+  g_video.rows = int16_t(rows);
+  g_video.cols = int16_t(cols);
+  relayout(g_video.cells, g_video.cells, oldRows, oldCols);
+  if (g_video.cursorRow >= rows) g_video.cursorRow = int16_t(rows - 1);
+  if (g_video.cursorCol >= cols) g_video.cursorCol = int16_t(cols - 1);
+  // Logged scrolls were of the old rows.
+  g_video.scrollCount = 0;
+  g_video.scrollOverflow = true;
+  touched();
+}
+
+namespace {
+
+// Reads the screen into a store of `capacity` bytes; the bytes it took.
+int readCells(uint8_t* bytes, int capacity, int16_t& rows, int16_t& cols) {
+  int fit = std::min(int(g_video.rows), capacity / (g_video.cols * 2));
+  rows = int16_t(fit);
+  cols = g_video.cols;
+  int n = fit * g_video.cols * 2;
+  std::memcpy(bytes, g_video.cells, size_t(n));
+  return n;
+}
+
+void writeCells(const uint8_t* bytes, int capacity, int rows, int cols) {
+  cols = std::clamp(cols, 1, kMostScreenCols);
+  rows = std::clamp(rows, 0, capacity / (cols * 2));
+  if (rows == g_video.rows && cols == g_video.cols)
+    std::memcpy(g_video.cells, bytes, size_t(bytesNow()));
+  else
+    relayout(g_video.cells, bytes, rows, cols);
+  touched();
+}
+
+}  // namespace
+
+void readScreen(ScreenImage& image) {
+  int had = std::clamp(int(image.rows) * int(image.cols) * 2, 0, kMostScreenBytes);
+  int n = readCells(image.bytes, kMostScreenBytes, image.rows, image.cols);
+  if (had > n) std::memset(image.bytes + n, 0, size_t(had - n));
+}
+
+void writeScreen(const ScreenImage& image) {
+  writeCells(image.bytes, kMostScreenBytes, image.rows, image.cols);
+}
+
+void readScreen(ScreenCopy& copy) {
+  if (copy.bytes) readCells(copy.bytes, copy.capacity, copy.rows, copy.cols);
+}
+
+void writeScreen(const ScreenCopy& copy) {
+  if (copy.bytes) writeCells(copy.bytes, copy.capacity, copy.rows, copy.cols);
+}
+
 void resetVideo() {
+  g_video.rows = kScreenRows;
+  g_video.cols = kScreenCols;
   for (int i = 0; i < kScreenCells; ++i) {
     g_video.cells[2 * i] = ' ';
     g_video.cells[2 * i + 1] = 7;
@@ -98,20 +194,20 @@ void resetVideo() {
 }
 
 uint8_t cellChar(int row, int col) {
-  if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols) return 0;
-  return g_video.cells[(row * kScreenCols + col) * 2];
+  if (row < 0 || row >= rowsNow() || col < 0 || col >= colsNow()) return 0;
+  return g_video.cells[(row * colsNow() + col) * 2];
 }
 
 uint8_t cellAttr(int row, int col) {
-  if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols) return 0;
-  return g_video.cells[(row * kScreenCols + col) * 2 + 1];
+  if (row < 0 || row >= rowsNow() || col < 0 || col >= colsNow()) return 0;
+  return g_video.cells[(row * colsNow() + col) * 2 + 1];
 }
 
 int VioWrtCharStrAtt(const void* text, int length, int row, int col, uint8_t attr) {
   int err;
   int off = startOffset(row, col, &err);
   if (off < 0) return err;
-  int n = std::min<int>(uint16_t(length), (kScreenBytes - off) / 2);
+  int n = std::min<int>(uint16_t(length), (bytesNow() - off) / 2);
   const uint8_t* src = static_cast<const uint8_t*>(text);
   uint8_t* dst = g_video.cells + off;
   for (int i = 0; i < n; ++i) {
@@ -126,7 +222,7 @@ int VioWrtCellStr(const void* cells, int lengthBytes, int row, int col) {
   int err;
   int off = startOffset(row, col, &err);
   if (off < 0) return err;
-  int n = std::min<int>(uint16_t(lengthBytes) & ~1, kScreenBytes - off);
+  int n = std::min<int>(uint16_t(lengthBytes) & ~1, bytesNow() - off);
   std::memmove(g_video.cells + off, cells, size_t(n));
   touched();
   return 0;
@@ -139,7 +235,7 @@ int VioReadCellStr(void* buffer, int* lengthBytes, int row, int col) {
     *lengthBytes = 0;
     return err;
   }
-  int n = std::min<int>(uint16_t(*lengthBytes), kScreenBytes - off);
+  int n = std::min<int>(uint16_t(*lengthBytes), bytesNow() - off);
   std::memcpy(buffer, g_video.cells + off, size_t(n));
   *lengthBytes = n;
   return 0;
@@ -152,7 +248,7 @@ int VioReadCharStr(void* buffer, int* length, int row, int col) {
     *length = 0;
     return err;
   }
-  int n = std::min<int>(uint16_t(*length), (kScreenBytes - off) / 2);
+  int n = std::min<int>(uint16_t(*length), (bytesNow() - off) / 2);
   uint8_t* dst = static_cast<uint8_t*>(buffer);
   for (int i = 0; i < n; ++i) dst[i] = g_video.cells[off + 2 * i];
   *length = n;
@@ -197,7 +293,7 @@ int VioWrtNCell(const uint8_t cell[2], int count, int row, int col) {
   int err;
   int off = startOffset(row, col, &err);
   if (off < 0) return err;
-  int n = std::min<int>(uint16_t(count), (kScreenBytes - off) / 2);
+  int n = std::min<int>(uint16_t(count), (bytesNow() - off) / 2);
   uint8_t* dst = g_video.cells + off;
   for (int i = 0; i < n; ++i) {
     dst[2 * i] = cell[0];
@@ -211,7 +307,7 @@ int VioWrtNChar(uint8_t ch, int count, int row, int col) {
   int err;
   int off = startOffset(row, col, &err);
   if (off < 0) return err;
-  int n = std::min<int>(uint16_t(count), (kScreenBytes - off) / 2);
+  int n = std::min<int>(uint16_t(count), (bytesNow() - off) / 2);
   uint8_t* dst = g_video.cells + off;
   for (int i = 0; i < n; ++i) dst[2 * i] = ch;
   touched();

@@ -1,23 +1,43 @@
-// The 80x25 video buffer and the Vio services that read and write it.
+// The video buffer and the Vio services that read and write it: 80x25 unless
+// the program asks for the terminal's size.
 // This is plain data with bounds-checked operations and no I/O: the back ends
 // (terminal, memory) show it; everything above the layer draws through it.
 #pragma once
 #include <cstdint>
 
+// The console's own screen, the one the programs have unless they ask for
+// the terminal's size.
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 constexpr int kScreenCells = kScreenRows * kScreenCols;
 constexpr int kScreenBytes = kScreenCells * 2;
+// A screen of the terminal's size stays within these: the least is what the
+// programs' screens need, the most what the stores hold.
+constexpr int kLeastScreenRows = 20, kLeastScreenCols = 60;
+constexpr int kMostScreenRows = 200, kMostScreenCols = 400;
+constexpr int kMostScreenCells = kMostScreenRows * kMostScreenCols;
+constexpr int kMostScreenBytes = kMostScreenCells * 2;
 
-// The screen's edges as the programs place things by them: windows, prompts
-// and the cursor left on the last row. Functions rather than constants, so
-// that callers need no change when the size is known only at run time.
-inline int screenLastRow() { return kScreenRows - 1; }
-inline int screenLastCol() { return kScreenCols - 1; }
+// The screen's size now, and its edges as the programs place things by them:
+// windows, prompts and the cursor left on the last row.
+int screenRows();
+int screenCols();
+inline int screenLastRow() { return screenRows() - 1; }
+inline int screenLastCol() { return screenCols() - 1; }
+inline int screenBytes() { return screenRows() * screenCols() * 2; }
 
-// A copy of the whole screen: 25 rows of 80 (character, attribute) pairs.
+// Gives the screen a new size, each side brought within the least and the
+// most: what the old one showed stays at the top left, cells new to it are
+// blanks in attribute 7, the cursor is brought inside, and the next draw is
+// a whole one. resetVideo gives back 80x25.
+void setScreenSize(int rows, int cols);
+
+// A copy of the whole screen: rows of cols (character, attribute) pairs, row
+// after row, of the size the screen had when it was read; the bytes past
+// them stay zero, so two copies compare whole.
 struct ScreenImage {
-  uint8_t bytes[kScreenBytes];
+  uint8_t bytes[kMostScreenBytes] = {};
+  int16_t rows = 0, cols = 0;
 };
 
 // The cursor shape as the console keeps it; attr 0 shows it, -1 hides it.
@@ -37,7 +57,8 @@ struct ScrollOp {
 };
 
 struct VideoBuffer {
-  uint8_t cells[kScreenBytes];
+  uint8_t cells[kMostScreenBytes];  // rows of cols pairs, row after row
+  int16_t rows = kScreenRows, cols = kScreenCols;
   int16_t cursorRow = 0;
   int16_t cursorCol = 0;
   CursorType cursor;
@@ -79,9 +100,18 @@ int VioSetCurType(const CursorType* type);
 int VioWrtNCell(const uint8_t cell[2], int count, int row, int col);
 int VioWrtNChar(uint8_t ch, int count, int row, int col);
 
-// Whole-screen copies, the form every save and restore takes.
-inline void readScreen(ScreenImage& image) {
-  int length = kScreenBytes;
-  VioReadCellStr(image.bytes, &length, 0, 0);
-}
-inline void writeScreen(const ScreenImage& image) { VioWrtCellStr(image.bytes, kScreenBytes, 0, 0); }
+// A copy of the screen in a store of the caller's, of `capacity` bytes: the
+// console's 4000 for a screen that keeps its size, kMostScreenBytes for one
+// that follows the terminal. Rows past the store are not kept.
+struct ScreenCopy {
+  uint8_t* bytes = nullptr;
+  int capacity = 0;
+  int16_t rows = 0, cols = 0;
+};
+
+// Whole-screen copies, the form every save and restore takes. A copy read
+// before a resize goes back at the top left, the rest of the screen blank.
+void readScreen(ScreenImage& image);
+void writeScreen(const ScreenImage& image);
+void readScreen(ScreenCopy& copy);
+void writeScreen(const ScreenCopy& copy);

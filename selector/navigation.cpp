@@ -3,6 +3,7 @@
 // pass with Enter (through classifySelection) or ESC.
 #include <cstring>
 
+#include "console/backend.h"
 #include "console/dosfs.h"
 #include "console/helpers.h"
 #include "console/vio.h"
@@ -121,7 +122,36 @@ void chooseEntry(SelectorState& s) {
   classifySelection(s);
 }
 
+void onScreenResize() {
+  SelectorState& s = selectorState();
+  s.resizePending = true;
+  if (s.atListWait) takePendingResize(s);
+}
+
 }  // namespace
+
+void installSelectorResizeHook(SelectorState& s) {
+  setScreenResizeHook(s.fitScreen ? onScreenResize : nullptr);
+}
+
+// The window brought inside the screen and drawn afresh over the saved
+// screen, the cursor on the same entry.
+void takePendingResize(SelectorState& s) {
+  if (!s.resizePending) return;
+  s.resizePending = false;
+  setupWindow(s);
+  writeScreen(s.saved);
+  frameWindow(s);
+  drawListHeader(s);
+  const int size = pageSize(s);
+  if (s.cursorIndex < s.firstShown || s.cursorIndex - s.firstShown >= size) {
+    s.firstShown = s.cursorIndex - size + 1;
+    if (s.firstShown < 0) s.firstShown = 0;
+  }
+  drawPage(s, s.firstShown);
+  s.previous = s.firstShown;
+  cursorRepaint(s);
+}
 
 int findLeadChar(const SelectorState& s, uint8_t ch) {
   auto fold = [](uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c; };
@@ -165,8 +195,11 @@ void runSelector(SelectorState& s) {
   s.passEnded = false;
   buildList(s);
   while (!s.passEnded) {
+    takePendingResize(s);
     s.previous = s.cursorIndex;
+    s.atListWait = true;
     int16_t key = readKeyCode();
+    s.atListWait = false;
     switch (key) {
       case keycode::kEnter:
         chooseEntry(s);

@@ -1,7 +1,7 @@
 // The selector's long options: --print and --output=FILE (the host form of
-// the result), --help and --version, read from QUORVANE_OPTS and then from
-// the arguments before the pattern. No pattern begins with "--", and "--"
-// alone ends the options, so every positional argument means what it did.
+// the result), --fit (a screen of the terminal's size), --help and --version, read from QUORVANE_OPTS and
+// then from the arguments before the pattern. No pattern begins with "--", and "--" alone ends the options,
+// so every positional argument means what it did.
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +29,8 @@ const char kUsage[] =
     "  --output=FILE    the host path to FILE, replaced as a whole\n"
     "                   (either: one line ended by LF, nothing after ESC;\n"
     "                   exit 0 chosen, 1 cancelled, 2 not written or no terminal)\n"
+    "  --fit            the screen is the terminal's size: window values, F2 and F3\n"
+    "                   reach its edges, and a resize brings the window inside\n"
     "  --help           this text\n"
     "  --version        the version\n"
     "  --               ends the options\n"
@@ -51,6 +53,10 @@ int takeOption(LongOptions& o, const char* arg, const char* next) {
   }
   if (std::strcmp(arg, "--version") == 0) {
     o.version = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--fit") == 0) {
+    o.fit = true;
     return 1;
   }
   if (std::strcmp(arg, "--print") == 0) {
@@ -186,6 +192,7 @@ int takeLongOptions(SelectorState& s, int argc, char** argv) {
   }
   s.form = o.form;
   s.output = o.output;
+  s.fitScreen = o.fit;
   armHostCancel(s);
   return o.taken;
 }

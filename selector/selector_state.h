@@ -54,7 +54,7 @@ struct SelectorState {
   uint8_t outcome;
   bool wildCard;
   uint8_t clearAttr;  // the selector's whole-screen clear attribute
-  ScreenImage saved;
+  ScreenCopy saved;   // the screen under the window, in a store of the largest screen's size
 
   // The host form of the result (--print, --output=FILE).
   ResultForm form;
@@ -73,6 +73,12 @@ struct SelectorState {
   uint8_t markerSave[6];
   char candidate[kPathStore];
   bool passEnded;
+
+  // --fit: the screen is the terminal's size, and a new size while the list
+  // waits for a key brings the window inside it at once (else at that wait).
+  bool fitScreen;
+  bool resizePending;
+  bool atListWait;
 };
 
 // The one state record of the program.
@@ -126,6 +132,7 @@ struct LongOptions {
   ResultForm form = ResultForm::resultFile;
   ReplaceTarget output{};
   bool help = false, version = false;
+  bool fit = false;      // --fit
   int taken = 0;         // arguments used up after the program name
   char error[512] = "";  // why the options cannot be taken; empty when they can
 };
@@ -195,6 +202,11 @@ int findLeadChar(const SelectorState& s, uint8_t ch);
 
 // path_entry.cpp
 void pathEntry(SelectorState& s);
+
+// Following the terminal's size: the hook for --fit, and the redraw a
+// resize that came in another wait leaves for the list's next one.
+void installSelectorResizeHook(SelectorState& s);
+void takePendingResize(SelectorState& s);
 
 // move_resize.cpp
 void moveWindow(SelectorState& s);

@@ -20,6 +20,9 @@
 namespace {
 
 SelectorState g_state;
+// Outside the state, which is cleared whole at every start: only the part a
+// screen's size takes is ever touched.
+uint8_t g_savedCells[kMostScreenBytes];
 
 // The cancel result may be written by a signal handler: its names are
 // worked out ahead, and it is armed only between the command line and the
@@ -144,7 +147,9 @@ bool reportStandardOutputFailure() {
 SelectorState& selectorState() { return g_state; }
 
 void resetSelectorState(SelectorState& s) {
-  std::memset(&s, 0, sizeof s);
+  std::memset(static_cast<void*>(&s), 0, sizeof s);
+  s.saved.bytes = g_savedCells;
+  s.saved.capacity = kMostScreenBytes;
   s.urc = 12;
   s.ulc = 12;
   s.rows = 12;
@@ -234,8 +239,8 @@ void fitWindowValues(int16_t& urc, int16_t& ulc, int16_t& rows, int16_t& cols) {
   if (ulc < 0) ulc = 0;
   if (rows < 5) rows = 5;
   if (cols < 1) cols = 1;
-  // Moved up or left first, then made smaller, until the frame fits rows
-  // 0-24 and columns 0-79.
+  // Moved up or left first, then made smaller, until the frame fits the
+  // screen (rows 0-24 and columns 0-79 on the console's).
   const int kLastRow = screenLastRow(), kLastCol = screenLastCol();
   if (urc + rows > kLastRow) urc = int16_t(rows > kLastRow ? 0 : kLastRow - rows);
   if (rows > kLastRow) rows = int16_t(kLastRow);
@@ -267,6 +272,9 @@ int quorvaneMain(int argc, char** argv) {
     showDocumentation(s);
     exitProgram(reportStandardOutputFailure() ? 1 : 0);
   }
+  // The documentation pages keep the console's screen.
+  if (s.fitScreen) fitScreenToTerminal();
+  installSelectorResizeHook(s);
   parseCommandLine(s, argc, argv);
   if (resultFileNameTooLong(argc, argv)) {
     reportResultFileNameTooLong();

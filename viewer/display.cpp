@@ -12,7 +12,7 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 uint8_t* cellAt(ViewerState& s, int row, int col) {
-  return s.workScreen->bytes + (row * kScreenCols + col) * 2;
+  return s.workScreen.bytes + (row * s.workScreen.cols + col) * 2;
 }
 
 // What one row is drawn from: n characters, and whether a line feed follows them.
@@ -66,7 +66,7 @@ void blankRow(ViewerState& s, int row, uint8_t attr) {
 
 void buildRuler(ViewerState& s, int firstColumn, int width) {
   static const char kPattern[] = "....+....!";
-  if (width > kScreenCols) width = kScreenCols;
+  if (width > kMostScreenCols) width = kMostScreenCols;
   int start = (firstColumn - 1) % 10;
   if (start < 0) start += 10;
   for (int j = 0; j < width; ++j) s.rulerText[j] = kPattern[(start + j) % 10];
@@ -109,7 +109,7 @@ void drawLineGroup(ViewerState& s, int screenRow, int line, uint8_t charAttr) {
 
 void repaintWindow(ViewerState& s, int first, int end) {
   if (s.hexMode) buildRuler(s, s.hOffset + 1, s.textCols);
-  readScreen(*s.workScreen);
+  readScreen(s.workScreen);
   int line = first;
   for (int i = 0; i < s.textRows;) {
     int row = s.topRow + i;
@@ -123,7 +123,7 @@ void repaintWindow(ViewerState& s, int first, int end) {
     i += s.hexMode ? 4 : 1;
     ++line;
   }
-  writeScreen(*s.workScreen);
+  writeScreen(s.workScreen);
 }
 
 void refreshStatusLine(ViewerState& s, StatusForm form, int lineFigure, int columnFigure) {

@@ -17,15 +17,16 @@ void repaint(ViewerState& s) { repaintWindow(s, s.topLine, s.endLine); }
 
 // Writes whole screen rows of workScreen.
 void writeRows(ViewerState& s, int firstRow, int count) {
-  VioWrtCellStr(s.workScreen->bytes + firstRow * kScreenCols * 2, count * kScreenCols * 2, firstRow, 0);
+  const int cols = s.workScreen.cols;
+  VioWrtCellStr(s.workScreen.bytes + firstRow * cols * 2, count * cols * 2, firstRow, 0);
 }
 
 // Gives the text-area cells of a screen row a new attribute, keeping their
 // characters; the row is read from the screen first, so nothing stale from
 // an earlier operation comes back.
 void reattributeRow(ViewerState& s, int row, uint8_t attr, int line) {
-  uint8_t* cells = s.workScreen->bytes + row * kScreenCols * 2;
-  int length = kScreenCols * 2;
+  uint8_t* cells = s.workScreen.bytes + row * s.workScreen.cols * 2;
+  int length = s.workScreen.cols * 2;
   VioReadCellStr(cells, &length, row, 0);
   for (int j = 0; j < s.textCols; ++j) cells[(s.leftCol + j) * 2 + 1] = attr;
   markMatches(s, cells + s.leftCol * 2, lineView(s, line));
@@ -58,7 +59,7 @@ void scrollDownOne(ViewerState& s) {
   s.clearAttr = uint8_t(s.normalAttr);
   uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
   VioScrollUp(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(s), blank);
-  readScreen(*s.workScreen);
+  readScreen(s.workScreen);
   int first = s.lastTextRow - groupRows(s) + 1;
   if (e < count) {
     // The ruler is made for the current offset: marking may have repainted with another.
@@ -79,7 +80,7 @@ void scrollUpOne(ViewerState& s) {
   reattributeRow(s, charRow(s), uint8_t(s.normalAttr), s.topLine + 1);
   uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
   VioScrollDn(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(s), blank);
-  readScreen(*s.workScreen);
+  readScreen(s.workScreen);
   if (s.hexMode) buildRuler(s, s.hOffset + 1, s.textCols);
   drawLineGroup(s, s.topRow, s.topLine, uint8_t(s.brightAttr));
   writeRows(s, s.topRow, groupRows(s));
@@ -156,13 +157,13 @@ void toggleHex(ViewerState& s) {
 }
 
 void help(ViewerState& s) {
-  readScreen(*s.workScreen);
+  readScreen(s.workScreen);
   showUsageScreen(s);
-  writeScreen(*s.workScreen);
+  writeScreen(s.workScreen);
 }
 
 [[noreturn]] void quit(ViewerState& s) {
-  writeScreen(*s.savedScreen);
+  writeScreen(s.savedScreen);
   VioSetCurPos(screenLastRow(), 0);
   quitViewer(s, 0);
 }
@@ -243,9 +244,12 @@ void runKeyLoop(ViewerState& s) {
     s.search.countTyped = false;
     int16_t key;
     for (;;) {
+      takePendingResize(s);
       if (!viewerKeyWaiting(s) && !s.search.statusHeld)
         refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
+      s.keyWait = KeyWait::view;
       key = nextViewerKey(s);
+      s.keyWait = KeyWait::other;
       s.search.statusHeld = false;
       if (key < '0' || key > '9') break;
       s.repeatCount = int16_t(uint16_t(s.repeatCount * 10 + (key - '0')));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "console/console.h"
 #include "viewer/line_scan.h"
@@ -194,6 +195,18 @@ int64_t tableEstimate(int64_t size, int recordLength) {
   return estimate;
 }
 
+// The chunk list takes operator new's memory, not the arena's: a load that
+// took the last of it must not end in an exception.
+bool roomForAnotherChunk(LineTable& t) {
+  if (t.chunks.size() < t.chunks.capacity()) return true;
+  try {
+    t.chunks.reserve(t.chunks.capacity() * 2 + 16);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void loadFile(ViewerState& s) {
@@ -227,6 +240,13 @@ void loadFile(ViewerState& s) {
     if (ld.requested > kGreatestChunk) ld.requested = kGreatestChunk;
     // A line that already fills a whole chunk cannot be carried on.
     if (ld.carry + 2 > ld.requested || t.chunks.size() > 0xFFFF) {
+      tooManyBytesEnding(s);
+      markerAdded = true;
+      break;
+    }
+    // The chunk list grows first: memory gone there is memory gone for the chunk.
+    if (!roomForAnotherChunk(t)) {
+      if (ld.remaining == ld.fileSize) loadFailure(s, "Insufficient Memory", 5);
       tooManyBytesEnding(s);
       markerAdded = true;
       break;

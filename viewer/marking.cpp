@@ -14,6 +14,10 @@ namespace {
 
 constexpr int kMost = 32767;
 
+struct Marking;
+// The marking in progress, for a resize to draw it again.
+Marking* g_active = nullptr;
+
 struct Marking {
   int fieldStart = 0;
   int fieldLength = 1;
@@ -23,6 +27,9 @@ struct Marking {
   int currentLine = 0;
   int endLine = 0;
   bool created = false;  // the empty field file was made when marking began
+  ~Marking() {
+    if (g_active == this) g_active = nullptr;
+  }
 };
 
 // The field file is always replaced whole, through a fresh file renamed over
@@ -41,7 +48,7 @@ int lastColumn(const Marking& m) { return m.fieldStart + m.fieldLength - 1; }
 // every other cell of the text area in brightAttr; the cursor goes on the
 // field's last character when it is in the window.
 void drawMarks(ViewerState& s, const Marking& m) {
-  uint8_t cells[kScreenCols * 2];
+  uint8_t cells[kMostScreenCols * 2];
   int length = s.textCols * 2;
   VioReadCellStr(cells, &length, m.row, s.leftCol);
   int last = lastColumn(m);
@@ -120,40 +127,77 @@ bool save(const ViewerState& s, const Marking& m) {
 }
 
 void cannotSave(ViewerState& s) {
-  char text[kScreenCols + 1];
-  std::snprintf(text, sizeof text, "%-*s", kScreenCols, "Unable to write field file kavo$$$$.$$$");
+  char text[kMostScreenCols + 1];
+  std::snprintf(text, sizeof text, "%-*s", kMostScreenCols, "Unable to write field file kavo$$$$.$$$");
   VioWrtCharStrAtt(text, s.textCols, s.bottomRow + 1, s.leftCol, uint8_t(s.reverseAttr));
   waitForKey();
 }
 
+void writeLegend(const ViewerState& s) {
+  char legend[kMostScreenCols + 1];
+  std::snprintf(legend, sizeof legend, "%-*s", kMostScreenCols, "MARK F1-Help,ENTER-Save,ESC-Quit");
+  VioWrtCharStrAtt(legend, s.textCols, s.bottomRow + 1, s.leftCol, uint8_t(s.reverseAttr));
+}
+
+// What hangs on the window's width and place.
+void placeMarking(const ViewerState& s, Marking& m) {
+  m.halfWidth = s.textCols / 2;
+  m.row = s.hexMode ? s.topRow + 1 : s.topRow;
+}
+
 }  // namespace
+
+// The screen under the marks is made again at the new size, as the view
+// showed it when marking began (the field's start as the offset), and kept
+// for the end; then the marks go on it at the offset marking has now.
+void redrawMarking(ViewerState& s) {
+  if (!g_active) return;
+  Marking& m = *g_active;
+  int offset = s.hOffset;
+  refitWindow(s);
+  s.topLine = int16_t(m.currentLine);
+  s.endLine =
+      int16_t(s.table.lineCount < s.topLine + s.pageLines ? s.table.lineCount : s.topLine + s.pageLines);
+  m.endLine = s.endLine;
+  s.hOffset = int16_t(m.fieldStart);
+  repaintWindow(s, m.currentLine, m.endLine);
+  refreshStatusLine(s, StatusForm::loop, m.currentLine + 1, m.fieldStart + 1);
+  readScreen(s.markScreen);
+  placeMarking(s, m);
+  writeLegend(s);
+  s.hOffset = int16_t(offset);
+  if (offset != m.fieldStart) repaintWindow(s, m.currentLine, m.endLine);
+  drawMarks(s, m);
+  refreshStatusLine(s, StatusForm::loop, m.currentLine + 1, m.fieldStart + m.fieldLength);
+}
 
 void markField(ViewerState& s, int currentLine, int endLine) {
   Marking m;
   m.currentLine = currentLine;
   m.endLine = endLine;
-  readScreen(*s.markScreen);
-  m.halfWidth = s.textCols / 2;
+  readScreen(s.markScreen);
+  placeMarking(s, m);
   m.markAttr = uint8_t((s.brightAttr & 0x0F) | (s.reverseAttr & 0xF0));
-  m.row = s.hexMode ? s.topRow + 1 : s.topRow;
 
-  char legend[kScreenCols + 1];
-  std::snprintf(legend, sizeof legend, "%-*s", kScreenCols, "MARK F1-Help,ENTER-Save,ESC-Quit");
-  VioWrtCharStrAtt(legend, s.textCols, s.bottomRow + 1, s.leftCol, uint8_t(s.reverseAttr));
+  writeLegend(s);
 
   m.fieldStart = s.hOffset;
   m.fieldLength = 1;
   drawMarks(s, m);
   // Created now, before the user decides: leaving without saving leaves it empty.
   m.created = replaceFieldFile("", 0) == 0;
+  g_active = &m;
 
   for (bool marking = true; marking;) {
     int count = 0;
     int16_t key;
     for (;;) {
+      s.keyWait = KeyWait::marking;
+      takePendingResize(s);
       if (!keyIsWaiting())
         refreshStatusLine(s, StatusForm::loop, currentLine + 1, m.fieldStart + m.fieldLength);
       key = readViewerKey();
+      s.keyWait = KeyWait::other;
       if (key < '0' || key > '9') break;
       count = clampMost(long(count) * 10 + (key - '0'));
     }
@@ -183,9 +227,9 @@ void markField(ViewerState& s, int currentLine, int endLine) {
         toLineEnd(s, m);
         break;
       case keycode::kF1:
-        readScreen(*s.workScreen);
+        readScreen(s.workScreen);
         showMarkHelp(s);
-        writeScreen(*s.workScreen);
+        writeScreen(s.workScreen);
         break;
       case keycode::kEnter:
         if (!save(s, m)) cannotSave(s);
@@ -200,6 +244,7 @@ void markField(ViewerState& s, int currentLine, int endLine) {
         break;
     }
   }
-  writeScreen(*s.markScreen);
+  g_active = nullptr;
+  writeScreen(s.markScreen);
   s.hOffset = int16_t(m.fieldStart);
 }

@@ -30,6 +30,7 @@ int splitPieces(const char* value, const char* pieces[], int most) {
 }
 
 void setWindow(ViewerState& s, const char* value) {
+  s.windowAsked = true;
   const char* piece[4];
   int n = splitPieces(value, piece, 4);
   // Sums are taken in int: a value near the 16-bit limit must not wrap into
@@ -81,6 +82,7 @@ const char kUsage[] =
     "  -Wtr,tc,#r,#c  a window: upper left corner at row tr, column tc (from 0),\n"
     "                 #r rows high, #c columns wide\n"
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
+    "  --fit          the whole terminal as the screen, following it when resized\n"
     "  --help         this text\n"
     "  --version      the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
@@ -101,6 +103,19 @@ bool takesValue(char letter) {
 }  // namespace
 
 const char* viewerUsageText() { return kUsage; }
+
+bool applyLongOption(ViewerState& s, const char* option) {
+  if (std::strcmp(option, "--fit") == 0) {
+    s.fitScreen = true;
+    fitScreenToTerminal();
+    if (!s.windowAsked) {
+      s.bottomRow = int16_t(fullTextBottomRow());
+      s.rightCol = int16_t(screenLastCol());
+    }
+    return true;
+  }
+  return false;
+}
 
 const char* viewerInfoText(int argc, char** argv) {
   int i = 1;
@@ -134,6 +149,7 @@ int parseOptions(ViewerState& s, int argc, char** argv) {
     if (std::strcmp(arg, "--") == 0) break;
     // Answered before the terminal was taken.
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0) continue;
+    if (applyLongOption(s, arg)) continue;
     char letter = arg[1];
     if (letter == '\0') continue;  // a lone "-"
     if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');

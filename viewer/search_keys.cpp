@@ -18,9 +18,9 @@ int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
 // Writes `text` on the status line from the window's left edge, blanks after
 // it, `attr` on the text and the status line's attribute on the blanks.
 void writeStatus(ViewerState& s, const char* text, int length, uint8_t attr) {
-  char row[kScreenCols];
+  char row[kMostScreenCols];
   int cols = s.textCols;
-  if (cols > kScreenCols) cols = kScreenCols;
+  if (cols > kMostScreenCols) cols = kMostScreenCols;
   if (cols <= 0) return;
   if (length > cols) length = cols;
   std::memset(row, ' ', size_t(cols));
@@ -40,7 +40,7 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
   PromptEnd end;
   length = 0;
   for (;;) {
-    char row[kScreenCols + 1];
+    char row[kMostScreenCols + 1];
     row[0] = lead;
     std::memcpy(row + 1, text, size_t(length));
     writeStatus(s, row, length + 1, uint8_t(s.reverseAttr));

@@ -27,7 +27,7 @@ void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) 
 
 void cannotOpen(const ViewerState& s) {
   noteViewerFailure(errno ? std::strerror(errno) : "Not a regular file");
-  char shown[kScreenCols + 1];
+  char shown[kMostScreenCols + 1];
   size_t n = std::strlen(s.fileName);
   if (n > size_t(s.textCols)) n = size_t(s.textCols);
   std::memcpy(shown, s.fileName, n);
@@ -50,7 +50,13 @@ int openNamedFile(const char* name) {
 }
 
 void setUpWindow(ViewerState& s) {
-  if (s.topRow != 1 || s.leftCol != 0 || s.bottomRow < fullTextBottomRow() || s.rightCol < screenLastCol()) {
+  s.askedTop = s.topRow;
+  s.askedLeft = s.leftCol;
+  s.askedBottom = s.bottomRow;
+  s.askedRight = s.rightCol;
+  s.framed =
+      s.topRow != 1 || s.leftCol != 0 || s.bottomRow < fullTextBottomRow() || s.rightCol < screenLastCol();
+  if (s.framed) {
     s.clearAttr = uint8_t(s.normalAttr);
     uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
     VioScrollUp(s.topRow - 1, s.leftCol, s.bottomRow + 1, s.rightCol, 99, blank);
@@ -68,8 +74,10 @@ void setUpWindow(ViewerState& s) {
   s.textCols = int16_t(s.rightCol - s.leftCol + 1);
 }
 
+// A window narrower than the text shows its end; a wider one all of it, then blanks.
 void writeKeyHelpLine(const ViewerState& s) {
   int cut = int(sizeof kKeyHelp - 1) - s.textCols;
+  if (cut < 0) cut = 0;
   VioWrtCharStrAtt(s.keyHelpText + cut, s.textCols, s.bottomRow + 1, s.leftCol, uint8_t(s.reverseAttr));
 }
 
@@ -85,6 +93,47 @@ void setBaseName(ViewerState& s) {
 }  // namespace
 
 ViewerState& viewerState() { return g_state; }
+
+void refitWindow(ViewerState& s) {
+  if (s.framed) {
+    // The window as asked where it still fits; else brought inside as the
+    // options bring -W values inside the screen.
+    int top = s.askedTop < fullTextBottomRow() - 5 ? s.askedTop : fullTextBottomRow() - 5;
+    int left = s.askedLeft < screenLastCol() - 34 ? s.askedLeft : screenLastCol() - 34;
+    int bottom = s.askedBottom < fullTextBottomRow() ? s.askedBottom : fullTextBottomRow();
+    int right = s.askedRight < screenLastCol() ? s.askedRight : screenLastCol();
+    if (bottom - top < 5) bottom = top + 5;
+    if (right - left < 33) right = left + 33;
+    s.topRow = int16_t(top);
+    s.leftCol = int16_t(left);
+    s.bottomRow = int16_t(bottom);
+    s.rightCol = int16_t(right);
+  } else {
+    s.topRow = 1;
+    s.leftCol = 0;
+    s.bottomRow = int16_t(fullTextBottomRow());
+    s.rightCol = int16_t(screenLastCol());
+  }
+  int16_t askedTop = s.askedTop, askedLeft = s.askedLeft, askedBottom = s.askedBottom,
+          askedRight = s.askedRight;
+  bool framed = s.framed;
+  writeScreen(s.savedScreen);
+  setUpWindow(s);
+  // What was asked stays asked: a screen that grows again gives it back.
+  s.askedTop = askedTop;
+  s.askedLeft = askedLeft;
+  s.askedBottom = askedBottom;
+  s.askedRight = askedRight;
+  s.framed = framed;
+  if (s.hexMode) {
+    s.pageLines = int16_t(s.textRows / 4);
+    s.lastTextRow = int16_t(s.topRow + 4 * s.pageLines - 1);
+  }
+  std::memset(s.statusText, ' ', kStatusBytes - 1);
+  s.statusText[kStatusBytes - 1] = '\0';
+  if (s.fileName) setBaseName(s);
+  writeKeyHelpLine(s);
+}
 
 void resetViewerState() {
   if (g_state.inputFd >= 0) closeInputFile(g_state.inputFd);
@@ -124,7 +173,7 @@ void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int 
     VioWrtCharStrAtt(lines[i].text, int(std::strlen(lines[i].text)), lines[i].row, lines[i].col,
                      lines[i].attr);
   waitForKey();
-  if (s.screenSaved) writeScreen(*s.savedScreen);
+  if (s.screenSaved) writeScreen(s.savedScreen);
   quitViewer(s, exitCode);
 }
 
@@ -134,9 +183,12 @@ int kavoMain(int argc, char** argv) {
   ViewerState& s = g_state;
   std::memset(s.statusText, ' ', kStatusBytes - 1);
   s.statusText[kStatusBytes - 1] = '\0';
-  std::memcpy(s.keyHelpText, kKeyHelp, sizeof kKeyHelp);
+  std::memset(s.keyHelpText, ' ', kStatusBytes - 1);
+  std::memcpy(s.keyHelpText, kKeyHelp, sizeof kKeyHelp - 1);
 
   int fileArg = parseOptions(s, argc, argv);
+  // From here a resize is noted, and the key loop fits the window to it.
+  installResizeHook(s);
 
   VioGetCurType(&s.cursorShape);
   CursorType shown = s.cursorShape;
@@ -144,13 +196,17 @@ int kavoMain(int argc, char** argv) {
   VioSetCurType(&shown);
   s.cursorShape = shown;
 
-  s.savedScreen = static_cast<ScreenImage*>(viewerAllocate(sizeof(ScreenImage)));
-  s.workScreen = static_cast<ScreenImage*>(viewerAllocate(sizeof(ScreenImage)));
-  s.markScreen = static_cast<ScreenImage*>(viewerAllocate(sizeof(ScreenImage)));
-  if (!s.savedScreen || !s.workScreen || !s.markScreen) insufficientMemory(s, "Any key continues...", 4);
-  readScreen(*s.savedScreen);
-  readScreen(*s.workScreen);
-  readScreen(*s.markScreen);
+  // A screen that follows the terminal may grow: its copies have room for the largest.
+  const int copyBytes = s.fitScreen ? kMostScreenBytes : screenBytes();
+  for (ScreenCopy* copy : {&s.savedScreen, &s.workScreen, &s.markScreen}) {
+    copy->bytes = static_cast<uint8_t*>(viewerAllocate(size_t(copyBytes)));
+    copy->capacity = copyBytes;
+  }
+  if (!s.savedScreen.bytes || !s.workScreen.bytes || !s.markScreen.bytes)
+    insufficientMemory(s, "Any key continues...", 4);
+  readScreen(s.savedScreen);
+  readScreen(s.workScreen);
+  readScreen(s.markScreen);
   s.screenSaved = true;
 
   setUpWindow(s);
@@ -159,7 +215,7 @@ int kavoMain(int argc, char** argv) {
   bool badRecordLength = s.recordLength < 0 || s.recordLength > 4096;
   if (argc < 2 || argv[1][0] == '?' || fileArg >= argc || badRecordLength) {
     showUsageScreen(s);
-    writeScreen(*s.savedScreen);
+    writeScreen(s.savedScreen);
     quitViewer(s, 2);
   }
   s.fileName = argv[fileArg];

@@ -19,7 +19,11 @@ struct MessageLine {
 };
 
 constexpr int kLineBufferBytes = 513;
-constexpr int kStatusBytes = 81;
+// The status and key-help texts: as wide as the widest window.
+constexpr int kStatusBytes = kMostScreenCols + 1;
+
+// Where the viewer waits for a key: the two waits a resize redraws at once.
+enum class KeyWait : uint8_t { other, view, marking };
 
 // The text area's last row on the whole screen: the key-help line takes the
 // screen's last row.
@@ -29,6 +33,14 @@ struct ViewerState {
   // Window geometry: the text area; status line above, key-help line below.
   int16_t topRow = 1, leftCol = 0, bottomRow = int16_t(fullTextBottomRow()),
           rightCol = int16_t(screenLastCol());
+  // The window as the options left it, before the frame: what a new screen
+  // size is fitted from. windowAsked: -W was given.
+  int16_t askedTop = 0, askedLeft = 0, askedBottom = 0, askedRight = 0;
+  bool windowAsked = false;
+  bool framed = false;     // the window is not the whole screen
+  bool fitScreen = false;  // --fit: the screen is the terminal's size
+  bool resizePending = false;
+  KeyWait keyWait = KeyWait::other;
   int16_t textRows = 0, textCols = 0;
   int16_t pageLines = 0, lastTextRow = int16_t(fullTextBottomRow());
   int16_t normalAttr = 7, brightAttr = 15, reverseAttr = 112;
@@ -38,15 +50,15 @@ struct ViewerState {
   uint8_t commaDelimited = 0;
   const char* fileName = nullptr;
 
-  ScreenImage* savedScreen = nullptr;
-  ScreenImage* workScreen = nullptr;
-  ScreenImage* markScreen = nullptr;
+  ScreenCopy savedScreen;
+  ScreenCopy workScreen;
+  ScreenCopy markScreen;
   bool screenSaved = false;  // savedScreen holds the earlier screen
   uint8_t* lineBuffer = nullptr;
   uint8_t* hexBuffer = nullptr;
   char statusText[kStatusBytes] = {};
   char keyHelpText[kStatusBytes] = {};
-  char rulerText[kScreenCols + 1] = {};
+  char rulerText[kMostScreenCols + 1] = {};
 
   CursorType cursorShape;
 
@@ -68,6 +80,9 @@ void resetViewerState();
 // Start-up and every way out.
 int kavoMain(int argc, char** argv);
 int parseOptions(ViewerState& s, int argc, char** argv);
+// A long option other than --help and --version ("--fit"), from the command
+// line or elsewhere; false when it is none the viewer knows.
+bool applyLongOption(ViewerState& s, const char* option);
 // The --help or --version text the options ask for, or null; takeInfoOptions
 // writes it and ends the program.
 const char* viewerInfoText(int argc, char** argv);
@@ -93,6 +108,17 @@ void drawLineGroup(ViewerState& s, int screenRow, int line, uint8_t charAttr);  
 void buildRuler(ViewerState& s, int firstColumn, int width);
 enum class StatusForm { startUp, loop };
 void refreshStatusLine(ViewerState& s, StatusForm form, int lineFigure, int columnFigure);
+
+// A new screen size (--fit): the window fitted to it, then everything drawn
+// anew; a wait the resize came in redraws at once, the others when the view
+// or marking next waits.
+void installResizeHook(ViewerState& s);
+void takePendingResize(ViewerState& s);
+// The window laid out for the screen's size now and drawn without the text:
+// the earlier screen, frame, status and key-help lines.
+void refitWindow(ViewerState& s);
+// Marking's part of a resize while it waits.
+void redrawMarking(ViewerState& s);
 
 // Keys, help and marking.
 [[noreturn]] void runKeyLoop(ViewerState& s);

@@ -39,7 +39,7 @@ struct Frame {
 void expectShowsBuffer(const Frame& f, const char* when) {
   const VirtualTerminal& t = f.term;
   const TerminalCaps& caps = f.renderer.caps;
-  int rows = std::min(kScreenRows, t.rows()), cols = std::min(kScreenCols, t.cols());
+  int rows = std::min(screenRows(), t.rows()), cols = std::min(screenCols(), t.cols());
   int faults = 0;
   for (int r = 0; r < rows && faults < 5; ++r)
     for (int c = 0; c < cols && faults < 5; ++c) {
@@ -71,9 +71,9 @@ void expectShowsBuffer(const Frame& f, const char* when) {
                       << t.foreground(r, c) << " bg " << t.background(r, c) << " bold " << t.bold(r, c);
       }
     }
-  // Outside the 80x25 screen the terminal stays blank in its own colours.
+  // Outside the screen the terminal stays blank in its own colours.
   for (int r = 0; r < t.rows(); ++r)
-    for (int c = (r < kScreenRows ? kScreenCols : 0); c < t.cols(); ++c)
+    for (int c = (r < screenRows() ? screenCols() : 0); c < t.cols(); ++c)
       if (t.cellChar(r, c) != U' ' || t.background(r, c) != -1) {
         ADD_FAILURE() << when << ": outside cell (" << r << "," << c << ") touched";
         return;
@@ -88,7 +88,9 @@ void expectShowsBuffer(const Frame& f, const char* when) {
 }
 
 // One random change of the kind the programs make.
+// Drawn on the screen's size: on 80x25 the numbers of the console's screen.
 void randomChange(std::mt19937& rng) {
+  const int lastRow = screenLastRow(), lastCol = screenLastCol();
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   uint8_t fill[2] = {uint8_t(pick(0, 3) == 0 ? 0 : ' '), uint8_t(pick(0, 255))};
   switch (pick(0, 10)) {
@@ -96,19 +98,19 @@ void randomChange(std::mt19937& rng) {
     case 1: {  // a run of text, any bytes
       std::string s(size_t(pick(1, 120)), ' ');
       for (char& ch : s) ch = char(pick(0, 3) == 0 ? pick(0, 255) : pick('a', 'z'));
-      VioWrtCharStrAtt(s.data(), int(s.size()), pick(0, 24), pick(0, 79), uint8_t(pick(0, 255)));
+      VioWrtCharStrAtt(s.data(), int(s.size()), pick(0, lastRow), pick(0, lastCol), uint8_t(pick(0, 255)));
       break;
     }
     case 2: {  // a full-width scroll of a text area
-      int top = pick(0, 23), bottom = pick(top + 1, 24);
+      int top = pick(0, lastRow - 1), bottom = pick(top + 1, lastRow);
       if (pick(0, 1))
-        VioScrollUp(top, 0, bottom, 79, pick(1, 3), fill);
+        VioScrollUp(top, 0, bottom, lastCol, pick(1, 3), fill);
       else
-        VioScrollDn(top, 0, bottom, 79, pick(1, 3), fill);
+        VioScrollDn(top, 0, bottom, lastCol, pick(1, 3), fill);
       break;
     }
     case 3: {  // a window's scroll, not full width
-      int top = pick(0, 20), left = pick(0, 60);
+      int top = pick(0, lastRow - 4), left = pick(0, lastCol - 19);
       VioScrollUp(top, left, top + pick(1, 4), left + pick(1, 19), 1, fill);
       break;
     }
@@ -116,9 +118,9 @@ void randomChange(std::mt19937& rng) {
       VioScrollUp(0, 0, 99, 99, 99, fill);
       break;
     case 5: {  // a row re-attributed
-      int r = pick(0, 24);
+      int r = pick(0, lastRow);
       uint8_t attr = uint8_t(pick(0, 255));
-      for (int c = 0; c < 80; ++c) {
+      for (int c = 0; c <= lastCol; ++c) {
         uint8_t cell[2] = {cellChar(r, c), attr};
         VioWrtCellStr(cell, 2, r, c);
       }
@@ -126,11 +128,11 @@ void randomChange(std::mt19937& rng) {
     }
     case 6: {  // a repeated cell
       uint8_t cell[2] = {uint8_t(pick(0, 255)), uint8_t(pick(0, 255))};
-      VioWrtNCell(cell, pick(1, 200), pick(0, 24), pick(0, 79));
+      VioWrtNCell(cell, pick(1, 200), pick(0, lastRow), pick(0, lastCol));
       break;
     }
     case 7:
-      VioSetCurPos(pick(0, 24), pick(0, 79));
+      VioSetCurPos(pick(0, lastRow), pick(0, lastCol));
       break;
     case 8: {
       CursorType t;
@@ -140,20 +142,20 @@ void randomChange(std::mt19937& rng) {
       break;
     }
     case 9: {  // rows redrawn one line on, as a list moved by one entry: no scroll logged
-      int top = pick(0, 20), bottom = pick(top + 2, 24);
+      int top = pick(0, lastRow - 4), bottom = pick(top + 2, lastRow);
       bool up = pick(0, 1);
-      uint8_t row[160];
+      uint8_t row[kMostScreenCols * 2];
       for (int i = 0; i < bottom - top; ++i) {
         int to = up ? top + i : bottom - i, from = up ? to + 1 : to - 1;
-        int len = sizeof row;
+        int len = (lastCol + 1) * 2;
         VioReadCellStr(row, &len, from, 0);
-        if (pick(0, 3) == 0) row[2 * pick(0, 79) + 1] = uint8_t(pick(0, 255));  // nearly the same
+        if (pick(0, 3) == 0) row[2 * pick(0, lastCol) + 1] = uint8_t(pick(0, 255));  // nearly the same
         VioWrtCellStr(row, len, to, 0);
       }
       break;
     }
     default: {  // many scrolls at once, past the log's size
-      for (int i = pick(1, 20); i > 0; --i) VioScrollUp(2, 0, 22, 79, 1, fill);
+      for (int i = pick(1, 20); i > 0; --i) VioScrollUp(2, 0, lastRow - 2, lastCol, 1, fill);
       break;
     }
   }
@@ -223,6 +225,63 @@ TEST(Renderer, DearestFramesStayWithinTheirBound) {
       EXPECT_LE(n, frameBytesBound(caps)) << "pass " << pass;
     }
   }
+}
+
+// A screen of the terminal's size, and one larger or smaller than the
+// terminal after a resize: what the terminal can show matches, and the rest of
+// it stays the terminal's own.
+struct FitCase {
+  int screenRows, screenCols, termRows, termCols;
+};
+
+class RendererOnScreenSizes : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(RendererOnScreenSizes, AfterEveryFrameOfRandomChanges) {
+  const FitCase& fc = GetParam();
+  std::mt19937 rng(777u + unsigned(fc.screenRows * 1000 + fc.screenCols));
+  resetVideo();
+  setScreenSize(fc.screenRows, fc.screenCols);
+  ASSERT_EQ(screenRows(), fc.screenRows);
+  ASSERT_EQ(screenCols(), fc.screenCols);
+  Frame f(fc.termRows, fc.termCols, TerminalCaps{});
+  f.draw();
+  expectShowsBuffer(f, "first frame");
+  for (int frame = 0; frame < 200 && !HasFailure(); ++frame) {
+    int changes = std::uniform_int_distribution<int>(1, 4)(rng);
+    for (int i = 0; i < changes; ++i) randomChange(rng);
+    f.draw();
+    expectShowsBuffer(f, ("frame " + std::to_string(frame)).c_str());
+  }
+  EXPECT_EQ(f.draw(), 0u);
+  resetVideo();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnScreenSizes,
+                         ::testing::Values(FitCase{24, 80, 24, 80}, FitCase{43, 132, 43, 132},
+                                           FitCase{60, 200, 60, 200}, FitCase{60, 200, 43, 132},
+                                           FitCase{24, 80, 43, 132}, FitCase{20, 60, 12, 40}),
+                         [](const auto& info) {
+                           const FitCase& c = info.param;
+                           return std::to_string(c.screenCols) + "x" + std::to_string(c.screenRows) + "_on_" +
+                                  std::to_string(c.termCols) + "x" + std::to_string(c.termRows);
+                         });
+
+// The screen takes the terminal's new size: after the back end's reset the
+// next frame shows the new screen whole.
+TEST(Renderer, NewScreenSizeIsDrawnWholeAfterTheReset) {
+  resetVideo();
+  Frame f(25, 80, TerminalCaps{});
+  VioWrtCharStrAtt("top left", 8, 0, 0, 0x1E);
+  f.draw();
+  f.term.resize(60, 200);
+  setScreenSize(60, 200);
+  rendererReset(f.renderer, 60, 200);
+  VioWrtCharStrAtt("far corner", 10, 59, 190, 0x4F);
+  f.draw();
+  expectShowsBuffer(f, "after the resize");
+  EXPECT_EQ(f.term.rowText(0), "top left");
+  EXPECT_EQ(f.term.rowText(59).substr(190), "far corner");
+  resetVideo();
 }
 
 TEST(Renderer, RedrawAfterResetPaintsEverythingAgain) {

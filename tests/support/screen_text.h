@@ -6,17 +6,17 @@
 
 // Characters of row `row` from `col`, `count` cells (to the row's end by default).
 inline std::string rowText(int row, int col = 0, int count = -1) {
-  if (count < 0) count = kScreenCols - col;
+  if (count < 0) count = screenCols() - col;
   std::string s;
-  for (int c = col; c < col + count && c < kScreenCols; ++c) s += char(cellChar(row, c));
+  for (int c = col; c < col + count && c < screenCols(); ++c) s += char(cellChar(row, c));
   return s;
 }
 
 // Attributes of a run of cells, one byte each.
 inline std::string rowAttrs(int row, int col = 0, int count = -1) {
-  if (count < 0) count = kScreenCols - col;
+  if (count < 0) count = screenCols() - col;
   std::string s;
-  for (int c = col; c < col + count && c < kScreenCols; ++c) s += char(cellAttr(row, c));
+  for (int c = col; c < col + count && c < screenCols(); ++c) s += char(cellAttr(row, c));
   return s;
 }
 
@@ -34,18 +34,18 @@ inline std::string rowTrimmed(int row) {
   return s;
 }
 
-// The whole screen as 25 lines of text, blanks at the ends dropped.
+// The whole screen as its rows of text, blanks at the ends dropped.
 inline std::string screenDump() {
   std::string s;
-  for (int r = 0; r < kScreenRows; ++r) s += rowTrimmed(r) + "\n";
+  for (int r = 0; r < screenRows(); ++r) s += rowTrimmed(r) + "\n";
   return s;
 }
 
 // Fills the screen with a recognisable pattern: the "earlier screen" that a
 // program must give back.
 inline void fillPattern() {
-  for (int r = 0; r < kScreenRows; ++r)
-    for (int c = 0; c < kScreenCols; ++c) {
+  for (int r = 0; r < screenRows(); ++r)
+    for (int c = 0; c < screenCols(); ++c) {
       uint8_t cell[2] = {uint8_t('A' + (r + c) % 26), uint8_t(0x10 + r % 7)};
       VioWrtCellStr(cell, 2, r, c);
     }
