@@ -28,6 +28,10 @@ struct ConsoleBackend {
   // later runs out of memory can still show its messages; false when even
   // that much is not to be had.
   virtual bool reserveDrawing() { return true; }
+  // Gives the terminal back ahead of the exit, for output that a reader acts
+  // on at once (a pipe to a program that uses the terminal next); the screen
+  // stays as last drawn and exitProcess hands back nothing more.
+  virtual void handBack() {}
   // Hands the terminal back and ends the process; never returns. The memory
   // back end throws ProgramExit instead, for the test to catch.
   [[noreturn]] virtual void exitProcess(int code) = 0;

@@ -46,6 +46,7 @@ struct TerminalConsole : ConsoleBackend {
   long lastDrawMs = -1000000;
   uint32_t drawnGeneration = 0;
   bool drawnOnce = false;
+  bool handedBack = false;
 
   int readKeyByte() override;
   bool keyWaiting() override;
@@ -61,6 +62,7 @@ struct TerminalConsole : ConsoleBackend {
     return stdoutErrno;
   }
   bool reserveDrawing() override;
+  void handBack() override;
   [[noreturn]] void exitProcess(int code) override;
 
   void takeSize();
@@ -209,7 +211,9 @@ void TerminalConsole::progress() {
   if (nowMs() - lastDrawMs >= kProgressIntervalMs) draw();
 }
 
-void TerminalConsole::exitProcess(int code) {
+void TerminalConsole::handBack() {
+  if (handedBack) return;
+  handedBack = true;
   // On the normal screen what was drawn last stays: show it all, with the
   // cursor where the program left it, for the shell to carry on from.
   if (!options.alternateScreen) {
@@ -221,6 +225,13 @@ void TerminalConsole::exitProcess(int code) {
   sigset_t old;
   blockTerminalSignals(&old);
   handBackTerminalForGood();
+  restoreSignalMask(&old);
+}
+
+void TerminalConsole::exitProcess(int code) {
+  handBack();
+  sigset_t old;
+  blockTerminalSignals(&old);
   writeHeldOutput(false);
   std::exit(code);
 }

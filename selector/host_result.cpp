@@ -46,8 +46,9 @@ void noteChosenHostPath(SelectorState& s, const char* name) {
 
 void noteTypedHostPath(SelectorState& s) { storeHostPath(s, hostOfConsolePath(s.result)); }
 
-void handOnHostResult(SelectorState& s) {
-  int code = s.result[0] ? 0 : 1;
+void handOnHostResult(SelectorState& s, bool listed) {
+  // Nothing listed (a path too long for its store) is a failure, not ESC.
+  int code = !listed ? 2 : s.result[0] ? 0 : 1;
   char line[kPathStore + 1] = "";
   char message[kPathStore + 4096] = "";
   if (code == 0 && !s.hostResultFits) {
@@ -56,18 +57,25 @@ void handOnHostResult(SelectorState& s) {
   } else if (code == 0) {
     std::snprintf(line, sizeof line, "%s\n", s.hostResult);
   }
-  if (code != 2 && s.form == ResultForm::output) {
+  if ((code != 2 || !listed) && s.form == ResultForm::output) {
     int err = replaceFile(s.output, line, std::strlen(line));
     if (err != 0) {
       std::snprintf(message, sizeof message, "quorvane: cannot write the result to %s: %s\n", s.output.path,
                     std::strerror(err));
       code = 2;
     }
-  } else if (code == 0) {
+  }
+  g_armed = 0;
+  writeScreen(s.saved);
+  VioSetCurPos(screenLastRow(), 0);
+  if (code == 0 && s.form == ResultForm::print) {
     if (consoleBackend().stdoutIsScreen()) {
       // Printed on the shell's screen once the terminal is given back.
       holdOutput(HeldStream::stdOut, line);
     } else {
+      // The reader may use the terminal as soon as the line comes (a loop
+      // that views each file): the terminal is given back first.
+      consoleBackend().handBack();
       // A closed pipe is a result not written, not a signal ending.
       sigset_t pipe;
       sigemptyset(&pipe);
@@ -80,9 +88,6 @@ void handOnHostResult(SelectorState& s) {
       }
     }
   }
-  g_armed = 0;
-  writeScreen(s.saved);
-  VioSetCurPos(screenLastRow(), 0);
   if (message[0]) holdOutput(HeldStream::stdErr, message);
   exitProgram(code);
 }

@@ -178,6 +178,19 @@ TEST_F(HostResultTest, EscPrintsNothingAndExitsOne) {
   EXPECT_FALSE(exists("MURAVELT.$$$"));
 }
 
+// A reader of the pipe may take the terminal as soon as the line comes
+// (quorvane --print | while read -r f; do kavo "$f"; done): the terminal is
+// given back before the line is written.
+TEST_F(HostResultTest, PrintedToAPipeOnlyOnceTheTerminalIsGivenBack) {
+  file("notes.txt");
+  mem.stdoutScreen = false;
+  mem.keys("n").keys(rawkey::kEnter);
+  EXPECT_EQ(run({"--print", "*.*"}), 0);
+  EXPECT_EQ(mem.stdoutText, tmp + "/notes.txt\n");
+  EXPECT_TRUE(mem.handedBack);
+  EXPECT_FALSE(mem.stdoutBeforeHandBack);
+}
+
 TEST_F(HostResultTest, EscLeavesTheOutputFileEmptyAndExitsOne) {
   std::ofstream(out) << "a stale result\n";
   mem.keys(rawkey::kEsc);
