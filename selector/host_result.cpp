@@ -4,7 +4,10 @@
 // directory is the host directory its console path resolves to (as the
 // listing itself reads it), a listed name keeps its exact bytes, and a typed
 // path resolves as far as it exists, the rest kept as typed.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +38,61 @@ std::string hostOfConsolePath(const char* path) {
   return hostPath(full);
 }
 
+bool writesThrough(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
+
+// Whether no one but this user and root can put a name in path's directory
+// (/dev, /proc/self/fd): a link there is the system's, not a planted one.
+bool directoryOnlyOursOrRoot(const char* path) {
+  char dir[ReplaceTarget::kMax];
+  const char* slash = std::strrchr(path, '/');
+  size_t n = slash ? size_t(slash - path) : 0;
+  if (n == 0) {
+    dir[0] = slash ? '/' : '.';
+    n = 1;
+  } else {
+    std::memcpy(dir, path, n);
+  }
+  dir[n] = 0;
+  struct stat st;
+  return stat(dir, &st) == 0 && (st.st_uid == 0 || st.st_uid == geteuid()) &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// FILE as the caller named it: a device or a FIFO there (/dev/null, a
+// process substitution) is the caller's choice and written through, never
+// replaced by a file; so is what a link names from a directory no one else
+// can write into (/dev/stdout, /dev/fd/3). Anything else is replaced whole,
+// a link planted in a shared directory included. Async-signal-safe.
+int writeOutputFile(const ReplaceTarget& t, const char* data, size_t length) {
+  if (!t.valid) return ENAMETOOLONG;
+  struct stat st;
+  if (lstat(t.path, &st) != 0) return replaceFile(t, data, length);
+  bool through = writesThrough(st.st_mode), regular = false;
+  if (S_ISLNK(st.st_mode) && directoryOnlyOursOrRoot(t.path) && stat(t.path, &st) == 0) {
+    regular = S_ISREG(st.st_mode);
+    through = regular || writesThrough(st.st_mode);
+  }
+  if (!through) return replaceFile(t, data, length);
+  if (length == 0 && !regular) return 0;  // nothing to hand on: not even opened
+  // Not waited on: a FIFO that no one reads is a result not handed on.
+  int fd = open(t.path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (regular ? O_TRUNC : 0));
+  if (fd < 0) return errno;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int err = 0;
+  while (length > 0 && err == 0) {
+    ssize_t w = write(fd, data, length);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      err = w < 0 ? errno : EIO;
+    } else {
+      data += w;
+      length -= size_t(w);
+    }
+  }
+  if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  return err;
+}
+
 }  // namespace
 
 void noteChosenHostPath(SelectorState& s, const char* name) {
@@ -58,7 +116,7 @@ void handOnHostResult(SelectorState& s, bool listed) {
     std::snprintf(line, sizeof line, "%s\n", s.hostResult);
   }
   if ((code != 2 || !listed) && s.form == ResultForm::output) {
-    int err = replaceFile(s.output, line, std::strlen(line));
+    int err = writeOutputFile(s.output, line, std::strlen(line));
     if (err != 0) {
       std::snprintf(message, sizeof message, "quorvane: cannot write the result to %s: %s\n", s.output.path,
                     std::strerror(err));
@@ -103,13 +161,13 @@ bool hostFormChosen() { return g_hostForm != 0; }
 void writeHostCancelSignalSafe() {
   if (!g_armed) return;
   g_armed = 0;
-  if (g_target && g_target->valid) replaceFile(*g_target, "", 0);
+  if (g_target && g_target->valid) writeOutputFile(*g_target, "", 0);
 }
 
 int hostResultWithoutTerminal(const LongOptions& o, const char* why) {
   std::fprintf(stderr, "quorvane: no terminal to show the selector on (%s)\n", why);
   if (o.form == ResultForm::output) {
-    int err = replaceFile(o.output, "", 0);
+    int err = writeOutputFile(o.output, "", 0);
     if (err != 0)
       std::fprintf(stderr, "quorvane: cannot write the result to %s: %s\n", o.output.path,
                    std::strerror(err));

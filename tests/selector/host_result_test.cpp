@@ -2,7 +2,10 @@
 // file's host path with its exact bytes, the exit status tells chosen from
 // cancelled from not written, QUORVANE_OPTS comes before the command line,
 // and without these options nothing changes.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "selector_fixture.h"
 
@@ -242,6 +245,88 @@ TEST_F(HostResultTest, OutputOntoASymbolicLinkReplacesTheLinkNotItsTarget) {
   EXPECT_EQ(slurp(out), tmp + "/notes.txt\n");
   EXPECT_EQ(slurp(victim), "keep me\n");
 }
+
+// A FIFO or a device named as FILE is the caller's own (a process
+// substitution, /dev/null, /dev/stdout through the system's link): written
+// through, never replaced by a file. A link to one is followed only from a
+// directory no one else can write into.
+struct OutputThroughCase {
+  const char* name;
+  const char* where;  // "fifo", "device", "privateLink", "sharedLink", "privateFile"
+  bool reader;        // the FIFO is open for reading
+  int code;
+  bool through;  // the line reaches the FIFO (or the device), which stays
+};
+
+void PrintTo(const OutputThroughCase& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const OutputThroughCase kOutputThroughCases[] = {
+    {"FifoWithAReader",               "fifo",        true,  0, true},
+    {"FifoNoOneReadsIsNotWaitedOn",   "fifo",        false, 2, true},
+    {"CharacterDevice",               "device",      false, 0, true},
+    {"LinkInAPrivateDirectory",       "privateLink", true,  0, true},
+    {"LinkInASharedDirectoryReplaced", "sharedLink", true,  0, false},
+    {"LinkToAFileInAPrivateDirectory", "privateFile", false, 0, true},
+};
+// clang-format on
+
+struct OutputThroughTest : HostResultTest, ::testing::WithParamInterface<OutputThroughCase> {};
+
+TEST_P(OutputThroughTest, DevicesAndFifosAreWrittenThrough) {
+  const OutputThroughCase& c = GetParam();
+  std::string where = c.where;
+  file("notes.txt");
+  std::string node = tmp + "/zz.node";  // after notes.txt, which "n" finds
+  if (where == "device") {
+    if (geteuid() != 0) GTEST_SKIP() << "only root makes a device";
+    ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);  // as /dev/null
+  } else if (where == "privateFile") {
+    std::ofstream(node) << "an older result that is longer\n";
+  } else {
+    ASSERT_EQ(mkfifo(node.c_str(), 0600), 0);
+  }
+  std::string target = node;
+  if (where != "fifo" && where != "device") {
+    std::string dir = tmp + (where == "sharedLink" ? "/shared" : "/private");
+    fs::create_directory(dir);
+    ASSERT_EQ(chmod(dir.c_str(), where == "sharedLink" ? 01777 : 0700), 0);
+    target = dir + "/result";
+    fs::create_symlink(node, target);
+  }
+  int reader = c.reader ? open(node.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+  mem.keys("n").keys(rawkey::kEnter);
+  EXPECT_EQ(run({"--output=" + target, "*.*"}), c.code);
+  char got[4096] = "";
+  if (reader >= 0) {
+    ssize_t n = read(reader, got, sizeof got - 1);
+    got[n > 0 ? n : 0] = 0;
+    close(reader);
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(node.c_str(), &st), 0);
+  EXPECT_TRUE(where == "device"        ? S_ISCHR(st.st_mode)
+              : where == "privateFile" ? S_ISREG(st.st_mode)
+                                       : S_ISFIFO(st.st_mode));
+  if (where == "privateFile") {
+    EXPECT_EQ(slurp(node), tmp + "/notes.txt\n");
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+  if (c.reader) {
+    EXPECT_EQ(got, c.through ? tmp + "/notes.txt\n" : "");
+  }
+  if (where == "sharedLink") {
+    EXPECT_EQ(slurp(target), tmp + "/notes.txt\n");
+  }
+  if (c.code == 2) {
+    EXPECT_NE(std::string(heldOutput(HeldStream::stdErr)).find("No such device or address"),
+              std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, OutputThroughTest, ::testing::ValuesIn(kOutputThroughCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostResultTest, OutputIntoAReadOnlyDirectoryExitsTwo) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
