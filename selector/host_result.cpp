@@ -115,7 +115,27 @@ void handOnHostResult(SelectorState& s, bool listed) {
   } else if (code == 0) {
     std::snprintf(line, sizeof line, "%s\n", s.hostResult);
   }
-  if ((code != 2 || !listed) && s.form == ResultForm::output) {
+  writeScreen(s.saved);
+  VioSetCurPos(screenLastRow(), 0);
+  bool toFile = (code != 2 || !listed) && s.form == ResultForm::output;
+  bool toStdout = code == 0 && s.form == ResultForm::print;
+  if (toStdout && consoleBackend().stdoutIsScreen()) {
+    // Printed on the shell's screen once the terminal is given back.
+    holdOutput(HeldStream::stdOut, line);
+    toStdout = false;
+  }
+  if (toFile || toStdout) {
+    // The reader may use the terminal as soon as the line comes (a loop
+    // that views each file, /dev/stdout into a pipe): the terminal is given
+    // back first.
+    consoleBackend().handBack();
+    // A closed pipe is a result not written, not a signal ending.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe, nullptr);
+  }
+  if (toFile) {
     int err = writeOutputFile(s.output, line, std::strlen(line));
     if (err != 0) {
       std::snprintf(message, sizeof message, "quorvane: cannot write the result to %s: %s\n", s.output.path,
@@ -124,27 +144,10 @@ void handOnHostResult(SelectorState& s, bool listed) {
     }
   }
   g_armed = 0;
-  writeScreen(s.saved);
-  VioSetCurPos(screenLastRow(), 0);
-  if (code == 0 && s.form == ResultForm::print) {
-    if (consoleBackend().stdoutIsScreen()) {
-      // Printed on the shell's screen once the terminal is given back.
-      holdOutput(HeldStream::stdOut, line);
-    } else {
-      // The reader may use the terminal as soon as the line comes (a loop
-      // that views each file): the terminal is given back first.
-      consoleBackend().handBack();
-      // A closed pipe is a result not written, not a signal ending.
-      sigset_t pipe;
-      sigemptyset(&pipe);
-      sigaddset(&pipe, SIGPIPE);
-      sigprocmask(SIG_BLOCK, &pipe, nullptr);
-      if (!writeStandardOutput(line)) {
-        std::snprintf(message, sizeof message, "quorvane: cannot write the result to standard output: %s\n",
-                      std::strerror(errno));
-        code = 2;
-      }
-    }
+  if (toStdout && !writeStandardOutput(line)) {
+    std::snprintf(message, sizeof message, "quorvane: cannot write the result to standard output: %s\n",
+                  std::strerror(errno));
+    code = 2;
   }
   if (message[0]) holdOutput(HeldStream::stdErr, message);
   exitProgram(code);

@@ -297,6 +297,7 @@ TEST_P(OutputThroughTest, DevicesAndFifosAreWrittenThrough) {
   int reader = c.reader ? open(node.c_str(), O_RDONLY | O_NONBLOCK) : -1;
   mem.keys("n").keys(rawkey::kEnter);
   EXPECT_EQ(run({"--output=" + target, "*.*"}), c.code);
+  EXPECT_TRUE(mem.handedBack);  // before the write: the reader may take the terminal at once
   char got[4096] = "";
   if (reader >= 0) {
     ssize_t n = read(reader, got, sizeof got - 1);
