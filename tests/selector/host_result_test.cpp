@@ -219,10 +219,13 @@ TEST_F(HostResultTest, DefaultFormIsUnchanged) {
   setConsoleBackend(&mem);
 }
 
+// FILE's directory taken away while the window is up.
 TEST_F(HostResultTest, OutputThatCannotBeWrittenExitsTwoWithAMessage) {
   file("notes.txt");
   mem.keys("n").keys(rawkey::kEnter);
   std::string missing = tmp + ".nodir/result";
+  fs::create_directory(tmp + ".nodir");
+  mem.onWait = [&](MemoryConsole&) { fs::remove(tmp + ".nodir"); };
   EXPECT_EQ(run({"--output=" + missing, "*.*"}), 2);
   std::string err = heldOutput(HeldStream::stdErr);
   EXPECT_NE(err.find("quorvane: cannot write the result to " + missing + ": No such file or directory"),
@@ -230,6 +233,30 @@ TEST_F(HostResultTest, OutputThatCannotBeWrittenExitsTwoWithAMessage) {
       << err;
   EXPECT_EQ(cursor(), std::make_pair(24, 0));  // the screen given back all the same
   EXPECT_FALSE(exists("MURAVELT.$$$"));
+}
+
+// A FILE that cannot be written for want of its directory is told at once,
+// before the user chooses anything.
+TEST_F(HostResultTest, OutputInADirectoryThatIsNotThereIsRefusedBeforeTheWindow) {
+  file("notes.txt");
+  file("plain.txt");
+  for (std::string missing : {tmp + ".nodir/result", tmp + "/plain.txt/result"}) {
+    SCOPED_TRACE(missing);
+    resetSelectorState(selectorState());
+    mem = MemoryConsole();
+    mem.keys("n").keys(rawkey::kEnter);
+    EXPECT_EQ(run({"--output=" + missing, "*.*"}), 2);
+    EXPECT_EQ(mem.waits, 0);  // no window, no key read
+    std::string err = heldOutput(HeldStream::stdErr);
+    EXPECT_NE(err.find("quorvane: cannot write the result to " + missing + ": "), std::string::npos) << err;
+  }
+  // QUORVANE_OPTS's FILE gives way to the command line's, which is checked.
+  setenv("QUORVANE_OPTS", ("--output=" + tmp + ".nodir/result").c_str(), 1);
+  resetSelectorState(selectorState());
+  mem = MemoryConsole();
+  mem.keys("n").keys(rawkey::kEnter);
+  EXPECT_EQ(run({"--output=" + out, "*.*"}), 0);
+  EXPECT_EQ(slurp(out), tmp + "/notes.txt\n");
 }
 
 TEST_F(HostResultTest, OutputOntoASymbolicLinkReplacesTheLinkNotItsTarget) {
