@@ -32,6 +32,10 @@ struct ConsoleBackend {
   // it changes (each side within the least and the most vio.h names). The
   // memory back end leaves the size to the test (setScreenSize).
   virtual void fitScreenToTerminal() {}
+  // Gives the terminal back ahead of the exit, for output that a reader acts
+  // on at once (a pipe to a program that uses the terminal next); the screen
+  // stays as last drawn and exitProcess hands back nothing more.
+  virtual void handBack() {}
   // Hands the terminal back and ends the process; never returns. The memory
   // back end throws ProgramExit instead, for the test to catch.
   [[noreturn]] virtual void exitProcess(int code) = 0;

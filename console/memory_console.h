@@ -29,7 +29,9 @@ struct MemoryConsole : ConsoleBackend {
 
   bool stdoutScreen = true;  // false: help lines go to stdoutText
   std::string stdoutText;
-  int stdoutErrno = 0;  // what stdoutError reports: a test's failing stream
+  int stdoutErrno = 0;                // what stdoutError reports: a test's failing stream
+  bool handedBack = false;            // handBack was called
+  bool stdoutBeforeHandBack = false;  // standard output was written while the terminal was held
 
   bool exited = false;
   int exitCode = -1;
@@ -51,7 +53,11 @@ struct MemoryConsole : ConsoleBackend {
   bool keyWaiting() override;
   void flushKeys() override;
   bool stdoutIsScreen() override { return stdoutScreen; }
-  void writeStdout(const char* text, size_t length) override { stdoutText.append(text, length); }
+  void writeStdout(const char* text, size_t length) override {
+    stdoutText.append(text, length);
+    if (!handedBack) stdoutBeforeHandBack = true;
+  }
+  void handBack() override { handedBack = true; }
   int stdoutError() override { return stdoutErrno; }
   [[noreturn]] void exitProcess(int code) override;
 };

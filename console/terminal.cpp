@@ -48,6 +48,7 @@ struct TerminalConsole : ConsoleBackend {
   bool drawnOnce = false;
   bool fitScreen = false;     // the screen takes the terminal's size
   bool resizeUnseen = false;  // a new size the program's hook has not run for
+  bool handedBack = false;
 
   int readKeyByte() override;
   bool keyWaiting() override;
@@ -64,6 +65,7 @@ struct TerminalConsole : ConsoleBackend {
   }
   bool reserveDrawing() override;
   void fitScreenToTerminal() override;
+  void handBack() override;
   [[noreturn]] void exitProcess(int code) override;
 
   bool takeSize();
@@ -237,7 +239,9 @@ void TerminalConsole::progress() {
   if (nowMs() - lastDrawMs >= kProgressIntervalMs) draw();
 }
 
-void TerminalConsole::exitProcess(int code) {
+void TerminalConsole::handBack() {
+  if (handedBack) return;
+  handedBack = true;
   // On the normal screen what was drawn last stays: show it all, with the
   // cursor where the program left it, for the shell to carry on from.
   if (!options.alternateScreen) {
@@ -249,6 +253,13 @@ void TerminalConsole::exitProcess(int code) {
   sigset_t old;
   blockTerminalSignals(&old);
   handBackTerminalForGood();
+  restoreSignalMask(&old);
+}
+
+void TerminalConsole::exitProcess(int code) {
+  handBack();
+  sigset_t old;
+  blockTerminalSignals(&old);
   writeHeldOutput(false);
   std::exit(code);
 }

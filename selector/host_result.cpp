@@ -4,7 +4,10 @@
 // directory is the host directory its console path resolves to (as the
 // listing itself reads it), a listed name keeps its exact bytes, and a typed
 // path resolves as far as it exists, the rest kept as typed.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +38,62 @@ std::string hostOfConsolePath(const char* path) {
   return hostPath(full);
 }
 
+bool writesThrough(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
+
+// Whether no one but this user and root can put a name in path's directory
+// (/dev, /proc/self/fd): a link there is the system's, not a planted one.
+bool directoryOnlyOursOrRoot(const char* path) {
+  char dir[ReplaceTarget::kMax];
+  const char* slash = std::strrchr(path, '/');
+  size_t n = slash ? size_t(slash - path) : 0;
+  if (n == 0) {
+    dir[0] = slash ? '/' : '.';
+    n = 1;
+  } else {
+    std::memcpy(dir, path, n);
+  }
+  dir[n] = 0;
+  struct stat st;
+  return stat(dir, &st) == 0 && (st.st_uid == 0 || st.st_uid == geteuid()) &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// FILE as the caller named it: a device or a FIFO there (/dev/null, a
+// process substitution) is the caller's choice and written through, never
+// replaced by a file; so is a device or FIFO that a link names from a
+// directory no one else can write into (/dev/stdout, /dev/fd/3). Anything
+// else is replaced whole: every link to a file, and every link planted in a
+// shared directory. Async-signal-safe.
+int writeOutputFile(const ReplaceTarget& t, const char* data, size_t length) {
+  if (!t.valid) return ENAMETOOLONG;
+  struct stat st;
+  if (lstat(t.path, &st) != 0) return replaceFile(t, data, length);
+  bool through = writesThrough(st.st_mode);
+  // A link to a file is replaced wherever it stands: only a device or a FIFO
+  // is ever written through one.
+  if (S_ISLNK(st.st_mode) && directoryOnlyOursOrRoot(t.path) && stat(t.path, &st) == 0)
+    through = writesThrough(st.st_mode);
+  if (!through) return replaceFile(t, data, length);
+  if (length == 0) return 0;  // nothing to hand on: not even opened
+  // Not waited on: a FIFO that no one reads is a result not handed on.
+  int fd = open(t.path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int err = 0;
+  while (length > 0 && err == 0) {
+    ssize_t w = write(fd, data, length);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      err = w < 0 ? errno : EIO;
+    } else {
+      data += w;
+      length -= size_t(w);
+    }
+  }
+  if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  return err;
+}
+
 }  // namespace
 
 void noteChosenHostPath(SelectorState& s, const char* name) {
@@ -46,8 +105,9 @@ void noteChosenHostPath(SelectorState& s, const char* name) {
 
 void noteTypedHostPath(SelectorState& s) { storeHostPath(s, hostOfConsolePath(s.result)); }
 
-void handOnHostResult(SelectorState& s) {
-  int code = s.result[0] ? 0 : 1;
+void handOnHostResult(SelectorState& s, bool listed) {
+  // Nothing listed (a path too long for its store) is a failure, not ESC.
+  int code = !listed ? 2 : s.result[0] ? 0 : 1;
   char line[kPathStore + 1] = "";
   char message[kPathStore + 4096] = "";
   if (code == 0 && !s.hostResultFits) {
@@ -56,33 +116,40 @@ void handOnHostResult(SelectorState& s) {
   } else if (code == 0) {
     std::snprintf(line, sizeof line, "%s\n", s.hostResult);
   }
-  if (code != 2 && s.form == ResultForm::output) {
-    int err = replaceFile(s.output, line, std::strlen(line));
+  writeScreen(s.saved);
+  VioSetCurPos(screenLastRow(), 0);
+  bool toFile = (code != 2 || !listed) && s.form == ResultForm::output;
+  bool toStdout = code == 0 && s.form == ResultForm::print;
+  if (toStdout && consoleBackend().stdoutIsScreen()) {
+    // Printed on the shell's screen once the terminal is given back.
+    holdOutput(HeldStream::stdOut, line);
+    toStdout = false;
+  }
+  if (toFile || toStdout) {
+    // The reader may use the terminal as soon as the line comes (a loop
+    // that views each file, /dev/stdout into a pipe): the terminal is given
+    // back first.
+    consoleBackend().handBack();
+    // A closed pipe is a result not written, not a signal ending.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe, nullptr);
+  }
+  if (toFile) {
+    int err = writeOutputFile(s.output, line, std::strlen(line));
     if (err != 0) {
       std::snprintf(message, sizeof message, "quorvane: cannot write the result to %s: %s\n", s.output.path,
                     std::strerror(err));
       code = 2;
     }
-  } else if (code == 0) {
-    if (consoleBackend().stdoutIsScreen()) {
-      // Printed on the shell's screen once the terminal is given back.
-      holdOutput(HeldStream::stdOut, line);
-    } else {
-      // A closed pipe is a result not written, not a signal ending.
-      sigset_t pipe;
-      sigemptyset(&pipe);
-      sigaddset(&pipe, SIGPIPE);
-      sigprocmask(SIG_BLOCK, &pipe, nullptr);
-      if (!writeStandardOutput(line)) {
-        std::snprintf(message, sizeof message, "quorvane: cannot write the result to standard output: %s\n",
-                      std::strerror(errno));
-        code = 2;
-      }
-    }
   }
   g_armed = 0;
-  writeScreen(s.saved);
-  VioSetCurPos(screenLastRow(), 0);
+  if (toStdout && !writeStandardOutput(line)) {
+    std::snprintf(message, sizeof message, "quorvane: cannot write the result to standard output: %s\n",
+                  std::strerror(errno));
+    code = 2;
+  }
   if (message[0]) holdOutput(HeldStream::stdErr, message);
   exitProgram(code);
 }
@@ -98,13 +165,13 @@ bool hostFormChosen() { return g_hostForm != 0; }
 void writeHostCancelSignalSafe() {
   if (!g_armed) return;
   g_armed = 0;
-  if (g_target && g_target->valid) replaceFile(*g_target, "", 0);
+  if (g_target && g_target->valid) writeOutputFile(*g_target, "", 0);
 }
 
 int hostResultWithoutTerminal(const LongOptions& o, const char* why) {
   std::fprintf(stderr, "quorvane: no terminal to show the selector on (%s)\n", why);
   if (o.form == ResultForm::output) {
-    int err = replaceFile(o.output, "", 0);
+    int err = writeOutputFile(o.output, "", 0);
     if (err != 0)
       std::fprintf(stderr, "quorvane: cannot write the result to %s: %s\n", o.output.path,
                    std::strerror(err));

@@ -1,7 +1,9 @@
 // The selector's long options: --print and --output=FILE (the host form of
-// the result), --fit (a screen of the terminal's size), --help and --version, read from QUORVANE_OPTS and
-// then from the arguments before the pattern. No pattern begins with "--", and "--" alone ends the options,
-// so every positional argument means what it did.
+// the result), --fit (a screen of the terminal's size), --help and --version,
+// read from QUORVANE_OPTS and then from the arguments before the pattern. No
+// pattern begins with "--", and "--" alone ends the options, so every
+// positional argument means what it did.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -151,6 +153,20 @@ bool readLongOptions(LongOptions& o, int argc, char** argv) {
     if (o.help || o.version) break;
   }
   o.taken = i - 1;
+  // FILE in a directory that is not there is told before the window, not
+  // after the user has chosen.
+  if (o.form == ResultForm::output && !o.help && !o.version) {
+    std::string dir = o.output.path;
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    struct stat st;
+    int err = stat(dir.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (err != 0) {
+      std::snprintf(o.error, sizeof o.error, "quorvane: cannot write the result to %s: %s\n", o.output.path,
+                    std::strerror(err));
+      return false;
+    }
+  }
   return true;
 }
 

@@ -155,8 +155,9 @@ int takeLongOptions(SelectorState& s, int argc, char** argv);
 void noteChosenHostPath(SelectorState& s, const char* name);
 void noteTypedHostPath(SelectorState& s);
 // Hands the host form on (standard output or FILE), restores the screen and
-// exits: 0 for a file, 1 after ESC, 2 when it cannot be written.
-[[noreturn]] void handOnHostResult(SelectorState& s);
+// exits: 0 for a file, 1 after ESC, 2 when it cannot be written or nothing
+// could be listed (FILE then left empty).
+[[noreturn]] void handOnHostResult(SelectorState& s, bool listed);
 // Armed once the options name a host form, until it is handed on; the signal
 // ending's result: FILE made empty, nothing printed. Async-signal-safe.
 void armHostCancel(const SelectorState& s);

@@ -292,7 +292,7 @@ int quorvaneMain(int argc, char** argv) {
     s.result[0] = 0;
   if (s.form != ResultForm::resultFile) {
     if (!fits) addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
-    handOnHostResult(s);
+    handOnHostResult(s, fits);
   }
 
   upperCaseResult(s.result);

@@ -125,6 +125,20 @@ TEST_F(ManExample, QuorvanePagePrintsTheHostPath) {
   EXPECT_FALSE(fs::exists(dir / "MURAVELT.$$$"));
 }
 
+// The name is the script's data, never part of a command: & and | in it
+// are printed as they are.
+TEST_F(ManExample, QuorvanePagePrintsANameOfShellAndSedCharactersAsItIs) {
+  std::ofstream(dir / "b&c|d.txt") << "one line\n";
+  startScript("quorvane.1", 1);
+  ASSERT_TRUE(run.waitForText(" b&c|d.txt")) << run.screen().dump();
+  run.send("b");
+  run.settle();
+  run.send(e2e::keys::kEnter);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_TRUE(run.screen().contains(dir.string() + "/b&c|d.txt: 1")) << run.screen().dump();
+}
+
 TEST_F(ManExample, QuorvanePagePrintSaysSoWhenNothingIsChosen) {
   startScript("quorvane.1", 1);
   ASSERT_TRUE(run.waitForText(" notes.txt")) << run.screen().dump();

@@ -2,7 +2,10 @@
 // file's host path with its exact bytes, the exit status tells chosen from
 // cancelled from not written, QUORVANE_OPTS comes before the command line,
 // and without these options nothing changes.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "selector_fixture.h"
 
@@ -178,6 +181,19 @@ TEST_F(HostResultTest, EscPrintsNothingAndExitsOne) {
   EXPECT_FALSE(exists("MURAVELT.$$$"));
 }
 
+// A reader of the pipe may take the terminal as soon as the line comes
+// (quorvane --print | while read -r f; do kavo "$f"; done): the terminal is
+// given back before the line is written.
+TEST_F(HostResultTest, PrintedToAPipeOnlyOnceTheTerminalIsGivenBack) {
+  file("notes.txt");
+  mem.stdoutScreen = false;
+  mem.keys("n").keys(rawkey::kEnter);
+  EXPECT_EQ(run({"--print", "*.*"}), 0);
+  EXPECT_EQ(mem.stdoutText, tmp + "/notes.txt\n");
+  EXPECT_TRUE(mem.handedBack);
+  EXPECT_FALSE(mem.stdoutBeforeHandBack);
+}
+
 TEST_F(HostResultTest, EscLeavesTheOutputFileEmptyAndExitsOne) {
   std::ofstream(out) << "a stale result\n";
   mem.keys(rawkey::kEsc);
@@ -203,10 +219,13 @@ TEST_F(HostResultTest, DefaultFormIsUnchanged) {
   setConsoleBackend(&mem);
 }
 
+// FILE's directory taken away while the window is up.
 TEST_F(HostResultTest, OutputThatCannotBeWrittenExitsTwoWithAMessage) {
   file("notes.txt");
   mem.keys("n").keys(rawkey::kEnter);
   std::string missing = tmp + ".nodir/result";
+  fs::create_directory(tmp + ".nodir");
+  mem.onWait = [&](MemoryConsole&) { fs::remove(tmp + ".nodir"); };
   EXPECT_EQ(run({"--output=" + missing, "*.*"}), 2);
   std::string err = heldOutput(HeldStream::stdErr);
   EXPECT_NE(err.find("quorvane: cannot write the result to " + missing + ": No such file or directory"),
@@ -214,6 +233,30 @@ TEST_F(HostResultTest, OutputThatCannotBeWrittenExitsTwoWithAMessage) {
       << err;
   EXPECT_EQ(cursor(), std::make_pair(24, 0));  // the screen given back all the same
   EXPECT_FALSE(exists("MURAVELT.$$$"));
+}
+
+// A FILE that cannot be written for want of its directory is told at once,
+// before the user chooses anything.
+TEST_F(HostResultTest, OutputInADirectoryThatIsNotThereIsRefusedBeforeTheWindow) {
+  file("notes.txt");
+  file("plain.txt");
+  for (std::string missing : {tmp + ".nodir/result", tmp + "/plain.txt/result"}) {
+    SCOPED_TRACE(missing);
+    resetSelectorState(selectorState());
+    mem = MemoryConsole();
+    mem.keys("n").keys(rawkey::kEnter);
+    EXPECT_EQ(run({"--output=" + missing, "*.*"}), 2);
+    EXPECT_EQ(mem.waits, 0);  // no window, no key read
+    std::string err = heldOutput(HeldStream::stdErr);
+    EXPECT_NE(err.find("quorvane: cannot write the result to " + missing + ": "), std::string::npos) << err;
+  }
+  // QUORVANE_OPTS's FILE gives way to the command line's, which is checked.
+  setenv("QUORVANE_OPTS", ("--output=" + tmp + ".nodir/result").c_str(), 1);
+  resetSelectorState(selectorState());
+  mem = MemoryConsole();
+  mem.keys("n").keys(rawkey::kEnter);
+  EXPECT_EQ(run({"--output=" + out, "*.*"}), 0);
+  EXPECT_EQ(slurp(out), tmp + "/notes.txt\n");
 }
 
 TEST_F(HostResultTest, OutputOntoASymbolicLinkReplacesTheLinkNotItsTarget) {
@@ -229,6 +272,90 @@ TEST_F(HostResultTest, OutputOntoASymbolicLinkReplacesTheLinkNotItsTarget) {
   EXPECT_EQ(slurp(out), tmp + "/notes.txt\n");
   EXPECT_EQ(slurp(victim), "keep me\n");
 }
+
+// A FIFO or a device named as FILE is the caller's own (a process
+// substitution, /dev/null, /dev/stdout through the system's link): written
+// through, never replaced by a file. A link to one is followed only from a
+// directory no one else can write into.
+struct OutputThroughCase {
+  const char* name;
+  const char* where;  // "fifo", "device", "privateLink", "sharedLink", "privateFile"
+  bool reader;        // the FIFO is open for reading
+  int code;
+  bool through;  // the line reaches the FIFO (or the device), which stays
+};
+
+void PrintTo(const OutputThroughCase& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const OutputThroughCase kOutputThroughCases[] = {
+    {"FifoWithAReader",               "fifo",        true,  0, true},
+    {"FifoNoOneReadsIsNotWaitedOn",   "fifo",        false, 2, true},
+    {"CharacterDevice",               "device",      false, 0, true},
+    {"LinkInAPrivateDirectory",       "privateLink", true,  0, true},
+    {"LinkInASharedDirectoryReplaced", "sharedLink", true,  0, false},
+    {"LinkToAFileIsReplacedEvenInAPrivateDirectory", "privateFile", false, 0, false},
+};
+// clang-format on
+
+struct OutputThroughTest : HostResultTest, ::testing::WithParamInterface<OutputThroughCase> {};
+
+TEST_P(OutputThroughTest, DevicesAndFifosAreWrittenThrough) {
+  const OutputThroughCase& c = GetParam();
+  std::string where = c.where;
+  file("notes.txt");
+  std::string node = tmp + "/zz.node";  // after notes.txt, which "n" finds
+  if (where == "device") {
+    if (geteuid() != 0) GTEST_SKIP() << "only root makes a device";
+    ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);  // as /dev/null
+  } else if (where == "privateFile") {
+    std::ofstream(node) << "an older result that is longer\n";
+  } else {
+    ASSERT_EQ(mkfifo(node.c_str(), 0600), 0);
+  }
+  std::string target = node;
+  if (where != "fifo" && where != "device") {
+    std::string dir = tmp + (where == "sharedLink" ? "/shared" : "/private");
+    fs::create_directory(dir);
+    ASSERT_EQ(chmod(dir.c_str(), where == "sharedLink" ? 01777 : 0700), 0);
+    target = dir + "/result";
+    fs::create_symlink(node, target);
+  }
+  int reader = c.reader ? open(node.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+  mem.keys("n").keys(rawkey::kEnter);
+  EXPECT_EQ(run({"--output=" + target, "*.*"}), c.code);
+  EXPECT_TRUE(mem.handedBack);  // before the write: the reader may take the terminal at once
+  char got[4096] = "";
+  if (reader >= 0) {
+    ssize_t n = read(reader, got, sizeof got - 1);
+    got[n > 0 ? n : 0] = 0;
+    close(reader);
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(node.c_str(), &st), 0);
+  EXPECT_TRUE(where == "device"        ? S_ISCHR(st.st_mode)
+              : where == "privateFile" ? S_ISREG(st.st_mode)
+                                       : S_ISFIFO(st.st_mode));
+  if (where == "privateFile") {
+    EXPECT_EQ(slurp(node), "an older result that is longer\n");  // what the link named is untouched
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(slurp(target), tmp + "/notes.txt\n");
+  }
+  if (c.reader) {
+    EXPECT_EQ(got, c.through ? tmp + "/notes.txt\n" : "");
+  }
+  if (where == "sharedLink") {
+    EXPECT_EQ(slurp(target), tmp + "/notes.txt\n");
+  }
+  if (c.code == 2) {
+    EXPECT_NE(std::string(heldOutput(HeldStream::stdErr)).find("No such device or address"),
+              std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, OutputThroughTest, ::testing::ValuesIn(kOutputThroughCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostResultTest, OutputIntoAReadOnlyDirectoryExitsTwo) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";

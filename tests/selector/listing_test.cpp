@@ -304,6 +304,32 @@ TEST_F(DeepPaths, WorkingDirectoryDeeperThanAStoreIsRefusedAtStartUp) {
   EXPECT_EQ(readFile(deep + "/MURAVELT.$$$"), upper(cpath("top.txt")) + "\r\n");
 }
 
+// In the host form a working directory too deep to list is a failure (2),
+// never the ESC of a user (1): nothing printed, FILE left empty.
+TEST_F(DeepPaths, WorkingDirectoryDeeperThanAStoreFailsTheHostForm) {
+  std::string deep;
+  for (int i = 1; i <= 14; ++i)
+    deep += (i > 1 ? "/" : "") + std::string("directory_level_") + char('0' + i / 10) + char('0' + i % 10);
+  file(deep + "/target.txt");
+  file(deep + "/out.txt", "a stale result\n");
+  ASSERT_EQ(chdir((tmp + "/" + deep).c_str()), 0);
+  for (const char* form : {"--print", "--output=out.txt"}) {
+    SCOPED_TRACE(form);
+    resetSelectorState(selectorState());
+    mem = MemoryConsole();
+    mem.stdoutScreen = false;
+    mem.keys("t" + rawkey::kEnter);
+    EXPECT_EQ(run({form, "*.*"}), 2);
+    EXPECT_EQ(mem.waits, 0);
+    EXPECT_EQ(mem.stdoutText, "");
+    EXPECT_STREQ(heldOutput(HeldStream::stdOut), "");
+    EXPECT_NE(std::string(pendingExitMessage()).find("path to list is longer than 259 characters"),
+              std::string::npos);
+  }
+  EXPECT_EQ(readFile(deep + "/out.txt"), "");
+  EXPECT_FALSE(exists(deep + "/MURAVELT.$$$"));
+}
+
 // During a run, Enter on a directory that could not be listed (its pattern
 // would not fit) does nothing, as Enter on a name too long for its store:
 // the pass goes on with the cursor where it was.

@@ -72,6 +72,13 @@ TEST_F(ViewerTest, DoubleDashOpensANameBeginningWithADash) {
   EXPECT_STREQ(heldOutput(HeldStream::stdErr), "");
 }
 
+// The usage names the search and go-to keys beside the others.
+TEST(ViewerUsage, NamesTheSearchAndGoToKeys) {
+  std::string usage = viewerUsageText();
+  for (const char* key : {"/ or F7", "? search", "N again", "30G", "50%"})
+    EXPECT_NE(usage.find(key), std::string::npos) << key;
+}
+
 struct InfoCase {
   std::vector<std::string> args;
   const char* text;  // "help", "version" or null
