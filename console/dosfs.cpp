@@ -174,7 +174,7 @@ void fill(FileFindBuf* buf, const char* name, uint8_t attr) {
 }
 
 // Reads on to the search's next match and fills buf with it; false (and the
-// stream closed) at the end of the directory.
+// directory closed) at its end.
 bool nextMatch(Search& s, FileFindBuf* buf) {
   while (s.dir >= 0) {
     if (s.next >= s.end) {
