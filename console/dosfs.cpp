@@ -3,6 +3,7 @@
 #include "console/dosfs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,13 +132,18 @@ bool wildMatch(const std::string& pattern, const std::string& name) {
   return false;
 }
 
-// A search reads its directory as it goes: the stream stays open between
+// A search reads its directory as it goes: the directory stays open between
 // calls and is closed at the end, when the handle starts another search, or
 // when the caller closes it. A caller that stops early (the selector at its
-// cap) has only read what it took.
+// cap) has only read what it took. Entries come a small block at a time: the
+// kernel's work on a large hashed directory grows with the entries it hands
+// out, and a stream's usual 32 KB buffer would fetch a thousand at once.
 struct Search {
+  static constexpr size_t kBlock = 4096;
   uint16_t handle = 0;
-  DIR* dir = nullptr;
+  int dir = -1;               // the directory, while the search is open
+  std::vector<char> entries;  // the block read last, and where in it the next entry is
+  size_t next = 0, end = 0;
   std::string pattern;  // the name part, as given
   bool wild = false;    // false: one name, so the first match ends the search
   bool atRoot = false;  // "." and ".." are not reported
@@ -155,8 +161,9 @@ Search& searchFor(uint16_t handle) {
 }
 
 void endSearch(Search& s) {
-  if (s.dir) closedir(s.dir);
-  s.dir = nullptr;
+  if (s.dir >= 0) close(s.dir);
+  s.dir = -1;
+  s.next = s.end = 0;
 }
 
 void fill(FileFindBuf* buf, const char* name, uint8_t attr) {
@@ -168,11 +175,17 @@ void fill(FileFindBuf* buf, const char* name, uint8_t attr) {
 }
 
 // Reads on to the search's next match and fills buf with it; false (and the
-// stream closed) at the end of the directory.
+// directory closed) at its end.
 bool nextMatch(Search& s, FileFindBuf* buf) {
-  while (s.dir) {
-    dirent* e = readdir(s.dir);
-    if (!e) break;
+  while (s.dir >= 0) {
+    if (s.next >= s.end) {
+      ssize_t got = getdents64(s.dir, s.entries.data(), s.entries.size());
+      if (got <= 0) break;
+      s.next = 0;
+      s.end = size_t(got);
+    }
+    const dirent64* e = reinterpret_cast<const dirent64*>(s.entries.data() + s.next);
+    s.next += e->d_reclen;
     const char* name = e->d_name;
     bool dotName = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
     if (name[0] == '.' && (!dotName || s.atRoot)) continue;
@@ -186,7 +199,7 @@ bool nextMatch(Search& s, FileFindBuf* buf) {
       mode = S_IFREG;
     else {
       struct stat st;
-      if (fstatat(dirfd(s.dir), name, &st, 0) != 0) continue;  // dangling link
+      if (fstatat(s.dir, name, &st, 0) != 0) continue;  // dangling link
       mode = st.st_mode;
     }
     uint8_t attr;
@@ -341,8 +354,9 @@ int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, File
     if (fullPath(probe.c_str(), full, sizeof full)) atRoot = std::strlen(full) == 3;
   }
 
-  s.dir = opendir(dir.c_str());
-  if (!s.dir) return kPathNotFound;
+  s.dir = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (s.dir < 0) return kPathNotFound;
+  s.entries.resize(Search::kBlock);
   s.pattern = namePattern;
   s.wild = namePattern.find_first_of("*?") != std::string::npos;
   s.atRoot = atRoot;

@@ -33,7 +33,7 @@ int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, File
 // The next match; non-zero at the end. The directory is read as the search
 // goes, so an entry made or removed meanwhile may or may not be reported.
 int DosFindNext(uint16_t handle, FileFindBuf* buf, size_t bufLength, uint16_t* count);
-// Ends the search on `handle` and gives back its directory stream (a search
+// Ends the search on `handle` and gives back its open directory (a search
 // that ran to its end, or is replaced, gives it back by itself); non-zero for
 // a handle that never searched.
 int DosFindClose(uint16_t handle);

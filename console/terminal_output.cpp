@@ -1,6 +1,7 @@
 // The incremental renderer. A frame: logged scrolls that pay off become
 // terminal scrolls inside a scroll region (a window's too, when the rest of
-// its rows stands still), and so do rows redrawn one line on; then each
+// its rows stands still), and so do rows redrawn one line on, each scroll
+// priced by the bytes the whole frame would send with it and without; then each
 // changed cell is drawn, with the fewest cursor moves and colour changes we
 // can manage, a run of one cell repeated by the terminal, and a blank row end
 // erased rather than written.

@@ -1,5 +1,9 @@
+#include <dirent.h>
+
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "console/dosfs.h"
 #include "selector_fixture.h"
@@ -231,6 +235,18 @@ TEST_P(CapacityTest, WarnsAtTheFullList) {
   }
   EXPECT_STREQ(selectorState().list.entries[0].text, " <KEY-IT-IN>");
   EXPECT_STREQ(selectorState().list.entries[2].text, " ..");
+  // The files listed are the first the directory gives, sorted: those past
+  // the full list are never taken.
+  std::vector<std::string> expected;
+  DIR* d = opendir(tmp.c_str());
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.' && int(expected.size()) < c.count - 3)
+      expected.push_back(std::string(" ") + e->d_name);
+  closedir(d);
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> listed;
+  for (int i = 3; i < selectorState().list.count; ++i) listed.push_back(selectorState().list.entries[i].text);
+  EXPECT_EQ(listed, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, CapacityTest,
