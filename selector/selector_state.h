@@ -132,9 +132,9 @@ struct LongOptions {
   ResultForm form = ResultForm::resultFile;
   ReplaceTarget output{};
   bool help = false, version = false;
-  bool fit = false;      // --fit
-  int taken = 0;         // arguments used up after the program name
-  char error[512] = "";  // why the options cannot be taken; empty when they can
+  bool fit = false;                            // --fit
+  int taken = 0;                               // arguments used up after the program name
+  char error[ReplaceTarget::kMax + 128] = "";  // why the options cannot be taken; empty when they can
 };
 // False when they are wrong (o.error says why).
 bool readLongOptions(LongOptions& o, int argc, char** argv);
