@@ -43,10 +43,16 @@ struct MemoryConsole : ConsoleBackend {
 
   int readKeyByte() override;
   bool keyWaiting() override;
+  // A poll (0 ms) sees only what is typed; a wait is the moment the program
+  // waits with nothing typed, as readKeyByte's: the next batch comes.
+  bool awaitKey(int timeoutMs) override;
   void flushKeys() override;
   bool stdoutIsScreen() override { return stdoutScreen; }
   void writeStdout(const char* text, size_t length) override { stdoutText.append(text, length); }
   [[noreturn]] void exitProcess(int code) override;
+
+ private:
+  void nextBatch();  // with nothing typed: the wait, and the next batch
 };
 
 // Raw key bytes for the common extended keys, for building scripts.
@@ -54,9 +60,11 @@ namespace rawkey {
 inline std::string ext(int scan, int prefix = 224) { return std::string{char(prefix), char(scan)}; }
 inline const std::string kUp = ext(72), kDown = ext(80), kLeft = ext(75), kRight = ext(77);
 inline const std::string kHome = ext(71), kEnd = ext(79), kPgUp = ext(73), kPgDn = ext(81);
-inline const std::string kCtrlHome = ext(119), kCtrlEnd = ext(117), kCtrlPgUp = ext(132), kCtrlPgDn = ext(118);
+inline const std::string kCtrlHome = ext(119), kCtrlEnd = ext(117), kCtrlPgUp = ext(132),
+                         kCtrlPgDn = ext(118);
 inline const std::string kCtrlLeft = ext(115), kCtrlRight = ext(116);
-inline const std::string kF1 = ext(59, 0), kF2 = ext(60, 0), kF3 = ext(61, 0), kF5 = ext(63, 0), kF10 = ext(68, 0);
+inline const std::string kF1 = ext(59, 0), kF2 = ext(60, 0), kF3 = ext(61, 0), kF5 = ext(63, 0),
+                         kF10 = ext(68, 0);
 inline const std::string kShiftTab = ext(15, 0);
 inline const std::string kEsc = "\x1b", kEnter = "\r", kTab = "\t", kBackspace = "\b";
 }  // namespace rawkey

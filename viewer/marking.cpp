@@ -19,8 +19,8 @@ struct Marking {
   int halfWidth = 0;
   uint8_t markAttr = 0;
   int row = 0;  // the screen row of the current line's characters
-  int currentLine = 0;
-  int endLine = 0;
+  int64_t currentLine = 0;
+  int64_t endLine = 0;
   std::FILE* file = nullptr;
   ~Marking() {  // a run ended by a test's key script still closes it
     if (file) std::fclose(file);
@@ -77,7 +77,7 @@ void shorten(ViewerState& s, Marking& m, long k) {
 }
 
 void toLineEnd(ViewerState& s, Marking& m) {
-  if (m.currentLine >= s.table.lineCount) return;
+  if (m.currentLine >= knownLines(s)) return;
   int n = lineEndLength(s, m.currentLine);
   if (n <= m.fieldStart) return;  // the line ends before the field: leave the field alone
   m.fieldLength = clampMost(n - m.fieldStart);
@@ -121,7 +121,7 @@ void cannotSave(ViewerState& s) {
 
 }  // namespace
 
-void markField(ViewerState& s, int currentLine, int endLine) {
+void markField(ViewerState& s, int64_t currentLine, int64_t endLine) {
   Marking m;
   m.currentLine = currentLine;
   m.endLine = endLine;

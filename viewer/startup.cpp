@@ -1,6 +1,9 @@
 // The viewer's main flow from the command line to the first paint, and every
 // way out: the failure messages with their key, the earlier screen given
 // back, the cursor hidden, the exit code.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -45,6 +48,22 @@ int openNamedFile(const char* name) {
   return fd;
 }
 
+bool openNamedWide(ViewerState& s, const char* name, bool standardInput) {
+  if (standardInput) return openWideInput(s, name, true);
+  std::string path = hostPath(name);
+  if (!path.empty() && openWideInput(s, path.c_str(), false)) return true;
+  return path != name && openWideInput(s, name, false);
+}
+
+// -L without a file name reads standard input when it is not the terminal,
+// or when "-" stands for it.
+bool readsStandardInput(const ViewerState& s, int argc, char** argv, int fileArg) {
+  if (!s.wideMode || fileArg < argc) return false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-") == 0) return true;
+  return !isatty(STDIN_FILENO);
+}
+
 void setUpWindow(ViewerState& s) {
   if (s.topRow != 1 || s.leftCol != 0 || s.bottomRow < fullTextBottomRow() || s.rightCol < screenLastCol()) {
     s.clearAttr = uint8_t(s.normalAttr);
@@ -76,6 +95,7 @@ void setBaseName(ViewerState& s) {
   size_t n = std::strlen(base);
   if (n > kStatusBytes - 1) n = kStatusBytes - 1;
   std::memcpy(s.statusText, base, n);
+  std::memcpy(s.statusName, s.statusText, kStatusBytes);
 }
 
 }  // namespace
@@ -84,6 +104,7 @@ ViewerState& viewerState() { return g_state; }
 
 void resetViewerState() {
   if (g_state.inputFd >= 0) closeInputFile(g_state.inputFd);
+  closeWideInput(g_state);
   releaseViewerMemory();
   g_state = ViewerState{};
 }
@@ -111,7 +132,9 @@ int kavoMain(int argc, char** argv) {
   s.statusText[kStatusBytes - 1] = '\0';
   std::memcpy(s.keyHelpText, kKeyHelp, sizeof kKeyHelp);
 
+  parseEnvironmentOptions(s, std::getenv("KAVO"));
   int fileArg = parseOptions(s, argc, argv);
+  const bool standardInput = readsStandardInput(s, argc, argv, fileArg);
 
   VioGetCurType(&s.cursorShape);
   CursorType shown = s.cursorShape;
@@ -132,27 +155,32 @@ int kavoMain(int argc, char** argv) {
 
   // A record length outside what a record can be is refused like a missing name.
   bool badRecordLength = s.recordLength < 0 || s.recordLength > 4096;
-  if (argc < 2 || argv[1][0] == '?' || fileArg >= argc || badRecordLength) {
+  if ((argc < 2 && !standardInput) || (argc >= 2 && argv[1][0] == '?') ||
+      (fileArg >= argc && !standardInput) || badRecordLength) {
     showUsageScreen(s);
     writeScreen(*s.savedScreen);
     quitViewer(s, 2);
   }
-  s.fileName = argv[fileArg];
+  s.fileName = standardInput ? "-" : argv[fileArg];
 
   s.lineBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
   s.hexBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
   if (!s.lineBuffer || !s.hexBuffer) insufficientMemory(s, "Any key continues...", 4);
 
-  s.inputFd = openNamedFile(s.fileName);
-  if (s.inputFd < 0) cannotOpen(s);
-  loadFile(s);
+  if (s.wideMode) {
+    if (!openNamedWide(s, s.fileName, standardInput)) cannotOpen(s);
+  } else {
+    s.inputFd = openNamedFile(s.fileName);
+    if (s.inputFd < 0) cannotOpen(s);
+    loadFile(s);
+  }
 
   setBaseName(s);
   refreshStatusLine(s, StatusForm::startUp, 1, 1);
   writeKeyHelpLine(s);
 
   s.topLine = 0;
-  s.endLine = s.table.lineCount < s.pageLines ? s.table.lineCount : s.pageLines;
+  s.endLine = knownLines(s) < s.pageLines ? knownLines(s) : s.pageLines;
   repaintWindow(s, s.topLine, s.endLine);
   runKeyLoop(s);
 }

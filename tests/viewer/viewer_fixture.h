@@ -37,6 +37,7 @@ struct ViewerTest : ::testing::Test {
     resetVideo();
     setConsoleBackend(&mem);
     setViewerMemoryBudget(-1);
+    unsetenv("KAVO");  // the user's own default options would change every screen
     oldCwd = std::filesystem::current_path();
     char templ[] = "/tmp/kavo_test_XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
