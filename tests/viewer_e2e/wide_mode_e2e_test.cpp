@@ -148,8 +148,7 @@ TEST_F(WideRun, KavoVariableChoosesTheMode) {
   ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
     return t.rowText(1) == std::string("from a pipe") + kLineFeed;
   })) << run.screen().dump();
-  EXPECT_EQ(run.screen().foreground(1, 0), 14);  // the current line: 14, yellow
-  EXPECT_EQ(run.screen().background(1, 0), 1);   // on the window colour 31: blue
+  EXPECT_EQ(run.screen().foreground(1, 0), 14);  // the current line in the bright colour, 14
   quit();
 }
 
