@@ -109,3 +109,12 @@ uint8_t* mapPages(size_t bytes, size_t populateBytes) {
 }
 
 void unmapPages(uint8_t* pages, size_t bytes) { munmap(pages, bytes); }
+
+void populatePages(uint8_t* pages, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  if (bytes > 0) madvise(pages, bytes, MADV_POPULATE_WRITE);
+#else
+  (void)pages;
+  (void)bytes;
+#endif
+}

@@ -31,3 +31,5 @@ void closeInputFile(int fd);
 // kernel can; nullptr when the mapping fails.
 uint8_t* mapPages(size_t bytes, size_t populateBytes);
 void unmapPages(uint8_t* pages, size_t bytes);
+// Makes the pages of a mapping at once where the kernel can.
+void populatePages(uint8_t* pages, size_t bytes);
