@@ -12,6 +12,9 @@
 #include <string>
 
 #include "viewer/line_scan.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -145,12 +148,38 @@ void pump(LineIndex& x, int64_t most, int waitMs) {
   }
 }
 
+// Line feeds in [p, p + n), n a multiple of 16 and at most 4080: each byte
+// lane counts to at most 255 before the lanes are summed.
+int64_t countLineFeeds(const uint8_t* p, int64_t n) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  __m128i counts = _mm_setzero_si128();
+  for (int64_t i = 0; i < n; i += 16)
+    counts =
+        _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf));
+  __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+#else
+  int64_t count = 0;
+  for (int64_t i = 0; i < n; ++i) count += p[i] == '\n';
+  return count;
+#endif
+}
+
+constexpr int64_t kCountBlock = 4080;
+
 // Scans [scanned, limit) of the data for line feeds, keeping a start every
 // kMarkEveryLines lines or kMarkEveryBytes bytes; stops once `wantComplete`
-// lines are complete.
+// lines are complete. Blocks in which no kept start and no stop can fall are
+// only counted; the others are walked line feed by line feed.
 void scanTo(LineIndex& x, int64_t limit, int64_t wantComplete) {
-  while (x.scanned < limit && x.complete < wantComplete) {
-    int64_t n = lesser(kScanBytes, limit - x.scanned);
+  for (bool firstRead = true; x.scanned < limit && x.complete < wantComplete; firstRead = false) {
+    // A few lines wanted are read for in a small piece first: the first frame waits for it.
+    int64_t guess = firstRead && wantComplete - x.complete < kScanBytes / 256
+                        ? (wantComplete - x.complete) * 256
+                        : kScanBytes;
+    int64_t n =
+        lesser(lesser(kScanBytes, limit - x.scanned), guess < 16 * kCountBlock ? 16 * kCountBlock : guess);
     int64_t got = readAt(x.fd, x.scanBuffer, n, x.scanned);
     if (got < n) {
       cutAt(x, x.scanned + got);
@@ -163,20 +192,38 @@ void scanTo(LineIndex& x, int64_t limit, int64_t wantComplete) {
     int64_t complete = x.complete, nextStart = x.nextStart;
     IndexMark last = x.marks.back();
     bool stopped = false;
-    for (const uint8_t* block = buf; block < end && !stopped; block += 64) {
-      uint64_t m = lineFeedMask(block, end);
-      if (m == 0) continue;
+    const uint8_t* block = buf;
+    for (; end - block >= kCountBlock && !stopped; block += kCountBlock) {
       const int64_t blockAt = base + (block - buf);
-      // No kept start and no stop can fall in this block: its line feeds are counted at once.
-      if (complete + 64 < last.line + kMarkEveryLines && blockAt + 65 - last.offset < kMarkEveryBytes &&
-          complete + 64 < wantComplete) {
-        complete += bitCount(m);
-        nextStart = blockAt + (63 - std::countl_zero(m)) + 1;
+      int64_t c = countLineFeeds(block, kCountBlock);
+      if (c == 0) continue;
+      if (complete + c < last.line + kMarkEveryLines &&
+          blockAt + kCountBlock - last.offset < kMarkEveryBytes && complete + c < wantComplete) {
+        complete += c;
+        const void* lf = memrchr(block, '\n', size_t(kCountBlock));
+        nextStart = blockAt + (static_cast<const uint8_t*>(lf) - block) + 1;
         continue;
       }
-      for (; m != 0; m &= m - 1) {
+      // A kept start or the stop falls in this block.
+      for (const uint8_t* p = block; p < block + kCountBlock && !stopped; p += 64) {
+        for (uint64_t m = lineFeedMask(p, block + kCountBlock); m != 0; m &= m - 1) {
+          ++complete;
+          nextStart = base + (p - buf) + std::countr_zero(m) + 1;
+          if (complete - last.line >= kMarkEveryLines || nextStart - last.offset >= kMarkEveryBytes) {
+            last = IndexMark{complete, nextStart};
+            x.marks.push_back(last);
+          }
+          if (complete >= wantComplete) {
+            stopped = true;
+            break;
+          }
+        }
+      }
+    }
+    for (; block < end && !stopped; block += 64) {
+      for (uint64_t m = lineFeedMask(block, end); m != 0; m &= m - 1) {
         ++complete;
-        nextStart = blockAt + std::countr_zero(m) + 1;
+        nextStart = base + (block - buf) + std::countr_zero(m) + 1;
         if (complete - last.line >= kMarkEveryLines || nextStart - last.offset >= kMarkEveryBytes) {
           last = IndexMark{complete, nextStart};
           x.marks.push_back(last);
