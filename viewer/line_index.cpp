@@ -108,6 +108,49 @@ const uint8_t* bytesAt(LineIndex& x, int64_t offset, int64_t* available) {
   return b->data + (offset - b->offset);
 }
 
+bool writeAt(int fd, const uint8_t* data, int64_t n, int64_t offset) {
+  int64_t written = 0;
+  while (written < n) {
+    ssize_t w = pwrite(fd, data + written, size_t(n - written), offset + written);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    written += w;
+  }
+  return true;
+}
+
+// Writes a stream's bytes at `offset` of the spool. Of a text line only the
+// bytes a view can show are kept, and its line feed: the rest is left a
+// hole, so a stream of one endless line (a device of zeros) takes no room.
+bool spoolWrite(LineIndex& x, const uint8_t* buf, int64_t n, int64_t offset) {
+  if (x.recordLength > 0) return writeAt(x.fd, buf, n, offset);
+  const uint8_t* p = buf;
+  const uint8_t* end = buf + n;
+  while (p < end) {
+    int64_t at = offset + (p - buf);
+    int64_t keepTo = x.spoolLineStart + kViewBytes;
+    if (at < keepTo) {
+      const uint8_t* stop = keepTo - at < end - p ? p + (keepTo - at) : end;
+      const void* lf = std::memchr(p, '\n', size_t(stop - p));
+      const uint8_t* to = lf ? static_cast<const uint8_t*>(lf) + 1 : stop;
+      if (!writeAt(x.fd, p, to - p, at)) return false;
+      if (lf) x.spoolLineStart = offset + (to - buf);
+      p = to;
+      continue;
+    }
+    const void* lf = std::memchr(p, '\n', size_t(end - p));
+    if (!lf) break;
+    p = static_cast<const uint8_t*>(lf);
+    if (!writeAt(x.fd, p, 1, offset + (p - buf))) return false;
+    ++p;
+    x.spoolLineStart = offset + (p - buf);
+  }
+  // A hole at the end still counts as the spool's bytes.
+  struct stat st;
+  if (fstat(x.fd, &st) == 0 && st.st_size < offset + n) return ftruncate(x.fd, offset + n) == 0;
+  return true;
+}
+
 // Copies a stream's waiting data into the spool, at most `most` bytes,
 // waiting at most `waitMs` for the first.
 void pump(LineIndex& x, int64_t most, int waitMs) {
@@ -119,25 +162,18 @@ void pump(LineIndex& x, int64_t most, int waitMs) {
     ssize_t n = read(x.streamFd, x.scanBuffer, size_t(lesser(kScanBytes, most - copied)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (n <= 0) {  // the end, or a read error: the data stops here
+    // The end, a read error, or a spool that is full: the data stops here.
+    bool stored = n > 0 && spoolWrite(x, x.scanBuffer, n, x.dataEnd);
+    if (!stored) {
       close(x.streamFd);
       x.streamFd = -1;
       x.dataEnded = true;
-      return;
-    }
-    int64_t written = 0;
-    while (written < n) {
-      ssize_t w = pwrite(x.fd, x.scanBuffer + written, size_t(n - written), x.dataEnd + written);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {  // the spool is full: what is in it is all there is
-        close(x.streamFd);
-        x.streamFd = -1;
-        x.dataEnded = true;
-        x.dataEnd += written;
-        invalidateFrom(x, x.dataEnd - written);
-        return;
+      struct stat st;
+      if (n > 0 && fstat(x.fd, &st) == 0 && st.st_size > x.dataEnd) {
+        invalidateFrom(x, x.dataEnd);
+        x.dataEnd = st.st_size;  // what the spool took of the last piece
       }
-      written += w;
+      return;
     }
     // The last block may have been read short of the new bytes.
     invalidateFrom(x, x.dataEnd);

@@ -45,8 +45,9 @@ struct LineIndex {
   int streamFd = -1;     // the stream still copied into the spool; -1: none, or it ended
   bool regular = false;  // a file of known size: it may grow or shrink while viewed
   int recordLength = 0;
-  int64_t dataEnd = 0;     // the bytes there are to read
-  bool dataEnded = false;  // no more will come (a regular file's end is asked again on ^End)
+  int64_t dataEnd = 0;         // the bytes there are to read
+  bool dataEnded = false;      // no more will come (a regular file's end is asked again on ^End)
+  int64_t spoolLineStart = 0;  // where the stream's line being spooled began
 
   std::vector<IndexMark> marks;           // the kept starts, the first at line 0
   int64_t complete = 0;                   // lines found with their line feed

@@ -112,6 +112,11 @@ TEST_P(IndexModelTest, EveryLineStartsAndShowsAsTheModelSays) {
     int64_t i = int64_t(rng() % model.size());
     expectLine(*x, model[size_t(i)], i);
   }
+  // A spool keeps of each line only what a view can show: the rest reads as zeros.
+  std::string image = data;
+  if (c.stream && c.recordLength == 0)
+    for (const ModelLine& m : model)
+      for (size_t k = size_t(kViewBytes); k < m.bytes.size(); ++k) image[size_t(m.start) + k] = '\0';
   // The search's runs: whole lines, back to back, each holding the line asked for.
   for (int k = 0; k < 200; ++k) {
     int64_t i = int64_t(rng() % model.size());
@@ -120,7 +125,7 @@ TEST_P(IndexModelTest, EveryLineStartsAndShowsAsTheModelSays) {
     ASSERT_GT(run.first + run.count, i);
     int64_t start = model[size_t(run.first)].start;
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(run.data), size_t(run.bytes)),
-              data.substr(size_t(start), size_t(run.bytes)));
+              image.substr(size_t(start), size_t(run.bytes)));
     ASSERT_EQ(indexRunLineStart(*x, i) - run.data, model[size_t(i)].start - start);
   }
   closeLineIndex(x);
@@ -137,6 +142,28 @@ INSTANTIATE_TEST_SUITE_P(Files, IndexModelTest,
                                            IndexCase{"Spooled", 7, 3000, false, 0, true},
                                            IndexCase{"SpooledRecords", 8, 500, true, 64, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stream of one endless line takes no room in the spool past what shows.
+TEST_F(ViewerTest, SpoolLeavesAHoleForALineTooLongToShow) {
+  writeFile("f", std::string(20 << 20, 'z') + "\nlast\n");
+  bool stream = false;
+  int fd = openAnyInput("f", &stream);
+  ASSERT_GE(fd, 0);
+  LineIndex* x = openLineIndex(fd, true, 0);
+  ASSERT_NE(x, nullptr);
+  while (!indexComplete(*x)) indexStep(*x, INT64_MAX, 1 << 20, 0);
+  EXPECT_EQ(indexLineCount(*x), 2);
+  LineView first = indexLineView(*x, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.data), size_t(first.length)),
+            std::string(size_t(kViewBytes), 'z'));
+  LineView last = indexLineView(*x, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(last.data), size_t(last.length)), "last");
+  struct stat st;
+  ASSERT_EQ(fstat(x->fd, &st), 0);
+  EXPECT_EQ(st.st_size, (20 << 20) + 6);
+  EXPECT_LT(int64_t(st.st_blocks) * 512, int64_t(1) << 20);
+  closeLineIndex(x);
+}
 
 // ---- the same keys give the same screens in both modes --------------------
 
