@@ -20,13 +20,15 @@ trap 'rm -rf "$fx"' EXIT
 short=$(printf '%079d' 0)           # 80-byte lines
 long=$(head -c 15999 /dev/zero | tr '\0' x) # 16,000-byte lines
 bytes() { numfmt --from=iec "$1"; }
+# Lines repeated to `size` bytes (yes ends on the broken pipe, which is no failure).
+repeat() { { yes "$1" || true; } | head -c "$2"; }
 for s in $sizes; do
-  yes "$short" | head -c "$(bytes "$s")" >"$fx/short-$s"
-  yes "$long" | head -c "$(bytes "$s")" >"$fx/long-$s"
+  repeat "$short" "$(bytes "$s")" >"$fx/short-$s"
+  repeat "$long" "$(bytes "$s")" >"$fx/long-$s"
 done
-{ echo "the first line"; head -c 100000000 /dev/zero | tr '\0' y; echo; yes "$short" | head -c 900M; } >"$fx/one-100M-line"
+{ echo "the first line"; head -c 100000000 /dev/zero | tr '\0' y; echo; repeat "$short" 900M; } >"$fx/one-100M-line"
 printf 'head -c 100000000 %s | exec %s -L\n' "$fx/short-1G" "$out/kavo" >"$fx/pipe.sh"
-[ -e "$fx/short-1G" ] || yes "$short" | head -c 1G >"$fx/short-1G"
+[ -e "$fx/short-1G" ] || repeat "$short" 1G >"$fx/short-1G"
 
 kavo=$out/kavo
 scen=$fx/scenarios.txt

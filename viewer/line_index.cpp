@@ -366,7 +366,12 @@ void indexStep(LineIndex& x, int64_t wantLines, int64_t mostBytes, int waitMs) {
     if (!x.dataEnded) pump(x, lesser(mostBytes, (wantLines + 1) * x.recordLength - x.dataEnd), waitMs);
     return;
   }
-  if (x.scanned == x.dataEnd && !x.dataEnded) pump(x, mostBytes, waitMs);
+  if (x.scanned == x.dataEnd && !x.dataEnded) {
+    // A few lines wanted are copied for in a small piece: the first frame waits for it.
+    int64_t missing = wantLines - indexLineCount(x);
+    int64_t guess = missing < mostBytes / 256 ? missing * 256 : mostBytes;
+    pump(x, lesser(mostBytes, guess < 16 * kCountBlock ? 16 * kCountBlock : guess), waitMs);
+  }
   // The line wanted last may be one without a line feed at the data's end.
   scanTo(x, lesser(x.dataEnd, x.scanned + mostBytes), wantLines);
 }

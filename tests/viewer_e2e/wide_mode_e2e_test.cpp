@@ -143,6 +143,19 @@ TEST_F(WideRun, CpuinfoOpens) {
   quit();
 }
 
+// A device that never ends: the first frame shows what its first line holds,
+// a move that asks for a line that never comes shows its progress and stops
+// on ESC, and the viewer still quits.
+TEST_F(WideRun, EndlessDeviceIsReadOnlyAsFarAsAsked) {
+  start({e2e::buildPath("kavo"), "-L", "/dev/zero"});
+  ASSERT_TRUE(statusHas("zero")) << run.screen().dump();
+  run.send(keys::kDown);
+  ASSERT_TRUE(statusHas("Reading... line 1 (ESC stops)")) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(statusHas("R1      , C1")) << run.screen().dump();
+  quit();
+}
+
 TEST_F(WideRun, KavoVariableChoosesTheMode) {
   startShell("printf 'from a pipe\\n' | " + e2e::buildPath("kavo"), {"KAVO=-L -C31,14,112"});
   ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
