@@ -10,7 +10,7 @@ int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // The line becomes the current line; the window below it may run past the end.
 void showFrom(ViewerState& s, int64_t line) {
-  reachLines(s, line + s.pageLines);
+  reachAvailable(s, line + s.pageLines);
   s.topLine = line;
   s.endLine = lesser(knownLines(s), line + s.pageLines);
   repaintWindow(s, s.topLine, s.endLine);

@@ -92,7 +92,9 @@ void scrollUpOne(ViewerState& s) {
 
 void downLines(ViewerState& s, int64_t k) {
   if (k == 1) return scrollDownOne(s);
-  reachLines(s, s.topLine + k + s.pageLines);
+  // The lines the move needs are waited for; those that fill the window below it only if there.
+  reachLines(s, greater(s.endLine + 1, s.topLine + k));
+  reachAvailable(s, s.topLine + k + s.pageLines);
   if (s.endLine == knownLines(s)) return;
   s.topLine = lesser(knownLines(s), s.topLine + k);
   setEndLine(s);
@@ -108,7 +110,8 @@ void upLines(ViewerState& s, int64_t k) {
 }
 
 void downPages(ViewerState& s, int64_t k) {
-  reachLines(s, s.topLine + k * greater(1, s.pageLines - 1) + s.pageLines + 1);
+  reachLines(s, s.endLine + 1);
+  reachAvailable(s, s.topLine + k * greater(1, s.pageLines - 1) + s.pageLines + 1);
   const int64_t count = knownLines(s);
   if (s.endLine == count) return;
   for (int64_t i = 0; i < k && s.endLine < count; ++i) {
@@ -156,7 +159,7 @@ void toggleHex(ViewerState& s) {
   } else {
     s.pageLines = s.textRows;
     s.lastTextRow = s.bottomRow;
-    reachLines(s, s.topLine + s.pageLines);
+    reachAvailable(s, s.topLine + s.pageLines);
   }
   setEndLine(s);
   repaint(s);

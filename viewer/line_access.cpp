@@ -40,6 +40,8 @@ LineView lineView(const ViewerState& s, int64_t index) {
 }
 
 int lineEndLength(const ViewerState& s, int64_t index) {
+  // The End keys reach hOffset's limit plus a field as long: more than a view holds.
+  if (s.index) return indexEndLength(*s.index, index, 2 * 32767 + 1);
   LineView v = lineView(s, index);
   int n = v.length + (v.lineFeed ? 1 : 0);
   if (!v.data) return 0;

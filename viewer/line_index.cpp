@@ -461,6 +461,29 @@ LineView indexLineView(LineIndex& x, int64_t line) {
   return slot.view;
 }
 
+int indexEndLength(LineIndex& x, int64_t line, int most) {
+  if (line < 0 || line >= indexLineCount(x)) return 0;
+  if (x.cut && line == dataLines(x)) {
+    LineView v = markerView(x);
+    return v.length + (v.lineFeed ? 1 : 0);
+  }
+  int64_t start = indexLineStart(x, line);
+  if (x.recordLength > 0 && most > x.recordLength) most = x.recordLength;
+  int length = 0;
+  while (length < most) {
+    int64_t available = 0;
+    const uint8_t* p = bytesAt(x, start + length, &available);
+    if (!p) break;
+    int n = int(lesser(available, most - length));
+    for (int i = 0; i < n; ++i) {
+      if (p[i] == 0) return length + i;
+      if (p[i] == '\n' && x.recordLength == 0) return length + i + 1;
+    }
+    length += n;
+  }
+  return length;
+}
+
 LineRun indexRunOf(LineIndex& x, int64_t line) {
   LineRun run;
   int64_t count = indexLineCount(x);

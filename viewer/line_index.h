@@ -93,6 +93,10 @@ inline int64_t indexPartialBytes(const LineIndex& x) { return x.dataEnd - x.next
 // A line as the display shows it: at most kViewBytes of it, in one of a few
 // slots that the next views reuse.
 LineView indexLineView(LineIndex& x, int64_t line);
+// The line's length as the End keys count it (its line feed included, up
+// to a zero byte), at most `most`: past the view, as far as an offset and a
+// field's length can reach.
+int indexEndLength(LineIndex& x, int64_t line, int most);
 // Where line `line` (< indexLineCount) starts in the data.
 int64_t indexLineStart(LineIndex& x, int64_t line);
 

@@ -116,7 +116,7 @@ void showNotFound(ViewerState& s) {
 
 // Makes `line` the current line, with the match at `column` in the window.
 void showMatch(ViewerState& s, int64_t line, int64_t column) {
-  reachLines(s, line + s.pageLines);
+  reachAvailable(s, line + s.pageLines);
   s.topLine = line;
   s.endLine = lesser(knownLines(s), line + s.pageLines);
   int64_t length = s.search.pattern.length;

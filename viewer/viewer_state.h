@@ -105,6 +105,9 @@ int64_t knownLines(const ViewerState& s);
 // -L mode: finds lines until `count` are known or the data ends. A long
 // search shows its progress on the status line and stops on ESC (false).
 bool reachLines(ViewerState& s, int64_t count);
+// -L mode: finds lines until `count` are known, of the data there is now:
+// a stream is not waited for (the window fills as far as lines have come).
+void reachAvailable(ViewerState& s, int64_t count);
 // -L mode: finds every line, the file's new ones too; false when ESC stopped it.
 bool reachEnd(ViewerState& s);
 // -L mode: work done while no key is waiting (lines found ahead, a stream's

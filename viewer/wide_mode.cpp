@@ -120,16 +120,27 @@ void closeWideInput(ViewerState& s) {
 
 int64_t knownLines(const ViewerState& s) { return s.index ? indexLineCount(*s.index) : s.table.lineCount; }
 
-bool reachLines(ViewerState& s, int64_t count) {
+namespace {
+
+// Finds lines until `count` are known; `wait`: a stream's data is waited for.
+bool reach(ViewerState& s, int64_t count, bool wait) {
   if (!s.index) return true;
   LineIndex& x = *s.index;
   LongWork work{s};
   while (indexLineCount(x) < count && !indexComplete(x)) {
-    indexStep(x, count, kStepBytes, kStreamWaitMs);
+    int64_t scannedBefore = x.scanned, endBefore = x.dataEnd;
+    indexStep(x, count, kStepBytes, wait ? kStreamWaitMs : 0);
+    if (!wait && x.scanned == scannedBefore && x.dataEnd == endBefore) break;  // nothing more yet
     if (!work.keepGoing(indexLineCount(x))) return false;
   }
   return true;
 }
+
+}  // namespace
+
+bool reachLines(ViewerState& s, int64_t count) { return reach(s, count, true); }
+
+void reachAvailable(ViewerState& s, int64_t count) { reach(s, count, false); }
 
 bool reachEnd(ViewerState& s) {
   if (!s.index) return true;

@@ -342,6 +342,25 @@ TEST_F(ViewerTest, StreamEndsAndTheEndKeyShowsItsLastLine) {
   EXPECT_EQ(rowTrimmed(23), "L60.......\n");
 }
 
+// A search over a stream that goes on: it reads what has come, says where it
+// is, and stops on ESC with the window as it was.
+TEST_F(ViewerTest, EscStopsASearchInWideMode) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  int writer = open("fifo", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  std::string first = numberedLines(40);
+  ASSERT_EQ(write(writer, first.data(), first.size()), ssize_t(first.size()));
+  mem.keys("/absent\r\x1b");
+  mem.keys("/L39\r");
+  mem.onWait = [](MemoryConsole& m) {
+    if (m.waits == 1) viewerState().search.slowMilliseconds = 0;
+  };
+  RunResult r = view({"-L", "fifo"});
+  close(writer);
+  ASSERT_TRUE(r.keysExhausted);
+  EXPECT_EQ(st().topLine, 38);  // the second search still finds its line
+}
+
 // ---- wide figures ---------------------------------------------------------------
 
 TEST_F(ViewerTest, StatusFiguresPastSevenDigitsWidenInWideMode) {
@@ -370,6 +389,23 @@ TEST_F(ViewerTest, LongLineShowsToTheFarthestOffset) {
   EXPECT_EQ(st().hOffset, 32767);
   EXPECT_EQ(rowText(1, 79, 1), "E");
   EXPECT_EQ(rowTrimmed(2), "");  // "next" lies left of the offset
+}
+
+// End while marking counts the whole line, past what a view holds: the field
+// file says what the default mode's would.
+TEST_F(ViewerTest, MarkingToTheEndOfALineLongerThanAView) {
+  writeFile("f", std::string(50000, 'x') + "\nshort\n");
+  for (const char* mode : {"", "-L"}) {
+    std::vector<std::string> args{"f"};
+    if (*mode) args.insert(args.begin(), mode);
+    RunResult r = view(args, {"1000R", kF5, kEnd, kEnter});
+    ASSERT_TRUE(r.keysExhausted) << mode;
+    EXPECT_EQ(readBytes(kFieldFileName), "1001\r\n32767\r\n") << mode;
+    resetViewerState();
+    resetVideo();
+    mem = MemoryConsole{};
+    setConsoleBackend(&mem);
+  }
 }
 
 // ---- the options -------------------------------------------------------------------
