@@ -11,6 +11,13 @@ struct ConsoleBackend {
   virtual int readKeyByte() = 0;
   // True when a key byte can be read without waiting.
   virtual bool keyWaiting() = 0;
+  // Shows the screen as a wait for a key would, then waits at most
+  // `timeoutMs` for one; true when a key byte can be read. For work done
+  // between keys.
+  virtual bool awaitKey(int timeoutMs) {
+    (void)timeoutMs;
+    return keyWaiting();
+  }
   // Drops every key typed ahead.
   virtual void flushKeys() = 0;
   // Called during long operations (loading) so progress can be seen; the

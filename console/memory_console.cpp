@@ -11,6 +11,18 @@ bool inBatch(const MemoryConsole& m) {
 
 int MemoryConsole::readKeyByte() {
   if (typedAhead && batchIndex < 0) batchIndex = 0;
+  nextBatch();
+  return uint8_t(batches[size_t(batchIndex)][bytePos++]);
+}
+
+bool MemoryConsole::awaitKey(int timeoutMs) {
+  if (keyWaiting()) return true;
+  if (timeoutMs <= 0) return false;
+  nextBatch();
+  return true;
+}
+
+void MemoryConsole::nextBatch() {
   if (!inBatch(*this)) {
     // The program waits with nothing typed: the moment a terminal is drawn.
     ++waits;
@@ -24,7 +36,6 @@ int MemoryConsole::readKeyByte() {
       throw KeysExhausted{};
     }
   }
-  return uint8_t(batches[size_t(batchIndex)][bytePos++]);
 }
 
 bool MemoryConsole::keyWaiting() {

@@ -51,6 +51,9 @@ struct MemoryConsole : ConsoleBackend {
 
   int readKeyByte() override;
   bool keyWaiting() override;
+  // A poll (0 ms) sees only what is typed; a wait is the moment the program
+  // waits with nothing typed, as readKeyByte's: the next batch comes.
+  bool awaitKey(int timeoutMs) override;
   void flushKeys() override;
   bool stdoutIsScreen() override { return stdoutScreen; }
   void writeStdout(const char* text, size_t length) override {
@@ -60,6 +63,9 @@ struct MemoryConsole : ConsoleBackend {
   void handBack() override { handedBack = true; }
   int stdoutError() override { return stdoutErrno; }
   [[noreturn]] void exitProcess(int code) override;
+
+ private:
+  void nextBatch();  // with nothing typed: the wait, and the next batch
 };
 
 // Raw key bytes for the common extended keys, for building scripts.

@@ -52,6 +52,7 @@ struct TerminalConsole : ConsoleBackend {
 
   int readKeyByte() override;
   bool keyWaiting() override;
+  bool awaitKey(int timeoutMs) override;
   void flushKeys() override;
   void progress() override;
   bool stdoutIsScreen() override { return stdoutTerminal; }
@@ -215,6 +216,13 @@ bool TerminalConsole::keyWaiting() {
   readWaiting();
   expireEscape();
   return keyDecoderHasKey(decoder);
+}
+
+bool TerminalConsole::awaitKey(int timeoutMs) {
+  if (keyWaiting()) return true;
+  draw();
+  if (timeoutMs > 0) readAvailable(timeoutMs);
+  return keyWaiting();
 }
 
 void TerminalConsole::flushKeys() {

@@ -73,7 +73,7 @@ void buildRuler(ViewerState& s, int firstColumn, int width) {
   s.rulerText[width < 0 ? 0 : width] = '\0';
 }
 
-void drawLineGroup(ViewerState& s, int screenRow, int line, uint8_t charAttr) {
+void drawLineGroup(ViewerState& s, int screenRow, int64_t line, uint8_t charAttr) {
   const uint8_t normal = uint8_t(s.normalAttr);
   LineView v = line >= 0 ? lineView(s, line) : LineView{};
   bool have = v.data != nullptr;
@@ -107,10 +107,10 @@ void drawLineGroup(ViewerState& s, int screenRow, int line, uint8_t charAttr) {
   }
 }
 
-void repaintWindow(ViewerState& s, int first, int end) {
+void repaintWindow(ViewerState& s, int64_t first, int64_t end) {
   if (s.hexMode) buildRuler(s, s.hOffset + 1, s.textCols);
   readScreen(s.workScreen);
-  int line = first;
+  int64_t line = first;
   for (int i = 0; i < s.textRows;) {
     int row = s.topRow + i;
     if (s.hexMode && i + 3 >= s.textRows) {
@@ -126,12 +126,18 @@ void repaintWindow(ViewerState& s, int first, int end) {
   writeScreen(s.workScreen);
 }
 
-void refreshStatusLine(ViewerState& s, StatusForm form, int lineFigure, int columnFigure) {
+void refreshStatusLine(ViewerState& s, StatusForm form, int64_t lineFigure, int columnFigure) {
   if (s.textCols >= 32) {
-    char figures[32];
-    const char* format = form == StatusForm::startUp ? "R%7d, C%5d" : "R%-7d, C%-5d";
-    std::snprintf(figures, sizeof figures, format, lineFigure, columnFigure);
-    std::memcpy(s.statusText + s.textCols - 16, figures, 16);
+    char figures[48];
+    const char* format = form == StatusForm::startUp ? "R%7lld, C%5d" : "R%-7lld, C%-5d";
+    int n = std::snprintf(figures, sizeof figures, format, (long long)lineFigure, columnFigure);
+    int width = 16;
+    if (s.wideMode) {
+      // Wide figures take room from the name rather than lose digits.
+      std::memcpy(s.statusText, s.statusName, size_t(s.textCols));
+      if (n > width) width = n < s.textCols ? n : s.textCols;
+    }
+    std::memcpy(s.statusText + s.textCols - width, figures, size_t(width));
   }
   s.statusText[s.textCols] = '\0';
   VioWrtCharStrAtt(s.statusText, s.textCols, s.topRow - 1, s.leftCol, uint8_t(s.reverseAttr));

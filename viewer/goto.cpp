@@ -10,16 +10,18 @@ int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // The line becomes the current line; the window below it may run past the end.
 void showFrom(ViewerState& s, int64_t line) {
-  s.topLine = int16_t(line);
-  s.endLine = int16_t(lesser(s.table.lineCount, line + s.pageLines));
+  reachAvailable(s, line + s.pageLines);
+  s.topLine = line;
+  s.endLine = lesser(knownLines(s), line + s.pageLines);
   repaintWindow(s, s.topLine, s.endLine);
 }
 
-// As ^End.
-void showLastPage(ViewerState& s) {
-  int64_t top = int64_t(s.table.lineCount) - s.pageLines;
-  s.topLine = int16_t(top < 0 ? 0 : top);
-  s.endLine = s.table.lineCount;
+// As ^End; `findAll` false: the last page of the lines found so far.
+void showLastPage(ViewerState& s, bool findAll = true) {
+  if (findAll) reachEnd(s);
+  int64_t top = knownLines(s) - s.pageLines;
+  s.topLine = top < 0 ? 0 : top;
+  s.endLine = knownLines(s);
   s.hOffset = 0;
   repaintWindow(s, s.topLine, s.endLine);
 }
@@ -29,7 +31,7 @@ void showFirstPage(ViewerState& s) {
   if (s.topLine == 0) return;
   s.topLine = 0;
   s.hOffset = 0;
-  s.endLine = int16_t(lesser(s.table.lineCount, s.pageLines));
+  s.endLine = lesser(knownLines(s), s.pageLines);
   repaintWindow(s, s.topLine, s.endLine);
 }
 
@@ -38,13 +40,15 @@ void showFirstPage(ViewerState& s) {
 void goToLine(ViewerState& s) {
   if (!s.search.countTyped) return showLastPage(s);
   int64_t number = s.search.wideCount < 1 ? 1 : s.search.wideCount;  // there is no line 0: the first
-  if (number > s.table.lineCount) return showLastPage(s);
+  if (!reachLines(s, number)) return showLastPage(s, false);
+  if (number > knownLines(s)) return showLastPage(s, false);
   showFrom(s, number - 1);
 }
 
 void goToPercent(ViewerState& s) {
   if (!s.search.countTyped) return showFirstPage(s);
-  const int64_t count = s.table.lineCount;
+  if (!reachEnd(s)) return showLastPage(s, false);
+  const int64_t count = knownLines(s);
   int64_t share = lesser(s.search.wideCount, 100);
   int64_t line = share * count / 100;
   if (line >= count) line = count - 1;

@@ -8,10 +8,10 @@ namespace {
 
 constexpr int kMostOffset = 32767;
 
-int lesser(int a, int b) { return a < b ? a : b; }
-int greater(int a, int b) { return a > b ? a : b; }
+int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
+int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
 
-void setEndLine(ViewerState& s) { s.endLine = int16_t(lesser(s.table.lineCount, s.topLine + s.pageLines)); }
+void setEndLine(ViewerState& s) { s.endLine = lesser(knownLines(s), s.topLine + s.pageLines); }
 
 void repaint(ViewerState& s) { repaintWindow(s, s.topLine, s.endLine); }
 
@@ -24,7 +24,7 @@ void writeRows(ViewerState& s, int firstRow, int count) {
 // Gives the text-area cells of a screen row a new attribute, keeping their
 // characters; the row is read from the screen first, so nothing stale from
 // an earlier operation comes back.
-void reattributeRow(ViewerState& s, int row, uint8_t attr, int line) {
+void reattributeRow(ViewerState& s, int row, uint8_t attr, int64_t line) {
   uint8_t* cells = s.workScreen.bytes + row * s.workScreen.cols * 2;
   int length = s.workScreen.cols * 2;
   VioReadCellStr(cells, &length, row, 0);
@@ -36,26 +36,30 @@ void reattributeRow(ViewerState& s, int row, uint8_t attr, int line) {
 int groupRows(const ViewerState& s) { return s.hexMode ? 4 : 1; }
 int charRow(const ViewerState& s) { return s.hexMode ? s.topRow + 1 : s.topRow; }
 
-void alignBottom(ViewerState& s) {
-  s.topLine = int16_t(greater(0, s.table.lineCount - s.pageLines));
-  s.endLine = s.table.lineCount;
+// The last page. ^End in -L mode first finds every line (a file's new ones
+// too); stopped by ESC, the last page of the lines found so far.
+void alignBottom(ViewerState& s, bool findAll = true) {
+  if (findAll) reachEnd(s);
+  s.topLine = greater(0, knownLines(s) - s.pageLines);
+  s.endLine = knownLines(s);
   s.hOffset = 0;
   repaint(s);
 }
 
 void endCheck(ViewerState& s) {
-  if (s.endLine < s.table.lineCount)
+  if (s.endLine < knownLines(s))
     repaint(s);
   else
-    alignBottom(s);
+    alignBottom(s, false);
 }
 
 void scrollDownOne(ViewerState& s) {
-  const int count = s.table.lineCount;
+  reachLines(s, greater(s.endLine, s.topLine + 1) + 1);
+  const int64_t count = knownLines(s);
   if (s.topLine + 1 >= count) return;
   ++s.topLine;
-  int e = s.endLine;
-  if (e < count) s.endLine = int16_t(e + 1);
+  int64_t e = s.endLine;
+  if (e < count) s.endLine = e + 1;
   s.clearAttr = uint8_t(s.normalAttr);
   uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
   VioScrollUp(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(s), blank);
@@ -73,8 +77,8 @@ void scrollDownOne(ViewerState& s) {
 void scrollUpOne(ViewerState& s) {
   if (s.topLine == 0) return;
   --s.topLine;
-  if (s.endLine < s.table.lineCount)
-    s.endLine = int16_t(greater(0, s.endLine - 1));
+  if (s.endLine < knownLines(s))
+    s.endLine = greater(0, s.endLine - 1);
   else
     setEndLine(s);
   reattributeRow(s, charRow(s), uint8_t(s.normalAttr), s.topLine + 1);
@@ -87,34 +91,39 @@ void scrollUpOne(ViewerState& s) {
   s.clearAttr = uint8_t(s.normalAttr);
 }
 
-void downLines(ViewerState& s, int k) {
+void downLines(ViewerState& s, int64_t k) {
   if (k == 1) return scrollDownOne(s);
-  if (s.endLine == s.table.lineCount) return;
-  s.topLine = int16_t(lesser(s.table.lineCount, s.topLine + k));
+  // The lines the move needs are waited for; those that fill the window below it only if there.
+  reachLines(s, greater(s.endLine + 1, s.topLine + k));
+  reachAvailable(s, s.topLine + k + s.pageLines);
+  if (s.endLine == knownLines(s)) return;
+  s.topLine = lesser(knownLines(s), s.topLine + k);
   setEndLine(s);
   endCheck(s);
 }
 
-void upLines(ViewerState& s, int k) {
+void upLines(ViewerState& s, int64_t k) {
   if (k == 1) return scrollUpOne(s);
   if (s.topLine == 0) return;
-  s.topLine = int16_t(greater(0, s.topLine - k));
+  s.topLine = greater(0, s.topLine - k);
   setEndLine(s);
   endCheck(s);
 }
 
-void downPages(ViewerState& s, int k) {
-  const int count = s.table.lineCount;
+void downPages(ViewerState& s, int64_t k) {
+  reachLines(s, s.endLine + 1);
+  reachAvailable(s, s.topLine + k * greater(1, s.pageLines - 1) + s.pageLines + 1);
+  const int64_t count = knownLines(s);
   if (s.endLine == count) return;
-  for (int i = 0; i < k && s.endLine < count; ++i) {
-    s.topLine = int16_t(greater(0, s.endLine - 1));
+  for (int64_t i = 0; i < k && s.endLine < count; ++i) {
+    s.topLine = greater(0, s.endLine - 1);
     setEndLine(s);
   }
   endCheck(s);
 }
 
-void upPages(ViewerState& s, int k) {
-  for (int i = 0; i < k && s.topLine > 0; ++i) s.topLine = int16_t(greater(0, s.topLine - (s.pageLines - 1)));
+void upPages(ViewerState& s, int64_t k) {
+  for (int64_t i = 0; i < k && s.topLine > 0; ++i) s.topLine = greater(0, s.topLine - (s.pageLines - 1));
   setEndLine(s);
   repaint(s);
 }
@@ -137,7 +146,7 @@ void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {
 }
 
 void toLineEnd(ViewerState& s) {
-  if (s.table.lineCount == 0) return;
+  if (knownLines(s) == 0) return;
   int n = lineEndLength(s, s.topLine);
   if (n - s.textCols > s.hOffset) shiftTo(s, n - s.textCols);
 }
@@ -151,6 +160,7 @@ void toggleHex(ViewerState& s) {
   } else {
     s.pageLines = s.textRows;
     s.lastTextRow = s.bottomRow;
+    reachAvailable(s, s.topLine + s.pageLines);
   }
   setEndLine(s);
   repaint(s);
@@ -168,7 +178,7 @@ void help(ViewerState& s) {
   quitViewer(s, 0);
 }
 
-void dispatch(ViewerState& s, int16_t key, int k) {
+void dispatch(ViewerState& s, int16_t key, int64_t k) {
   if (key >= 'a' && key <= 'z') key = int16_t(key - 'a' + 'A');
   switch (key) {
     case keycode::kDown:
@@ -247,6 +257,7 @@ void runKeyLoop(ViewerState& s) {
       takePendingResize(s);
       if (!viewerKeyWaiting(s) && !s.search.statusHeld)
         refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
+      if (s.search.heldKey < 0) workWhileIdle(s);
       s.keyWait = KeyWait::view;
       key = nextViewerKey(s);
       s.keyWait = KeyWait::other;
@@ -257,7 +268,12 @@ void runKeyLoop(ViewerState& s) {
       if (s.search.wideCount < (int64_t(1) << 40)) s.search.wideCount = s.search.wideCount * 10 + (key - '0');
       s.search.countTyped = true;
     }
-    int k = s.repeatCount <= 0 ? 1 : s.repeatCount;
+    int64_t k = s.repeatCount <= 0 ? 1 : s.repeatCount;
+    // -L mode's counts are wide; the default mode's keep their 16-bit wrap.
+    if (s.wideMode) {
+      k = s.search.wideCount <= 0 ? 1 : s.search.wideCount;
+      noticeShrink(s);
+    }
     dispatch(s, key, k);
   }
 }

@@ -1,10 +1,12 @@
-// Reading a line from the line table: where it starts, how many bytes it
-// shows, and whether a line feed ends it.
+// Reading a line from the line table (or in -L mode from the line index):
+// where it starts, how many bytes it shows, and whether a line feed ends it.
 #include <cstring>
 
+#include "viewer/line_index.h"
 #include "viewer/viewer_state.h"
 
-LineView lineView(const ViewerState& s, int index) {
+LineView lineView(const ViewerState& s, int64_t index) {
+  if (s.index) return indexLineView(*s.index, index);
   const LineTable& t = s.table;
   LineView v;
   if (index < 0 || index >= t.lineCount) return v;
@@ -37,7 +39,9 @@ LineView lineView(const ViewerState& s, int index) {
   return v;
 }
 
-int lineEndLength(const ViewerState& s, int index) {
+int lineEndLength(const ViewerState& s, int64_t index) {
+  // The End keys reach hOffset's limit plus a field as long: more than a view holds.
+  if (s.index) return indexEndLength(*s.index, index, 2 * 32767 + 1);
   LineView v = lineView(s, index);
   int n = v.length + (v.lineFeed ? 1 : 0);
   if (!v.data) return 0;

@@ -24,8 +24,8 @@ struct Marking {
   int halfWidth = 0;
   uint8_t markAttr = 0;
   int row = 0;  // the screen row of the current line's characters
-  int currentLine = 0;
-  int endLine = 0;
+  int64_t currentLine = 0;
+  int64_t endLine = 0;
   bool created = false;  // the empty field file was made when marking began
   ~Marking() {
     if (g_active == this) g_active = nullptr;
@@ -90,7 +90,7 @@ void shorten(ViewerState& s, Marking& m, long k) {
 }
 
 void toLineEnd(ViewerState& s, Marking& m) {
-  if (m.currentLine >= s.table.lineCount) return;
+  if (m.currentLine >= knownLines(s)) return;
   int n = lineEndLength(s, m.currentLine);
   if (n <= m.fieldStart) return;  // the line ends before the field: leave the field alone
   m.fieldLength = clampMost(n - m.fieldStart);
@@ -155,9 +155,9 @@ void redrawMarking(ViewerState& s) {
   Marking& m = *g_active;
   int offset = s.hOffset;
   refitWindow(s);
-  s.topLine = int16_t(m.currentLine);
-  s.endLine =
-      int16_t(s.table.lineCount < s.topLine + s.pageLines ? s.table.lineCount : s.topLine + s.pageLines);
+  s.topLine = m.currentLine;
+  int64_t known = knownLines(s);
+  s.endLine = known < s.topLine + s.pageLines ? known : s.topLine + s.pageLines;
   m.endLine = s.endLine;
   s.hOffset = int16_t(m.fieldStart);
   repaintWindow(s, m.currentLine, m.endLine);
@@ -171,7 +171,7 @@ void redrawMarking(ViewerState& s) {
   refreshStatusLine(s, StatusForm::loop, m.currentLine + 1, m.fieldStart + m.fieldLength);
 }
 
-void markField(ViewerState& s, int currentLine, int endLine) {
+void markField(ViewerState& s, int64_t currentLine, int64_t endLine) {
   Marking m;
   m.currentLine = currentLine;
   m.endLine = endLine;

@@ -1,10 +1,13 @@
-// The viewer's command line: -D, -Fnn, -Wtr,tc,#r,#c and -Cn,b,r in front of
-// the file name, and the number reading every value goes through; --help and
-// --version for the shell, and "--" to end the options before a name that
+// The viewer's command line: -D, -L, -Fnn, -Wtr,tc,#r,#c and -Cn,b,r in front
+// of the file name, after the same options from the KAVO environment
+// variable, and the number reading every value goes through; --help,
+// --version and --fit, and "--" to end the options before a name that
 // begins with "-".
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/backend.h"
 #include "viewer/viewer_state.h"
@@ -158,6 +161,10 @@ int parseOptions(ViewerState& s, int argc, char** argv) {
       s.commaDelimited = 1;
       continue;
     }
+    if (letter == 'L') {
+      s.wideMode = true;
+      continue;
+    }
     if (letter != 'W' && letter != 'C' && letter != 'F') {
       // Held until the terminal is given back: the screen would clear it at once.
       holdOutput(HeldStream::stdErr, arg);
@@ -170,6 +177,19 @@ int parseOptions(ViewerState& s, int argc, char** argv) {
       if (i >= argc) continue;
       value = argv[i++];
     }
+    // A -W or -C here takes the place of one from the environment, not
+    // just the pieces it gives.
+    if (letter == 'W' && s.environmentWindow) {
+      ViewerState fresh;
+      s.topRow = fresh.topRow, s.leftCol = fresh.leftCol, s.bottomRow = fresh.bottomRow,
+      s.rightCol = fresh.rightCol;
+      s.environmentWindow = false;
+    }
+    if (letter == 'C' && s.environmentColours) {
+      ViewerState fresh;
+      s.normalAttr = fresh.normalAttr, s.brightAttr = fresh.brightAttr, s.reverseAttr = fresh.reverseAttr;
+      s.environmentColours = false;
+    }
     if (letter == 'W')
       setWindow(s, value);
     else if (letter == 'C')
@@ -178,4 +198,25 @@ int parseOptions(ViewerState& s, int argc, char** argv) {
       s.recordLength = readNumber(value);
   }
   return i;
+}
+
+void parseEnvironmentOptions(ViewerState& s, const char* value) {
+  if (!value) return;
+  std::vector<std::string> words;
+  for (const char* p = value; *p;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* start = p;
+    while (*p && *p != ' ' && *p != '\t') ++p;
+    if (p > start) words.emplace_back(start, p);
+  }
+  std::vector<char*> argv{const_cast<char*>("kavo")};
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  // Options only: a word that is not one ends them, as a file name would.
+  int end = parseOptions(s, int(argv.size()) - 1, argv.data());
+  for (int i = 1; i < end; ++i) {
+    char letter = argv[i][1];
+    if (letter == 'W' || letter == 'w') s.environmentWindow = true;
+    if (letter == 'C' || letter == 'c') s.environmentColours = true;
+  }
 }

@@ -25,8 +25,9 @@ void takePendingResize(ViewerState& s) {
     return;
   }
   refitWindow(s);
-  s.endLine =
-      int16_t(s.table.lineCount < s.topLine + s.pageLines ? s.table.lineCount : s.topLine + s.pageLines);
+  // -L: the taller window shows what has been found; the key loop's idle work finds more.
+  int64_t known = knownLines(s);
+  s.endLine = known < s.topLine + s.pageLines ? known : s.topLine + s.pageLines;
   repaintWindow(s, s.topLine, s.endLine);
   refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
 }

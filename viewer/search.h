@@ -93,10 +93,10 @@ struct SearchState {
 
 // The key loop's search and go-to keys.
 constexpr int16_t kF7Key = 128 + 65;
-void searchWithPrompt(ViewerState& s, bool backward, int k);  // '/', F7 and '?'
-void searchAgain(ViewerState& s, int k);                      // 'N'
-void goToLine(ViewerState& s);                                // 'G'
-void goToPercent(ViewerState& s);                             // '%'
+void searchWithPrompt(ViewerState& s, bool backward, int64_t k);  // '/', F7 and '?'
+void searchAgain(ViewerState& s, int64_t k);                      // 'N'
+void goToLine(ViewerState& s);                                    // 'G'
+void goToPercent(ViewerState& s);                                 // '%'
 // The next key: one read while a search listened for ESC comes first.
 int16_t nextViewerKey(ViewerState& s);
 bool viewerKeyWaiting(ViewerState& s);

@@ -95,8 +95,8 @@ bool keepSearching(void* context, int64_t line) {
   if (!w.slow && nowMilliseconds() - w.started < s.search.slowMilliseconds) return true;
   w.slow = true;
   char text[kScreenCols + 1];
-  int n = std::snprintf(text, sizeof text, "Searching... line %lld of %d (ESC stops)", (long long)(line + 1),
-                        int(s.table.lineCount));
+  int n = std::snprintf(text, sizeof text, "Searching... line %lld of %lld (ESC stops)",
+                        (long long)(line + 1), (long long)knownLines(s));
   writeStatus(s, text, n < 0 ? 0 : n, uint8_t(s.reverseAttr));
   consoleBackend().progress();
   if (s.search.heldKey < 0 && keyIsWaiting()) {
@@ -116,8 +116,9 @@ void showNotFound(ViewerState& s) {
 
 // Makes `line` the current line, with the match at `column` in the window.
 void showMatch(ViewerState& s, int64_t line, int64_t column) {
-  s.topLine = int16_t(line);
-  s.endLine = int16_t(lesser(s.table.lineCount, line + s.pageLines));
+  reachAvailable(s, line + s.pageLines);
+  s.topLine = line;
+  s.endLine = lesser(knownLines(s), line + s.pageLines);
   int64_t length = s.search.pattern.length;
   int64_t last = column + (length > s.textCols ? 1 : length);
   if (column < s.hOffset || last > s.hOffset + s.textCols)
@@ -125,11 +126,12 @@ void showMatch(ViewerState& s, int64_t line, int64_t column) {
   repaintWindow(s, s.topLine, s.endLine);
 }
 
-void search(ViewerState& s, bool backward, int k, bool newPattern) {
+void search(ViewerState& s, bool backward, int64_t k, bool newPattern) {
   Watch w{s, nowMilliseconds()};
   ScanWatch watch{&w, keepSearching};
   int64_t from = backward ? int64_t(s.topLine) - 1 : int64_t(s.topLine) + 1;
-  SearchHit hit = scanLines(tableLineSource(s), s.search.pattern, from, backward, k, watch);
+  LineSource src = s.index ? indexLineSource(s) : tableLineSource(s);
+  SearchHit hit = scanLines(src, s.search.pattern, from, backward, k, watch);
   if (hit.line >= 0) return showMatch(s, hit.line, hit.column);
   // The window stays; the new pattern's marks show on it.
   if (newPattern) repaintWindow(s, s.topLine, s.endLine);
@@ -138,7 +140,7 @@ void search(ViewerState& s, bool backward, int k, bool newPattern) {
 
 }  // namespace
 
-void searchWithPrompt(ViewerState& s, bool backward, int k) {
+void searchWithPrompt(ViewerState& s, bool backward, int64_t k) {
   uint8_t text[kPatternBytes];
   int length = 0;
   PromptEnd end = readPattern(s, backward ? '?' : '/', text, length);
@@ -163,7 +165,7 @@ void searchWithPrompt(ViewerState& s, bool backward, int k) {
   search(s, backward, k, true);
 }
 
-void searchAgain(ViewerState& s, int k) {
+void searchAgain(ViewerState& s, int64_t k) {
   if (!s.search.havePattern) return;
   bool marksBack = !s.search.highlight;
   s.search.highlight = true;

@@ -1,7 +1,10 @@
 // The viewer's main flow from the command line to the first paint, and every
 // way out: the failure messages with their key, the earlier screen given
 // back, the cursor hidden, the exit code.
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -49,6 +52,22 @@ int openNamedFile(const char* name) {
   return fd;
 }
 
+bool openNamedWide(ViewerState& s, const char* name, bool standardInput) {
+  if (standardInput) return openWideInput(s, name, true);
+  std::string path = hostPath(name);
+  if (!path.empty() && openWideInput(s, path.c_str(), false)) return true;
+  return path != name && openWideInput(s, name, false);
+}
+
+// -L without a file name reads standard input when it is not the terminal,
+// or when "-" stands for it.
+bool readsStandardInput(const ViewerState& s, int argc, char** argv, int fileArg) {
+  if (!s.wideMode || fileArg < argc) return false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-") == 0) return true;
+  return !isatty(STDIN_FILENO);
+}
+
 void setUpWindow(ViewerState& s) {
   s.askedTop = s.topRow;
   s.askedLeft = s.leftCol;
@@ -88,6 +107,7 @@ void setBaseName(ViewerState& s) {
   size_t n = std::strlen(base);
   if (n > kStatusBytes - 1) n = kStatusBytes - 1;
   std::memcpy(s.statusText, base, n);
+  std::memcpy(s.statusName, s.statusText, kStatusBytes);
 }
 
 }  // namespace
@@ -137,6 +157,7 @@ void refitWindow(ViewerState& s) {
 
 void resetViewerState() {
   if (g_state.inputFd >= 0) closeInputFile(g_state.inputFd);
+  closeWideInput(g_state);
   releaseViewerMemory();
   g_state = ViewerState{};
 }
@@ -186,7 +207,9 @@ int kavoMain(int argc, char** argv) {
   std::memset(s.keyHelpText, ' ', kStatusBytes - 1);
   std::memcpy(s.keyHelpText, kKeyHelp, sizeof kKeyHelp - 1);
 
+  parseEnvironmentOptions(s, std::getenv("KAVO"));
   int fileArg = parseOptions(s, argc, argv);
+  const bool standardInput = readsStandardInput(s, argc, argv, fileArg);
   // From here a resize is noted, and the key loop fits the window to it.
   installResizeHook(s);
 
@@ -213,12 +236,13 @@ int kavoMain(int argc, char** argv) {
 
   // A record length outside what a record can be is refused like a missing name.
   bool badRecordLength = s.recordLength < 0 || s.recordLength > 4096;
-  if (argc < 2 || argv[1][0] == '?' || fileArg >= argc || badRecordLength) {
+  if ((argc < 2 && !standardInput) || (argc >= 2 && argv[1][0] == '?') ||
+      (fileArg >= argc && !standardInput) || badRecordLength) {
     showUsageScreen(s);
     writeScreen(s.savedScreen);
     quitViewer(s, 2);
   }
-  s.fileName = argv[fileArg];
+  s.fileName = standardInput ? "-" : argv[fileArg];
 
   s.lineBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
   s.hexBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
@@ -226,16 +250,20 @@ int kavoMain(int argc, char** argv) {
   if (!s.lineBuffer || !s.hexBuffer || !reserveDrawingMemory())
     insufficientMemory(s, "Any key continues...", 4);
 
-  s.inputFd = openNamedFile(s.fileName);
-  if (s.inputFd < 0) cannotOpen(s);
-  loadFile(s);
+  if (s.wideMode) {
+    if (!openNamedWide(s, s.fileName, standardInput)) cannotOpen(s);
+  } else {
+    s.inputFd = openNamedFile(s.fileName);
+    if (s.inputFd < 0) cannotOpen(s);
+    loadFile(s);
+  }
 
   setBaseName(s);
   refreshStatusLine(s, StatusForm::startUp, 1, 1);
   writeKeyHelpLine(s);
 
   s.topLine = 0;
-  s.endLine = s.table.lineCount < s.pageLines ? s.table.lineCount : s.pageLines;
+  s.endLine = knownLines(s) < s.pageLines ? knownLines(s) : s.pageLines;
   repaintWindow(s, s.topLine, s.endLine);
   runKeyLoop(s);
 }

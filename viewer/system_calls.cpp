@@ -55,6 +55,28 @@ int openInputFile(const char* path) {
   return fd;
 }
 
+bool isStreamInput(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return true;
+  return !S_ISREG(st.st_mode) || sizeUnknown(fd, st);
+}
+
+int openAnyInput(const char* path, bool* stream) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  *stream = isStreamInput(fd);
+  if (!*stream) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
 int64_t inputFileSize(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
@@ -90,3 +112,12 @@ uint8_t* mapPages(size_t bytes, size_t populateBytes) {
 }
 
 void unmapPages(uint8_t* pages, size_t bytes) { munmap(pages, bytes); }
+
+void populatePages(uint8_t* pages, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  if (bytes > 0) madvise(pages, bytes, MADV_POPULATE_WRITE);
+#else
+  (void)pages;
+  (void)bytes;
+#endif
+}

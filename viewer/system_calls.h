@@ -10,6 +10,12 @@
 // beforehand, and a directory holds no bytes: all three count as files that
 // cannot be opened.
 int openInputFile(const char* path);
+// The -L mode's opening: FIFOs, devices and files of unknown size too, which
+// are then read as streams (*stream true), never waiting for a writer.
+// Directories and sockets cannot be opened.
+int openAnyInput(const char* path, bool* stream);
+// The same for a descriptor already open (standard input).
+bool isStreamInput(int fd);
 // The file's size in bytes; devices such as /dev/null report none and count
 // as empty. A file whose size the kernel does not know (on procfs, sysfs and
 // the like, which report 0 or a page whatever they hold) gives kSizeUnknown:
@@ -25,3 +31,5 @@ void closeInputFile(int fd);
 // kernel can; nullptr when the mapping fails.
 uint8_t* mapPages(size_t bytes, size_t populateBytes);
 void unmapPages(uint8_t* pages, size_t bytes);
+// Makes the pages of a mapping at once where the kernel can.
+void populatePages(uint8_t* pages, size_t bytes);

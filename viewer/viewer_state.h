@@ -11,6 +11,8 @@
 #include "viewer/line_table.h"
 #include "viewer/search.h"
 
+struct LineIndex;
+
 // The message lines of failAndQuit.
 struct MessageLine {
   const char* text;
@@ -57,15 +59,25 @@ struct ViewerState {
   uint8_t* lineBuffer = nullptr;
   uint8_t* hexBuffer = nullptr;
   char statusText[kStatusBytes] = {};
+  char statusName[kStatusBytes] = {};  // the status line without its figures
   char keyHelpText[kStatusBytes] = {};
   char rulerText[kMostScreenCols + 1] = {};
 
   CursorType cursorShape;
 
   bool hexMode = false;
-  int16_t topLine = 0, endLine = 0, hOffset = 0, repeatCount = 0;
+  // Line numbers are wide: the default mode's table bounds them far below
+  // 16 bits, the -L mode's index does not.
+  int64_t topLine = 0, endLine = 0;
+  int16_t hOffset = 0, repeatCount = 0;
+
+  // -L: the file is read as it is viewed, through the line index, and holds
+  // any number of lines of any length.
+  bool wideMode = false;
+  bool environmentWindow = false, environmentColours = false;  // -W, -C came from KAVO
 
   LineTable table;
+  LineIndex* index = nullptr;  // -L mode's lines
   SearchState search;
   int inputFd = -1;  // the open input file while loading
 };
@@ -90,24 +102,49 @@ void takeInfoOptions(int argc, char** argv);
 const char* viewerUsageText();
 // Holds "kavo: NAME: reason" for standard error after the hand-back.
 void noteViewerFailure(const char* reason);
+// Options from the environment's KAVO, split at blanks, before the command line's.
+void parseEnvironmentOptions(ViewerState& s, const char* value);
 [[noreturn]] void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int exitCode);
 [[noreturn]] void quitViewer(const ViewerState& s, int exitCode);
 
 // Loading.
 void loadFile(ViewerState& s);
 
+// -L mode's input: the named file or standard input opened through the line
+// index, its first window of lines found; false when it cannot be opened.
+bool openWideInput(ViewerState& s, const char* name, bool standardInput);
+void closeWideInput(ViewerState& s);
+LineSource indexLineSource(const ViewerState& s);
+
 // Line access.
-LineView lineView(const ViewerState& s, int index);
+LineView lineView(const ViewerState& s, int64_t index);
 // The line's length as the End keys count it: its characters with the line
 // feed, or the record's bytes, stopping at a zero byte.
-int lineEndLength(const ViewerState& s, int index);
+int lineEndLength(const ViewerState& s, int64_t index);
+// The lines known so far: all of them in the default mode; in -L mode those
+// the index has found, which grow as the moves ask for more.
+int64_t knownLines(const ViewerState& s);
+// -L mode: finds lines until `count` are known or the data ends. A long
+// search shows its progress on the status line and stops on ESC (false).
+bool reachLines(ViewerState& s, int64_t count);
+// -L mode: finds lines until `count` are known, of the data there is now:
+// a stream is not waited for (the window fills as far as lines have come).
+void reachAvailable(ViewerState& s, int64_t count);
+// -L mode: finds every line, the file's new ones too; false when ESC stopped it.
+bool reachEnd(ViewerState& s);
+// -L mode: work done while no key is waiting (lines found ahead, a stream's
+// new data shown); returns when a key is waiting or nothing is left to do.
+void workWhileIdle(ViewerState& s);
+// -L mode, before each key's work: a file cut short shows a marker where its
+// bytes went, never old bytes as its own.
+void noticeShrink(ViewerState& s);
 
 // Display.
-void repaintWindow(ViewerState& s, int first, int end);
-void drawLineGroup(ViewerState& s, int screenRow, int line, uint8_t charAttr);  // line < 0: none
+void repaintWindow(ViewerState& s, int64_t first, int64_t end);
+void drawLineGroup(ViewerState& s, int screenRow, int64_t line, uint8_t charAttr);  // line < 0: none
 void buildRuler(ViewerState& s, int firstColumn, int width);
 enum class StatusForm { startUp, loop };
-void refreshStatusLine(ViewerState& s, StatusForm form, int lineFigure, int columnFigure);
+void refreshStatusLine(ViewerState& s, StatusForm form, int64_t lineFigure, int columnFigure);
 
 // A new screen size (--fit): the window fitted to it, then everything drawn
 // anew; a wait the resize came in redraws at once, the others when the view
@@ -124,6 +161,6 @@ void redrawMarking(ViewerState& s);
 [[noreturn]] void runKeyLoop(ViewerState& s);
 void showUsageScreen(const ViewerState& s);
 void showMarkHelp(const ViewerState& s);
-void markField(ViewerState& s, int currentLine, int endLine);
+void markField(ViewerState& s, int64_t currentLine, int64_t endLine);
 
 extern const char* const kFieldFileName;

@@ -38,6 +38,7 @@ struct ViewerTest : ::testing::Test {
     resetVideo();
     setConsoleBackend(&mem);
     setViewerMemoryBudget(-1);
+    unsetenv("KAVO");  // the user's own default options would change every screen
     scratch.enter();
   }
   void TearDown() override {

@@ -1,0 +1,173 @@
+// kavo -L on a pseudo-terminal: a pipe on standard input and a FIFO with the
+// keys from the terminal, a sparse file past 4 GiB opening at once, a procfs
+// file, and the KAVO variable choosing the mode.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "harness.h"
+#include "scratch_dir.h"
+
+namespace {
+
+using e2e::PtyRun;
+
+const char* const kLineFeed = "\u25D9";  // the line feed's glyph ends each text line
+namespace keys = e2e::keys;
+
+struct WideRun : ::testing::Test {
+  ScratchDir scratch{"kavo_wide_e2e"};
+  const std::string dir = scratch.path;
+  PtyRun run;
+
+  void start(const std::vector<std::string>& argv, std::vector<std::string> env = {}) {
+    e2e::RunOptions options;
+    options.workdir = dir;
+    options.env = std::move(env);
+    ASSERT_TRUE(run.start(argv, options));
+  }
+  void startShell(const std::string& command, std::vector<std::string> env = {}) {
+    start({"/bin/sh", "-c", command}, std::move(env));
+  }
+  bool statusHas(const std::string& text, int timeoutMs = 3000) {
+    return run.waitFor(
+        [&](const e2e::VirtualTerminal& t) { return t.rowText(0).find(text) != std::string::npos; },
+        timeoutMs);
+  }
+  void quit() {
+    run.send(keys::kEsc);
+    ASSERT_TRUE(run.waitExit());
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(run.stty(), run.sttyAtStart());
+  }
+};
+
+TEST_F(WideRun, PipeOnStandardInputWithKeysFromTheTerminal) {
+  startShell("seq 1 100000 | " + e2e::buildPath("kavo") + " -L");
+  ASSERT_TRUE(run.waitForText("1")) << run.screen().dump();
+  EXPECT_TRUE(run.screen().rowText(0).rfind("-", 0) == 0) << run.screen().dump();
+  run.send(keys::kCtrlEnd);
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(23) == std::string("100000") + kLineFeed;
+  })) << run.screen().dump();
+  EXPECT_TRUE(statusHas("R99978"));
+  run.send("50000G");
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(1) == std::string("50000") + kLineFeed;
+  })) << run.screen().dump();
+  quit();
+}
+
+TEST_F(WideRun, DashReadsStandardInput) {
+  startShell("printf 'first\\nsecond\\n' | " + e2e::buildPath("kavo") + " -L -");
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(2) == std::string("second") + kLineFeed;
+  })) << run.screen().dump();
+  quit();
+}
+
+TEST_F(WideRun, StreamShowsLinesAsTheyCome) {
+  startShell("(echo early; sleep 1; echo late) | " + e2e::buildPath("kavo") + " -L");
+  ASSERT_TRUE(run.waitFor(
+      [](const e2e::VirtualTerminal& t) { return t.rowText(1) == std::string("early") + kLineFeed; }, 900))
+      << run.screen().dump();
+  ASSERT_TRUE(run.waitFor(
+      [](const e2e::VirtualTerminal& t) { return t.rowText(2) == std::string("late") + kLineFeed; }, 3000))
+      << run.screen().dump();
+  quit();
+}
+
+TEST_F(WideRun, FifoNamedOnTheCommandLine) {
+  std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  startShell("(seq 1 500 > " + fifo + ") & " + e2e::buildPath("kavo") + " -L " + fifo + "; wait");
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(1) == std::string("1") + kLineFeed;
+  })) << run.screen().dump();
+  run.send(keys::kCtrlEnd);
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(23) == std::string("500") + kLineFeed;
+  })) << run.screen().dump();
+  quit();
+}
+
+// 5 GiB of which only the start and the end hold data: the first frame comes
+// without reading the file, and the end shows its last line once counted.
+TEST_F(WideRun, SparseFilePastFourGibOpensAtOnce) {
+  std::string name = dir + "/sparse";
+  {
+    int fd = open(name.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    const char head[] = "first line\nsecond line\n";
+    ASSERT_EQ(write(fd, head, sizeof head - 1), ssize_t(sizeof head - 1));
+    const char tail[] = "\nthe last line\n";
+    ASSERT_EQ(pwrite(fd, tail, sizeof tail - 1, (int64_t(5) << 30) - int64_t(sizeof tail - 1)),
+              ssize_t(sizeof tail - 1));
+    close(fd);
+  }
+  auto started = std::chrono::steady_clock::now();
+  start({e2e::buildPath("kavo"), "-L", name});
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(2) == std::string("second line") + kLineFeed;
+  })) << run.screen().dump();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  // Reading 5 GiB takes seconds; the first frame does not wait for it. (A
+  // bound generous enough for a loaded machine, not a speed figure.)
+  EXPECT_LT(ms.count(), 1500);
+  quit();
+}
+
+TEST_F(WideRun, ProcFileReadToItsEnd) {
+  start({e2e::buildPath("kavo"), "-L", "/proc/self/status"});
+  ASSERT_TRUE(run.waitForText("Name:")) << run.screen().dump();
+  EXPECT_TRUE(statusHas("status"));
+  run.send(keys::kCtrlEnd);
+  run.settle();
+  EXPECT_NE(run.screen().dump().find(":"), std::string::npos);
+  quit();
+}
+
+TEST_F(WideRun, CpuinfoOpens) {
+  start({e2e::buildPath("kavo"), "-L", "/proc/cpuinfo"});
+  ASSERT_TRUE(run.waitForText("processor")) << run.screen().dump();
+  run.send(keys::kCtrlEnd);
+  run.settle();
+  quit();
+}
+
+// A device that never ends: the first frame shows what its first line holds,
+// a move that asks for a line that never comes shows its progress and stops
+// on ESC, and the viewer still quits.
+TEST_F(WideRun, EndlessDeviceIsReadOnlyAsFarAsAsked) {
+  start({e2e::buildPath("kavo"), "-L", "/dev/zero"});
+  ASSERT_TRUE(statusHas("zero")) << run.screen().dump();
+  run.send(keys::kDown);
+  ASSERT_TRUE(statusHas("Reading... line 1 (ESC stops)")) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(statusHas("R1      , C1")) << run.screen().dump();
+  quit();
+}
+
+TEST_F(WideRun, KavoVariableChoosesTheMode) {
+  startShell("printf 'from a pipe\\n' | " + e2e::buildPath("kavo"), {"KAVO=-L -C31,14,112"});
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(1) == std::string("from a pipe") + kLineFeed;
+  })) << run.screen().dump();
+  EXPECT_EQ(run.screen().foreground(1, 0), 14);  // the current line in the bright colour, 14
+  quit();
+}
+
+TEST_F(WideRun, WithoutTheModeAPipeGetsTheUsageScreen) {
+  startShell("printf 'x\\n' | " + e2e::buildPath("kavo"));
+  ASSERT_TRUE(run.waitForText("Usage is:")) << run.screen().dump();
+  run.send("x");
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,556 @@
+#include "viewer/line_index.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "viewer/line_scan.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+const uint8_t kMissingMarker[] = "<File-Truncated-Bytes>\n";
+constexpr int kMarkerBytes = 23;
+
+int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
+
+// A spool nobody else can open: a file without a name where the system
+// offers one, else a fresh name removed at once.
+int openSpool() {
+  const char* dir = std::getenv("TMPDIR");
+  if (!dir || !*dir) dir = "/tmp";
+#ifdef O_TMPFILE
+  int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string name = std::string(dir) + "/kavo-spool-XXXXXX";
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(name.c_str());
+  return fd;
+}
+
+// Reads up to `want` bytes at `offset`; the bytes read, 0 at the end.
+int64_t readAt(int fd, uint8_t* into, int64_t want, int64_t offset) {
+  int64_t got = 0;
+  while (got < want) {
+    ssize_t n = pread(fd, into + got, size_t(want - got), offset + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += n;
+  }
+  return got;
+}
+
+// Drops the blocks whose span reaches past `offset`: a block read short at
+// the data's end is read again once there is more.
+void invalidateFrom(LineIndex& x, int64_t offset) {
+  for (CacheBlock& b : x.blocks)
+    if (b.offset >= 0 && b.offset + kCacheBlockBytes > offset) b.offset = -1;
+  ++x.generation;
+}
+
+// The data ends at `end`, before where it was known to: what lies past it
+// is dropped and a marker line stands where it was.
+void cutAt(LineIndex& x, int64_t end) {
+  if (end >= x.dataEnd) return;
+  x.cut = true;
+  x.dataEnded = true;
+  x.dataEnd = end;
+  invalidateFrom(x, end);
+  x.memoLine = -1;
+  if (x.scanned <= end) return;
+  // Lines found past the end are found again up to it.
+  while (x.marks.size() > 1 && x.marks.back().offset > end) x.marks.pop_back();
+  x.complete = x.marks.back().line;
+  x.nextStart = x.scanned = x.marks.back().offset;
+}
+
+// The cache block holding `offset` (< dataEnd), read when it is not there.
+const CacheBlock* blockAt(LineIndex& x, int64_t offset) {
+  int64_t start = offset - offset % kCacheBlockBytes;
+  CacheBlock* victim = &x.blocks[0];
+  for (CacheBlock& b : x.blocks) {
+    if (b.offset == start) {
+      b.used = ++x.clock;
+      return &b;
+    }
+    if (b.used < victim->used) victim = &b;
+  }
+  if (!victim->data) victim->data = static_cast<uint8_t*>(std::malloc(size_t(kCacheBlockBytes)));
+  if (!victim->data) return nullptr;
+  int64_t want = lesser(kCacheBlockBytes, x.dataEnd - start);
+  int64_t got = readAt(x.fd, victim->data, want, start);
+  if (got < want) {
+    cutAt(x, start + got);  // the file shrank under us
+    if (got <= offset - start) return nullptr;
+  }
+  victim->offset = start;
+  victim->length = got;
+  victim->used = ++x.clock;
+  return victim;
+}
+
+// The bytes from `offset` to the end of the block holding it; nullptr past the data.
+const uint8_t* bytesAt(LineIndex& x, int64_t offset, int64_t* available) {
+  if (offset >= x.dataEnd) return nullptr;
+  const CacheBlock* b = blockAt(x, offset);
+  if (!b) return nullptr;
+  *available = b->offset + b->length - offset;
+  return b->data + (offset - b->offset);
+}
+
+bool writeAt(int fd, const uint8_t* data, int64_t n, int64_t offset) {
+  int64_t written = 0;
+  while (written < n) {
+    ssize_t w = pwrite(fd, data + written, size_t(n - written), offset + written);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    written += w;
+  }
+  return true;
+}
+
+// Writes a stream's bytes at `offset` of the spool. Of a text line only the
+// bytes a view can show are kept, and its line feed: the rest is left a
+// hole, so a stream of one endless line (a device of zeros) takes no room.
+bool spoolWrite(LineIndex& x, const uint8_t* buf, int64_t n, int64_t offset) {
+  if (x.recordLength > 0) return writeAt(x.fd, buf, n, offset);
+  const uint8_t* p = buf;
+  const uint8_t* end = buf + n;
+  while (p < end) {
+    int64_t at = offset + (p - buf);
+    int64_t keepTo = x.spoolLineStart + kViewBytes;
+    if (at < keepTo) {
+      const uint8_t* stop = keepTo - at < end - p ? p + (keepTo - at) : end;
+      const void* lf = std::memchr(p, '\n', size_t(stop - p));
+      const uint8_t* to = lf ? static_cast<const uint8_t*>(lf) + 1 : stop;
+      if (!writeAt(x.fd, p, to - p, at)) return false;
+      if (lf) x.spoolLineStart = offset + (to - buf);
+      p = to;
+      continue;
+    }
+    const void* lf = std::memchr(p, '\n', size_t(end - p));
+    if (!lf) break;
+    p = static_cast<const uint8_t*>(lf);
+    if (!writeAt(x.fd, p, 1, offset + (p - buf))) return false;
+    ++p;
+    x.spoolLineStart = offset + (p - buf);
+  }
+  // A hole at the end still counts as the spool's bytes.
+  struct stat st;
+  if (fstat(x.fd, &st) == 0 && st.st_size < offset + n) return ftruncate(x.fd, offset + n) == 0;
+  return true;
+}
+
+// Copies a stream's waiting data into the spool, at most `most` bytes,
+// waiting at most `waitMs` for the first.
+void pump(LineIndex& x, int64_t most, int waitMs) {
+  if (x.streamFd < 0) return;
+  pollfd p{x.streamFd, POLLIN, 0};
+  if (poll(&p, 1, waitMs) <= 0) return;
+  int64_t copied = 0;
+  while (copied < most) {
+    ssize_t n = read(x.streamFd, x.scanBuffer, size_t(lesser(kScanBytes, most - copied)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // The end, a read error, or a spool that is full: the data stops here.
+    bool stored = n > 0 && spoolWrite(x, x.scanBuffer, n, x.dataEnd);
+    if (!stored) {
+      close(x.streamFd);
+      x.streamFd = -1;
+      x.dataEnded = true;
+      struct stat st;
+      if (n > 0 && fstat(x.fd, &st) == 0 && st.st_size > x.dataEnd) {
+        invalidateFrom(x, x.dataEnd);
+        x.dataEnd = st.st_size;  // what the spool took of the last piece
+      }
+      return;
+    }
+    // The last block may have been read short of the new bytes.
+    invalidateFrom(x, x.dataEnd);
+    x.dataEnd += n;
+    copied += n;
+    pollfd q{x.streamFd, POLLIN, 0};
+    if (poll(&q, 1, 0) <= 0) return;
+  }
+}
+
+// Line feeds in [p, p + n), n a multiple of 16 and at most 4080: each byte
+// lane counts to at most 255 before the lanes are summed.
+int64_t countLineFeeds(const uint8_t* p, int64_t n) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  __m128i counts = _mm_setzero_si128();
+  for (int64_t i = 0; i < n; i += 16)
+    counts =
+        _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf));
+  __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+#else
+  int64_t count = 0;
+  for (int64_t i = 0; i < n; ++i) count += p[i] == '\n';
+  return count;
+#endif
+}
+
+constexpr int64_t kCountBlock = 4080;
+
+// Scans [scanned, limit) of the data for line feeds, keeping a start every
+// kMarkEveryLines lines or kMarkEveryBytes bytes; stops once `wantComplete`
+// lines are complete. Blocks in which no kept start and no stop can fall are
+// only counted; the others are walked line feed by line feed.
+void scanTo(LineIndex& x, int64_t limit, int64_t wantComplete) {
+  for (bool firstRead = true; x.scanned < limit && x.complete < wantComplete; firstRead = false) {
+    // A few lines wanted are read for in a small piece first: the first frame waits for it.
+    int64_t guess = firstRead && wantComplete - x.complete < kScanBytes / 256
+                        ? (wantComplete - x.complete) * 256
+                        : kScanBytes;
+    int64_t n =
+        lesser(lesser(kScanBytes, limit - x.scanned), guess < 16 * kCountBlock ? 16 * kCountBlock : guess);
+    int64_t got = readAt(x.fd, x.scanBuffer, n, x.scanned);
+    if (got < n) {
+      cutAt(x, x.scanned + got);
+      limit = x.dataEnd;
+      if (got <= 0) return;
+    }
+    const uint8_t* buf = x.scanBuffer;
+    const uint8_t* end = buf + got;
+    const int64_t base = x.scanned;
+    int64_t complete = x.complete, nextStart = x.nextStart;
+    IndexMark last = x.marks.back();
+    bool stopped = false;
+    const uint8_t* block = buf;
+    for (; end - block >= kCountBlock && !stopped; block += kCountBlock) {
+      const int64_t blockAt = base + (block - buf);
+      int64_t c = countLineFeeds(block, kCountBlock);
+      if (c == 0) continue;
+      if (complete + c < last.line + kMarkEveryLines &&
+          blockAt + kCountBlock - last.offset < kMarkEveryBytes && complete + c < wantComplete) {
+        complete += c;
+        const void* lf = memrchr(block, '\n', size_t(kCountBlock));
+        nextStart = blockAt + (static_cast<const uint8_t*>(lf) - block) + 1;
+        continue;
+      }
+      // A kept start or the stop falls in this block.
+      for (const uint8_t* p = block; p < block + kCountBlock && !stopped; p += 64) {
+        for (uint64_t m = lineFeedMask(p, block + kCountBlock); m != 0; m &= m - 1) {
+          ++complete;
+          nextStart = base + (p - buf) + std::countr_zero(m) + 1;
+          if (complete - last.line >= kMarkEveryLines || nextStart - last.offset >= kMarkEveryBytes) {
+            last = IndexMark{complete, nextStart};
+            x.marks.push_back(last);
+          }
+          if (complete >= wantComplete) {
+            stopped = true;
+            break;
+          }
+        }
+      }
+    }
+    for (; block < end && !stopped; block += 64) {
+      for (uint64_t m = lineFeedMask(block, end); m != 0; m &= m - 1) {
+        ++complete;
+        nextStart = base + (block - buf) + std::countr_zero(m) + 1;
+        if (complete - last.line >= kMarkEveryLines || nextStart - last.offset >= kMarkEveryBytes) {
+          last = IndexMark{complete, nextStart};
+          x.marks.push_back(last);
+        }
+        if (complete >= wantComplete) {
+          stopped = true;
+          break;
+        }
+      }
+    }
+    x.complete = complete;
+    x.nextStart = nextStart;
+    x.scanned = stopped ? nextStart : base + got;
+  }
+}
+
+LineView markerView(const LineIndex& x) {
+  LineView v;
+  v.data = kMissingMarker;
+  v.marker = true;
+  if (x.recordLength == 0) {
+    v.length = kMarkerBytes - 1;
+    v.lineFeed = true;
+  } else {
+    v.length = kMarkerBytes;
+  }
+  return v;
+}
+
+// The lines of the data seen so far: the line being scanned counts once a
+// byte of it is seen.
+int64_t dataLines(const LineIndex& x) {
+  if (x.recordLength > 0) {
+    int64_t n = x.dataEnd / x.recordLength;
+    return n + (x.dataEnd % x.recordLength ? 1 : 0);
+  }
+  return x.complete + (x.nextStart < x.scanned ? 1 : 0);
+}
+
+// The marker stands after the last line, once every byte is scanned.
+bool scannedAll(const LineIndex& x) { return x.recordLength > 0 || x.scanned == x.dataEnd; }
+
+}  // namespace
+
+LineIndex* openLineIndex(int fd, bool stream, int recordLength) {
+  auto* x = new LineIndex;
+  x->recordLength = recordLength;
+  x->scanBuffer = static_cast<uint8_t*>(std::malloc(size_t(kScanBytes)));
+  for (ViewSlot& v : x->views) v.data = static_cast<uint8_t*>(std::malloc(size_t(kViewBytes) + 1));
+  bool ok = x->scanBuffer != nullptr;
+  for (ViewSlot& v : x->views) ok = ok && v.data;
+  if (ok && stream) {
+    x->fd = openSpool();
+    ok = x->fd >= 0;
+    x->streamFd = fd;
+    if (ok) {
+      int flags = fcntl(fd, F_GETFL);
+      if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    }
+  } else {
+    x->fd = fd;
+    struct stat st;
+    x->regular = true;
+    x->dataEnd = fstat(fd, &st) == 0 ? st.st_size : 0;
+    x->dataEnded = true;
+  }
+  x->marks.push_back(IndexMark{0, 0});
+  if (!ok) {
+    if (stream) close(fd);
+    closeLineIndex(x);
+    return nullptr;
+  }
+  return x;
+}
+
+void closeLineIndex(LineIndex* x) {
+  if (!x) return;
+  if (x->fd >= 0) close(x->fd);
+  if (x->streamFd >= 0) close(x->streamFd);
+  for (CacheBlock& b : x->blocks) std::free(b.data);
+  for (ViewSlot& v : x->views) std::free(v.data);
+  std::free(x->scanBuffer);
+  std::free(x->runBuffer);
+  delete x;
+}
+
+int64_t indexLineCount(const LineIndex& x) {
+  int64_t n = dataLines(x);
+  if (x.cut && scannedAll(x)) ++n;
+  return n;
+}
+
+bool indexComplete(const LineIndex& x) { return x.dataEnded && scannedAll(x); }
+
+int64_t indexEndedLines(const LineIndex& x) {
+  if (x.recordLength > 0) return indexComplete(x) ? indexLineCount(x) : x.dataEnd / x.recordLength;
+  if (indexComplete(x)) return indexLineCount(x);
+  return x.complete;
+}
+
+void indexStep(LineIndex& x, int64_t wantLines, int64_t mostBytes, int waitMs) {
+  if (indexLineCount(x) >= wantLines) return;
+  if (x.recordLength > 0) {
+    if (!x.dataEnded) pump(x, lesser(mostBytes, (wantLines + 1) * x.recordLength - x.dataEnd), waitMs);
+    return;
+  }
+  if (x.scanned == x.dataEnd && !x.dataEnded) {
+    // A few lines wanted are copied for in a small piece: the first frame waits for it.
+    int64_t missing = wantLines - indexLineCount(x);
+    int64_t guess = missing < mostBytes / 256 ? missing * 256 : mostBytes;
+    pump(x, lesser(mostBytes, guess < 16 * kCountBlock ? 16 * kCountBlock : guess), waitMs);
+  }
+  // The line wanted last may be one without a line feed at the data's end.
+  scanTo(x, lesser(x.dataEnd, x.scanned + mostBytes), wantLines);
+}
+
+void indexRecheckSize(LineIndex& x) {
+  if (!x.regular || x.cut) return;
+  struct stat st;
+  if (fstat(x.fd, &st) != 0) return;
+  if (st.st_size < x.dataEnd) {
+    cutAt(x, st.st_size);
+  } else if (st.st_size > x.dataEnd) {
+    invalidateFrom(x, x.dataEnd);
+    x.dataEnd = st.st_size;
+  }
+}
+
+void indexCheckShrink(LineIndex& x) {
+  if (!x.regular || x.cut) return;
+  struct stat st;
+  if (fstat(x.fd, &st) == 0 && st.st_size < x.dataEnd) cutAt(x, st.st_size);
+}
+
+int64_t indexLineStart(LineIndex& x, int64_t line) {
+  if (x.recordLength > 0) return line * x.recordLength;
+  if (line <= 0) return 0;
+  if (line == x.complete) return x.nextStart;
+  // The last kept start at or before the line.
+  size_t lo = 0, hi = x.marks.size() - 1;
+  while (lo < hi) {
+    size_t mid = (lo + hi + 1) / 2;
+    if (x.marks[mid].line <= line)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  int64_t at = x.marks[lo].line, offset = x.marks[lo].offset;
+  if (x.memoLine > at && x.memoLine <= line) at = x.memoLine, offset = x.memoOffset;
+  while (at < line) {
+    int64_t available = 0;
+    const uint8_t* p = bytesAt(x, offset, &available);
+    if (!p) break;  // data gone under us: the line starts where it ends
+    const void* lf = std::memchr(p, '\n', size_t(available));
+    if (lf) {
+      offset += static_cast<const uint8_t*>(lf) - p + 1;
+      ++at;
+    } else {
+      offset += available;
+    }
+  }
+  x.memoLine = line;
+  x.memoOffset = offset;
+  return offset;
+}
+
+LineView indexLineView(LineIndex& x, int64_t line) {
+  if (line < 0 || line >= indexLineCount(x)) return LineView{};
+  if (x.cut && line == dataLines(x)) return markerView(x);
+  for (ViewSlot& v : x.views)
+    if (v.line == line && v.generation == x.generation) return v.view;
+  ViewSlot& slot = x.views[x.nextView];
+  x.nextView = (x.nextView + 1) % kViewSlots;
+  slot.line = -1;
+  int64_t start = indexLineStart(x, line);
+  int64_t most = x.recordLength > 0 ? x.recordLength : kViewBytes;
+  int length = 0;
+  bool lineFeed = false;
+  while (length < most) {
+    int64_t available = 0;
+    const uint8_t* p = bytesAt(x, start + length, &available);
+    if (!p) break;
+    int64_t n = lesser(available, most - length);
+    if (x.recordLength == 0) {
+      const void* lf = std::memchr(p, '\n', size_t(n));
+      if (lf) {
+        n = static_cast<const uint8_t*>(lf) - p;
+        lineFeed = true;
+      }
+    }
+    // The line feed is kept after the line's bytes: the hex view shows it.
+    std::memcpy(slot.data + length, p, size_t(n + (lineFeed ? 1 : 0)));
+    length += int(n);
+    if (lineFeed) break;
+  }
+  slot.view = LineView{slot.data, length, lineFeed, false};
+  slot.line = line;
+  slot.generation = x.generation;
+  return slot.view;
+}
+
+int indexEndLength(LineIndex& x, int64_t line, int most) {
+  if (line < 0 || line >= indexLineCount(x)) return 0;
+  if (x.cut && line == dataLines(x)) {
+    LineView v = markerView(x);
+    return v.length + (v.lineFeed ? 1 : 0);
+  }
+  int64_t start = indexLineStart(x, line);
+  if (x.recordLength > 0 && most > x.recordLength) most = x.recordLength;
+  int length = 0;
+  while (length < most) {
+    int64_t available = 0;
+    const uint8_t* p = bytesAt(x, start + length, &available);
+    if (!p) break;
+    int n = int(lesser(available, most - length));
+    for (int i = 0; i < n; ++i) {
+      if (p[i] == 0) return length + i;
+      if (p[i] == '\n' && x.recordLength == 0) return length + i + 1;
+    }
+    length += n;
+  }
+  return length;
+}
+
+LineRun indexRunOf(LineIndex& x, int64_t line) {
+  LineRun run;
+  int64_t count = indexLineCount(x);
+  if (line < 0 || line >= count) return run;
+  int64_t lines = dataLines(x);
+  if (line >= lines) return LineRun{markerView(x).data, kMarkerBytes, line, 1, true};
+  if (!x.runBuffer) x.runBuffer = static_cast<uint8_t*>(std::malloc(size_t(kRunBytes) + 256));
+  if (!x.runBuffer) return run;
+  int64_t first, start;
+  if (x.recordLength > 0) {
+    int64_t perRun = kRunBytes / x.recordLength;
+    first = line - line % perRun;
+    start = first * x.recordLength;
+  } else {
+    size_t lo = 0, hi = x.marks.size() - 1;
+    while (lo < hi) {
+      size_t mid = (lo + hi + 1) / 2;
+      if (x.marks[mid].line <= line)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    first = x.marks[lo].line;
+    start = x.marks[lo].offset;
+  }
+  // The run stops at the end of the lines whose ends are known, and at kRunBytes.
+  int64_t end = indexComplete(x)     ? x.dataEnd
+                : x.recordLength > 0 ? x.dataEnd - x.dataEnd % x.recordLength
+                                     : x.nextStart;
+  const int64_t lineAt = indexLineStart(x, line);
+  int64_t want = lesser(kRunBytes, end - start);
+  int64_t got = readAt(x.fd, x.runBuffer, want, start);
+  if (got < want) {
+    cutAt(x, start + got);
+    want = got;
+  }
+  run.data = x.runBuffer;
+  run.first = first;
+  if (x.recordLength > 0) {
+    run.bytes = want;
+    run.count = want / x.recordLength + (want % x.recordLength ? 1 : 0);
+  } else {
+    // Whole lines only, unless the run holds no more than part of one.
+    int64_t bytes = want;
+    if (start + want < end) {
+      const uint8_t* p = x.runBuffer;
+      int64_t back = want;
+      while (back > 0 && p[back - 1] != '\n') --back;
+      if (start + back > lineAt) bytes = back;  // the run holds the line asked for
+    }
+    int64_t lf = 0;
+    for (const uint8_t* p = x.runBuffer;
+         (p = static_cast<const uint8_t*>(std::memchr(p, '\n', size_t(x.runBuffer + bytes - p)))); ++p)
+      ++lf;
+    bool partial = bytes > 0 && x.runBuffer[bytes - 1] != '\n';
+    run.bytes = bytes;
+    run.count = lf + (partial ? 1 : 0);
+    if (run.count == 0) run.count = 1;
+  }
+  x.runOffset = start;
+  x.runLength = run.bytes;
+  return run;
+}
+
+const uint8_t* indexRunLineStart(LineIndex& x, int64_t line) {
+  int64_t offset = indexLineStart(x, line);
+  if (offset < x.runOffset) offset = x.runOffset;
+  if (offset > x.runOffset + x.runLength) offset = x.runOffset + x.runLength;
+  return x.runBuffer + (offset - x.runOffset);
+}

@@ -1,0 +1,205 @@
+// The -L mode between the keys and the line index: opening the input (a file,
+// a stream, standard input), finding lines as far as a move needs with its
+// progress and ESC, the work done while no key is waiting, and the index as
+// the search's line source.
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "viewer/line_index.h"
+#include "viewer/system_calls.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+constexpr int64_t kStepBytes = int64_t(8) << 20;  // a few milliseconds of scanning
+constexpr int64_t kIdleStepBytes = int64_t(2) << 20;
+constexpr int kStreamWaitMs = 50;
+constexpr int64_t kFirstFrameBytes = int64_t(4) << 20;
+constexpr int kFirstFrameWaitMs = 100;
+
+int64_t nowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
+
+void writeStatusText(ViewerState& s, const char* text, int length) {
+  char row[kScreenCols];
+  int cols = s.textCols < kScreenCols ? s.textCols : kScreenCols;
+  if (cols <= 0) return;
+  if (length > cols) length = cols;
+  std::memset(row, ' ', size_t(cols));
+  std::memcpy(row, text, size_t(length));
+  VioWrtCharStrAtt(row, cols, s.topRow - 1, s.leftCol, uint8_t(s.reverseAttr));
+}
+
+// A long operation shows the line it has reached and hears ESC; another key
+// typed meanwhile is kept for the key loop.
+struct LongWork {
+  ViewerState& s;
+  int64_t started = nowMs();
+  bool slow = false;
+  bool keepGoing(int64_t line) {
+    if (!slow && nowMs() - started < s.search.slowMilliseconds) return true;
+    slow = true;
+    char text[kScreenCols + 1];
+    int n = std::snprintf(text, sizeof text, "Reading... line %lld (ESC stops)", (long long)line);
+    writeStatusText(s, text, n < 0 ? 0 : n);
+    consoleBackend().progress();
+    if (s.search.heldKey < 0 && keyIsWaiting()) {
+      int16_t key = readViewerKey();
+      if (key == keycode::kEsc) return false;
+      s.search.heldKey = key;
+    }
+    return true;
+  }
+};
+
+// The index as the search reads it: the lines whose ends are known, more
+// found after each run.
+LineIndex& indexOf(const void* context) { return *static_cast<const ViewerState*>(context)->index; }
+
+int64_t sourceLineCount(const void* context) {
+  LineIndex& x = indexOf(context);
+  int64_t before = indexEndedLines(x);
+  while (indexEndedLines(x) == before && !indexComplete(x)) {
+    int64_t scannedBefore = x.scanned, endBefore = x.dataEnd;
+    indexStep(x, indexLineCount(x) + 1, kStepBytes, kStreamWaitMs);
+    if (x.scanned == scannedBefore && x.dataEnd == endBefore) break;  // a stream with nothing new
+  }
+  return indexEndedLines(x);
+}
+
+LineRun sourceRunOf(const void* context, int64_t line) { return indexRunOf(indexOf(context), line); }
+
+const uint8_t* sourceLineStart(const void* context, int64_t line) {
+  return indexRunLineStart(indexOf(context), line);
+}
+
+}  // namespace
+
+bool openWideInput(ViewerState& s, const char* name, bool standardInput) {
+  bool stream = true;
+  int fd;
+  if (standardInput) {
+    fd = dup(STDIN_FILENO);
+    if (fd >= 0) stream = isStreamInput(fd);
+  } else {
+    fd = openAnyInput(name, &stream);
+  }
+  if (fd < 0) return false;
+  s.index = openLineIndex(fd, stream, s.recordLength);
+  if (!s.index) {
+    MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
+                           {"Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr}};
+    failAndQuit(s, lines, 2, 5);
+  }
+  // The first frame: a window of lines, or what a stream has sent by then.
+  LineIndex& x = *s.index;
+  int64_t started = nowMs();
+  int64_t want = s.pageLines + 1;
+  int64_t scannedFrom = x.scanned;
+  while (indexLineCount(x) < want && !indexComplete(x)) {
+    if (x.regular && x.scanned - scannedFrom >= kFirstFrameBytes) break;
+    if (!x.regular && (nowMs() - started >= kFirstFrameWaitMs || indexPartialBytes(x) > kViewBytes)) break;
+    indexStep(x, want, kFirstFrameBytes, kStreamWaitMs);
+  }
+  return true;
+}
+
+void closeWideInput(ViewerState& s) {
+  closeLineIndex(s.index);
+  s.index = nullptr;
+}
+
+int64_t knownLines(const ViewerState& s) { return s.index ? indexLineCount(*s.index) : s.table.lineCount; }
+
+namespace {
+
+// Finds lines until `count` are known; `wait`: a stream's data is waited for.
+bool reach(ViewerState& s, int64_t count, bool wait) {
+  if (!s.index) return true;
+  LineIndex& x = *s.index;
+  LongWork work{s};
+  while (indexLineCount(x) < count && !indexComplete(x)) {
+    int64_t scannedBefore = x.scanned, endBefore = x.dataEnd;
+    indexStep(x, count, kStepBytes, wait ? kStreamWaitMs : 0);
+    if (!wait && x.scanned == scannedBefore && x.dataEnd == endBefore) break;  // nothing more yet
+    if (!work.keepGoing(indexLineCount(x))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool reachLines(ViewerState& s, int64_t count) { return reach(s, count, true); }
+
+void reachAvailable(ViewerState& s, int64_t count) { reach(s, count, false); }
+
+bool reachEnd(ViewerState& s) {
+  if (!s.index) return true;
+  LineIndex& x = *s.index;
+  indexRecheckSize(x);
+  LongWork work{s};
+  while (!indexComplete(x)) {
+    indexStep(x, INT64_MAX, kStepBytes, kStreamWaitMs);
+    if (!work.keepGoing(indexLineCount(x))) return false;
+  }
+  return true;
+}
+
+void workWhileIdle(ViewerState& s) {
+  if (!s.index) return;
+  LineIndex& x = *s.index;
+  for (;;) {
+    if (consoleBackend().awaitKey(0)) return;
+    bool windowShort = s.endLine < s.topLine + s.pageLines;
+    int64_t endBefore = x.dataEnd;
+    if (indexComplete(x)) return;
+    if (x.regular) {
+      indexStep(x, INT64_MAX, kIdleStepBytes, 0);
+    } else if (windowShort && indexPartialBytes(x) <= kViewBytes) {
+      // A stream is read on while its lines can show; past that only as the
+      // moves ask. With nothing come, a short wait for a key.
+      indexStep(x, s.topLine + s.pageLines + 1, kIdleStepBytes, 0);
+      if (x.dataEnd == endBefore && !indexComplete(x) && consoleBackend().awaitKey(kStreamWaitMs)) return;
+    } else {
+      return;
+    }
+    int64_t known = indexLineCount(x);
+    if (windowShort && known > s.endLine) {
+      s.endLine = lesser(known, s.topLine + s.pageLines);
+      repaintWindow(s, s.topLine, s.endLine);
+    } else if (x.dataEnd != endBefore && x.complete < s.endLine) {
+      repaintWindow(s, s.topLine, s.endLine);  // the last line shown grew
+    }
+  }
+}
+
+void noticeShrink(ViewerState& s) {
+  if (!s.index || !s.index->regular) return;
+  bool wasCut = s.index->cut;
+  indexCheckShrink(*s.index);
+  if (wasCut || !s.index->cut) return;
+  // The window keeps its place where lines are left, else shows the last page.
+  int64_t known = indexLineCount(*s.index);
+  if (s.topLine >= known) s.topLine = known > s.pageLines ? known - s.pageLines : 0;
+  s.endLine = lesser(known, s.topLine + s.pageLines);
+  repaintWindow(s, s.topLine, s.endLine);
+}
+
+LineSource indexLineSource(const ViewerState& s) {
+  LineSource src;
+  src.context = &s;
+  src.lineCount = sourceLineCount;
+  src.runOf = sourceRunOf;
+  src.lineStart = sourceLineStart;
+  src.recordLength = s.recordLength;
+  return src;
+}
