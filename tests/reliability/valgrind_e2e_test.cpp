@@ -78,6 +78,26 @@ TEST_F(Memcheck, ViewerPagesHexMarksAndQuits) {
   expectCleanEnd();
 }
 
+// The same through -L's line index: the file read as it is viewed, a search,
+// the end, a far line.
+TEST_F(Memcheck, WideModeViewerSearchesAndQuits) {
+  {
+    std::ofstream f(dir + "/notes.txt");
+    for (int i = 1; i <= 3000; ++i)
+      f << "line " << i << " of the notes" << std::string(size_t(i % 97), '.') << "\n";
+  }
+  start({e2e::buildPath("kavo"), "-L", "notes.txt"});
+  ASSERT_TRUE(rowHas(1, "line 1 of")) << run.screen().dump();
+  run.send("/line 2500 \r");
+  ASSERT_TRUE(rowHas(1, "line 2500 of")) << run.screen().dump();
+  run.send(keys::kF3 + keys::kCtrlEnd);  // the hex view's last page
+  ASSERT_TRUE(rowHas(18, "line 3000 of")) << run.screen().dump();
+  run.send(keys::kF3 + std::string("100G"));
+  ASSERT_TRUE(rowHas(1, "line 100 of")) << run.screen().dump();
+  run.send(keys::kEsc);
+  expectCleanEnd();
+}
+
 TEST_F(Memcheck, SelectorWalksIntoADirectoryAndChoosesAFile) {
   std::filesystem::create_directory(dir + "/sub");
   for (const char* name : {"alpha.txt", "beta.txt", "sub/inner.dat"}) std::ofstream(dir + "/" + name) << "x";
