@@ -6,13 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -24,12 +24,10 @@ namespace keys = e2e::keys;
 enum class Program { viewer, selector };
 
 struct TerminalEdges : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"terminal_edges"};
+  const std::string dir = scratch.path;
   PtyRun run;
   void SetUp() override {
-    char tmpl[] = "/tmp/terminal_edges_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::filesystem::canonical(tmpl).string();
     // Lines of changing letters, so that every frame costs a few kilobytes.
     std::ofstream f(dir + "/notes.txt", std::ios::binary);
     for (int i = 1; i <= 400; ++i) {
@@ -39,10 +37,6 @@ struct TerminalEdges : ::testing::Test {
     }
     for (const char* name : {"alpha.txt", "beta.txt"}) std::ofstream(dir + "/" + name) << "x";
     std::ofstream(dir + "/MURAVELT.$$$") << "C:\\STALE\r\n";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   static std::vector<std::string> argvOf(Program p) {
     if (p == Program::viewer) return {e2e::buildPath("kavo"), "notes.txt"};

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -25,22 +25,16 @@ struct Size {
 };
 
 struct SelectorFit : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"quorvane_fit"};
+  const std::string dir = scratch.path;
   PtyRun run;
   void SetUp() override {
-    char tmpl[] = "/tmp/quorvane_fit_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::filesystem::canonical(tmpl).string();
     // f000.txt .. f799.txt: more than a 200x60 window's page.
     for (int i = 0; i < 800; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "f%03d.txt", i);
       std::ofstream(dir + "/" + name) << "x";
     }
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   void start(std::vector<std::string> args, Size size, std::vector<std::string> env = {}) {
     args.insert(args.begin(), e2e::buildPath("quorvane"));

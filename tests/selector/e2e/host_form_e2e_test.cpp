@@ -6,12 +6,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -20,18 +20,12 @@ using e2e::VirtualTerminal;
 namespace keys = e2e::keys;
 
 struct HostFormE2E : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"quorvane_host"};
+  const std::string dir = scratch.path;
   std::string prog = e2e::buildPath("quorvane");
   PtyRun run;
   void SetUp() override {
-    char tmpl[] = "/tmp/quorvane_host_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::filesystem::canonical(tmpl).string();
     for (const char* name : {"alpha.txt", "My Notes.txt"}) std::ofstream(dir + "/" + name) << "x";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   e2e::RunOptions here() const {
     e2e::RunOptions options;

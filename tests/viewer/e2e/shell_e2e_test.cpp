@@ -5,12 +5,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -18,19 +18,13 @@ using e2e::PtyRun;
 namespace keys = e2e::keys;
 
 struct KavoShell : ::testing::Test {
-  std::string dir;
+  ScratchDir scratch{"kavo_shell"};
+  const std::string dir = scratch.path;
   std::string prog = e2e::buildPath("kavo");
   PtyRun run;
   void SetUp() override {
-    char tmpl[] = "/tmp/kavo_shell_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
     std::ofstream(dir + "/notes.txt") << "notes to read\n";
     std::ofstream(dir + "/-x.txt") << "a name with a dash\n";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   e2e::RunOptions here() const {
     e2e::RunOptions options;
