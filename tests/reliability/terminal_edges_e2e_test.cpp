@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "scratch_dir.h"
+#include "both_programs.h"
+#include "scratch_run.h"
 
 namespace {
 
@@ -21,12 +21,8 @@ using e2e::RunOptions;
 using e2e::VirtualTerminal;
 namespace keys = e2e::keys;
 
-enum class Program { viewer, selector };
-
-struct TerminalEdges : ::testing::Test {
-  ScratchDir scratch{"terminal_edges"};
-  const std::string dir = scratch.path;
-  PtyRun run;
+struct TerminalEdges : e2e::ScratchRun {
+  TerminalEdges() : ScratchRun("terminal_edges") {}
   void SetUp() override {
     // Lines of changing letters, so that every frame costs a few kilobytes.
     std::ofstream f(dir + "/notes.txt", std::ios::binary);
@@ -38,30 +34,11 @@ struct TerminalEdges : ::testing::Test {
     for (const char* name : {"alpha.txt", "beta.txt"}) std::ofstream(dir + "/" + name) << "x";
     std::ofstream(dir + "/MURAVELT.$$$") << "C:\\STALE\r\n";
   }
-  static std::vector<std::string> argvOf(Program p) {
-    if (p == Program::viewer) return {e2e::buildPath("kavo"), "notes.txt"};
-    return {e2e::buildPath("quorvane"), "*.*"};
-  }
   static const char* readyText(Program p) { return p == Program::viewer ? "line 1 " : "Directory of:"; }
-  void start(Program p, std::vector<std::string> env = {}) {
-    RunOptions options;
-    options.workdir = dir;
-    options.env = std::move(env);
-    ASSERT_TRUE(run.start(argvOf(p), options));
-  }
+  void start(Program p, std::vector<std::string> env = {}) { ASSERT_TRUE(run.start(argvOf(p), here(env))); }
   void startReady(Program p, std::vector<std::string> env = {}) {
     start(p, std::move(env));
     ASSERT_TRUE(run.waitForText(readyText(p))) << run.screen().dump();
-  }
-  std::string result() const {
-    std::ifstream in(dir + "/MURAVELT.$$$", std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void expectHandedBack() {
-    EXPECT_EQ(run.stty(), run.sttyAtStart());
-    EXPECT_FALSE(run.screen().altScreen()) << run.screen().dump();
-    EXPECT_TRUE(run.screen().cursorVisible());
   }
   // Full redraws the terminal is not reading: resizes make the program
   // paint everything each time.

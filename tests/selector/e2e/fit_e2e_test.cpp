@@ -10,8 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "harness.h"
-#include "scratch_dir.h"
+#include "scratch_run.h"
 
 namespace {
 
@@ -24,10 +23,8 @@ struct Size {
   int rows, cols;
 };
 
-struct SelectorFit : ::testing::Test {
-  ScratchDir scratch{"quorvane_fit"};
-  const std::string dir = scratch.path;
-  PtyRun run;
+struct SelectorFit : e2e::ScratchRun {
+  SelectorFit() : ScratchRun("quorvane_fit") {}
   void SetUp() override {
     // f000.txt .. f799.txt: more than a 200x60 window's page.
     for (int i = 0; i < 800; ++i) {
@@ -38,25 +35,10 @@ struct SelectorFit : ::testing::Test {
   }
   void start(std::vector<std::string> args, Size size, std::vector<std::string> env = {}) {
     args.insert(args.begin(), e2e::buildPath("quorvane"));
-    RunOptions options;
-    options.workdir = dir;
-    options.env = env;
+    RunOptions options = here(env);
     options.rows = size.rows;
     options.cols = size.cols;
     ASSERT_TRUE(run.start(args, options));
-  }
-  std::string result() const {
-    std::ifstream in(dir + "/MURAVELT.$$$", std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string upperDir() const {
-    std::string s = "C:" + dir;
-    for (char& c : s) {
-      if (c == '/') c = '\\';
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    }
-    return s;
   }
   // The frame's corners stand where the window's values put them, F1=HELP
   // over the bottom-left one.
