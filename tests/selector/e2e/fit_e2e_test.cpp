@@ -14,7 +14,6 @@
 
 namespace {
 
-using e2e::PtyRun;
 using e2e::RunOptions;
 using e2e::VirtualTerminal;
 namespace keys = e2e::keys;

@@ -14,7 +14,6 @@
 namespace {
 
 using e2e::PtyRun;
-using e2e::VirtualTerminal;
 namespace keys = e2e::keys;
 
 struct HostFormE2E : e2e::ScratchRun {

@@ -17,7 +17,6 @@
 
 namespace {
 
-using e2e::PtyRun;
 using e2e::VirtualTerminal;
 
 // The default window: frame rows 12 and 24, columns 12 and 77; the path line

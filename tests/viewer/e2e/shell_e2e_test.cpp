@@ -12,7 +12,6 @@
 
 namespace {
 
-using e2e::PtyRun;
 namespace keys = e2e::keys;
 
 struct KavoShell : e2e::ScratchRun {

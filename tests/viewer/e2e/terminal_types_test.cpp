@@ -15,7 +15,6 @@
 
 namespace {
 
-using e2e::PtyRun;
 using e2e::VirtualTerminal;
 
 // -W2,5,18,60: the frame on rows 2 and 21, columns 5 and 65; the status line
