@@ -6,11 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <set>
 #include <string>
 
 #include "console/dosfs.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -18,13 +19,9 @@ namespace {
 // as the working directory.
 struct SearchTest : ::testing::Test {
   static constexpr int kFiles = 3000;
-  std::string oldCwd, root;
+  ScratchDir scratch{"dosfs_search"};
   void SetUp() override {
-    char buf[4096];
-    oldCwd = getcwd(buf, sizeof buf);
-    char tmpl[] = "/tmp/dosfs-search-XXXXXX";
-    root = mkdtemp(tmpl);
-    ASSERT_EQ(chdir(root.c_str()), 0);
+    scratch.enter();
     ASSERT_EQ(mkdir("Sub", 0755), 0);
     for (int i = 0; i < kFiles; ++i) {
       char name[16];
@@ -36,9 +33,6 @@ struct SearchTest : ::testing::Test {
   }
   void TearDown() override {
     for (uint16_t h : {kSystemSearchHandle, uint16_t(7)}) DosFindClose(h);
-    ASSERT_EQ(chdir(oldCwd.c_str()), 0);
-    std::string cmd = "rm -rf '" + root + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
 };
 

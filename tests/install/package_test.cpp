@@ -14,6 +14,7 @@
 
 #include "harness.h"
 #include "install_support.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 struct Package : ::testing::Test {
-  fs::path deb, tree;
+  ScratchDir scratch{"kq_package"};
+  const fs::path tree = scratch.path;
+  fs::path deb;
   void SetUp() override {
     for (const auto& e : fs::directory_iterator(KQ_PACKAGE_DIR))
       if (e.path().extension() == ".deb") {
@@ -40,15 +43,8 @@ struct Package : ::testing::Test {
         deb = e.path();
       }
     ASSERT_FALSE(deb.empty()) << "no package in " << KQ_PACKAGE_DIR << " (the package_build test makes it)";
-    char tmpl[] = "/tmp/kq_package_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    tree = tmpl;
     std::string log;
     ASSERT_EQ(runCommand("dpkg-deb -x " + shellQuoted(deb) + " " + shellQuoted(tree), &log), 0) << log;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!tree.empty()) fs::remove_all(tree, ec);
   }
   std::string field(const std::string& name) {
     std::string value;

@@ -6,13 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "both_programs.h"
+#include "scratch_run.h"
 
 namespace {
 
@@ -21,15 +21,9 @@ using e2e::RunOptions;
 using e2e::VirtualTerminal;
 namespace keys = e2e::keys;
 
-enum class Program { viewer, selector };
-
-struct TerminalEdges : ::testing::Test {
-  std::string dir;
-  PtyRun run;
+struct TerminalEdges : e2e::ScratchRun {
+  TerminalEdges() : ScratchRun("terminal_edges") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/terminal_edges_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::filesystem::canonical(tmpl).string();
     // Lines of changing letters, so that every frame costs a few kilobytes.
     std::ofstream f(dir + "/notes.txt", std::ios::binary);
     for (int i = 1; i <= 400; ++i) {
@@ -40,34 +34,11 @@ struct TerminalEdges : ::testing::Test {
     for (const char* name : {"alpha.txt", "beta.txt"}) std::ofstream(dir + "/" + name) << "x";
     std::ofstream(dir + "/MURAVELT.$$$") << "C:\\STALE\r\n";
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  static std::vector<std::string> argvOf(Program p) {
-    if (p == Program::viewer) return {e2e::buildPath("kavo"), "notes.txt"};
-    return {e2e::buildPath("quorvane"), "*.*"};
-  }
   static const char* readyText(Program p) { return p == Program::viewer ? "line 1 " : "Directory of:"; }
-  void start(Program p, std::vector<std::string> env = {}) {
-    RunOptions options;
-    options.workdir = dir;
-    options.env = std::move(env);
-    ASSERT_TRUE(run.start(argvOf(p), options));
-  }
+  void start(Program p, std::vector<std::string> env = {}) { ASSERT_TRUE(run.start(argvOf(p), here(env))); }
   void startReady(Program p, std::vector<std::string> env = {}) {
     start(p, std::move(env));
     ASSERT_TRUE(run.waitForText(readyText(p))) << run.screen().dump();
-  }
-  std::string result() const {
-    std::ifstream in(dir + "/MURAVELT.$$$", std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void expectHandedBack() {
-    EXPECT_EQ(run.stty(), run.sttyAtStart());
-    EXPECT_FALSE(run.screen().altScreen()) << run.screen().dump();
-    EXPECT_TRUE(run.screen().cursorVisible());
   }
   // Full redraws the terminal is not reading: resizes make the program
   // paint everything each time.

@@ -15,22 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "scratch_dir.h"
+#include "both_programs.h"
+#include "scratch_run.h"
 
 namespace {
 
-using e2e::PtyRun;
 using e2e::RunOptions;
 using e2e::VirtualTerminal;
 namespace keys = e2e::keys;
 
-enum class Program { viewer, selector };
-
-struct WaysOut : ::testing::Test {
-  ScratchDir scratch{"ways_out"};
-  const std::string dir = scratch.path;
-  PtyRun run;
+struct WaysOut : e2e::ScratchRun {
+  WaysOut() : ScratchRun("ways_out") {}
   void SetUp() override {
     writeLines("notes.txt", 100);
     for (const char* name : {"alpha.txt", "beta.txt"}) std::ofstream(dir + "/" + name) << "x";
@@ -40,26 +35,9 @@ struct WaysOut : ::testing::Test {
   void writeLines(const std::string& name, int count, int width = 40) {
     scratch.write(name, dottedLines(count, width));
   }
-  static std::vector<std::string> argvOf(Program p) {
-    if (p == Program::viewer) return {e2e::buildPath("kavo"), "notes.txt"};
-    return {e2e::buildPath("quorvane"), "*.*"};
-  }
   static const char* readyText(Program p) { return p == Program::viewer ? "line 1." : "Directory of:"; }
   void start(std::vector<std::string> argv, std::vector<std::string> env = {}) {
-    RunOptions options;
-    options.workdir = dir;
-    options.env = std::move(env);
-    ASSERT_TRUE(run.start(argv, options));
-  }
-  std::string result() const {
-    std::ifstream in(dir + "/MURAVELT.$$$", std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void expectHandedBack() {
-    EXPECT_EQ(run.stty(), run.sttyAtStart());
-    EXPECT_FALSE(run.screen().altScreen());
-    EXPECT_TRUE(run.screen().cursorVisible());
+    ASSERT_TRUE(run.start(argv, here(std::move(env))));
   }
   bool rowHas(int row, const std::string& text, int timeoutMs = 2000) {
     return run.waitFor(

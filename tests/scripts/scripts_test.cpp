@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,21 +28,13 @@ std::string readAll(const fs::path& p) {
 }
 
 struct Scripts : ::testing::Test {
-  fs::path tmp, root, bin;
+  ScratchDir scratch{"kq_scripts"};
+  const fs::path tmp = scratch.path, root = tmp / "tree", bin = tmp / "bin";
   void SetUp() override {
-    char tmpl[] = "/tmp/kq_scripts_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    tmp = tmpl;
-    root = tmp / "tree";
-    bin = tmp / "bin";
     fs::create_directories(root);
     fs::create_directories(bin);
     fs::copy(fs::path(KQ_SOURCE_DIR) / "scripts", root / "scripts", fs::copy_options::recursive);
     fs::copy(fs::path(KQ_SOURCE_DIR) / "samples", root / "samples", fs::copy_options::recursive);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(tmp, ec);
   }
   void stub(const std::string& name, const std::string& body) {
     fs::path p = bin / name;

@@ -4,14 +4,13 @@
 // files that cannot be written. Nothing spills out of the window, nothing
 // hangs, and the result file holds one line or the failure is reported.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <csignal>
 #include <functional>
 
+#include "full_disk.h"
 #include "selector_fixture.h"
 
 namespace {
@@ -356,16 +355,11 @@ INSTANTIATE_TEST_SUITE_P(Names, PlantedResultTest,
 // looking like this run's.
 TEST_F(SelectorBadInput, ResultFileOnAFullDiskIsReported) {
   file("MURAVELT.$$$", "C:\\STALE\r\n");
-  struct rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit none = old;
-  none.rlim_cur = 0;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  FullDisk disk;
+  ASSERT_TRUE(disk.on());
   mem.keys(kEsc);
   int code = run({"*.*"});
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  disk.off();
   EXPECT_EQ(code, 1);
   EXPECT_NE(
       std::string(pendingExitMessage()).find("cannot write the result file MURAVELT.$$$: File too large"),

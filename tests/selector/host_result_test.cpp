@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "selector_fixture.h"
+#include "usage_text.h"
 
 namespace {
 
@@ -546,17 +547,8 @@ TEST_F(HostResultTest, UnknownOptionExitsTwoWithAMessage) {
 }
 
 TEST(SelectorUsage, FitsOneScreenAndNamesEveryOption) {
-  std::string text = selectorUsageText();
-  int lines = 0;
-  size_t from = 0;
-  for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
-    ++lines;
-    EXPECT_LE(nl - from, 80u) << text.substr(from, nl - from);
-  }
-  EXPECT_EQ(from, text.size());  // every line ended
-  EXPECT_LE(lines, 24);
-  for (const char* word : {"--print", "--output=FILE", "--help", "--version", "QUORVANE_OPTS", "/h", "ESC"})
-    EXPECT_NE(text.find(word), std::string::npos) << word;
+  expectUsageFitsOneScreen(selectorUsageText(),
+                           {"--print", "--output=FILE", "--help", "--version", "QUORVANE_OPTS", "/h", "ESC"});
 }
 
 }  // namespace

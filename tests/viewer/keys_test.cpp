@@ -1,5 +1,6 @@
-// The key loop: moves with repeat counts and their bounds, one-line scrolls
-// against full repaints, the hex switch, help and the quit keys.
+// The key loop: moves with repeat counts and their bounds (G and % too),
+// one-line scrolls against full repaints, the hex switch, help and the quit
+// keys.
 #include "viewer_fixture.h"
 
 namespace {
@@ -77,6 +78,29 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"HexPgDnPgUp", 100, {"h", kPgDn, kPgUp}, 0, 5, 0},
         KeyCase{"HexOffKeepsThePlace", 100, {kF3, "3" + kDown, "7R", kF3}, 3, 26, 7}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The go-to keys: G to a line, % to a share of the file.
+INSTANTIATE_TEST_SUITE_P(
+    GoTo, KeySequenceTest,
+    ::testing::Values(
+        KeyCase{"GAloneIsTheLastPage", 100, {"30R", "G"}, 77, 100, 0},
+        KeyCase{"LowerCaseG", 100, {"g"}, 77, 100, 0}, KeyCase{"LineThirty", 100, {"5R", "30G"}, 29, 52, 5},
+        KeyCase{"LineOne", 100, {kPgDn, "1G"}, 0, 23, 0},
+        KeyCase{"LineZeroIsTheFirst", 100, {kPgDn, "0G"}, 0, 23, 0},
+        KeyCase{"TheLastLineFirst", 100, {"100G"}, 99, 100, 0},
+        KeyCase{"PastTheEndIsTheLastPage", 100, {"3R", "101G"}, 77, 100, 0},
+        KeyCase{"AWideCountDoesNotWrap", 100, {"65537G"}, 77, 100, 0},  // 1 in 16 bits
+        KeyCase{"AHugeCount", 100, {"99999999999999999999999G"}, 77, 100, 0},
+        KeyCase{"GOnAShortFile", 5, {"G"}, 0, 5, 0}, KeyCase{"GOnAnEmptyFile", 0, {"G", "5G"}, 0, 0, 0},
+        KeyCase{"PercentAloneIsTheFirstPage", 100, {"50G", "9R", "%"}, 0, 23, 0},
+        KeyCase{"ZeroPercent", 100, {"50G", "0%"}, 0, 23, 0}, KeyCase{"OnePercent", 100, {"1%"}, 1, 24, 0},
+        KeyCase{"HalfWay", 100, {"4R", "50%"}, 50, 73, 4},
+        KeyCase{"HalfWayOnAnOddCount", 7, {"50%"}, 3, 7, 0}, KeyCase{"AllTheWay", 100, {"100%"}, 99, 100, 0},
+        KeyCase{"PastAHundred", 100, {"250%"}, 99, 100, 0},
+        KeyCase{"PercentWideCount", 100, {"65586%"}, 99, 100, 0},  // 50 in 16 bits
+        KeyCase{"PercentOnAnEmptyFile", 0, {"50%", "%"}, 0, 0, 0},
+        KeyCase{"CountDroppedAfterG", 100, {"30G", "G"}, 77, 100, 0},
+        KeyCase{"HexView", 100, {kF3, "30G"}, 29, 34, 0}));
 
 // The screen as it is at each wait for a key.
 struct Snapshots {

@@ -15,16 +15,6 @@ namespace {
 
 constexpr long long kStartUpBytes = 3 * 4000 + 2 * 513;  // screen copies and line buffers
 
-std::string eightByteLines(int count) {
-  std::string s;
-  char line[16];
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(line, sizeof line, "%07d\n", i);
-    s += line;
-  }
-  return s;
-}
-
 // Sizes of the file-data chunks, as obtained (data, plus the zero byte).
 std::vector<uint32_t> chunkSizes() {
   std::vector<uint32_t> sizes;

@@ -1,11 +1,9 @@
 // Field marking: the highlight, the sideways shifts, the status figure, the
 // field file's exact bytes, and the screen as before F5 after either ending.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
-
+#include "full_disk.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -219,15 +217,10 @@ TEST_F(ViewerTest, FieldFileThatCannotBeWrittenIsReported) {
   mem.onWait = [&](MemoryConsole& m) {
     if (m.batchIndex == 1) message = rowTrimmed(24);
   };
-  struct rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit none = old;
-  none.rlim_cur = 0;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  FullDisk disk;
+  ASSERT_TRUE(disk.on());
   RunResult r = view({"f"}, {kF5, kEnter, "k"});
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  disk.off();
   EXPECT_TRUE(r.keysExhausted);
   EXPECT_EQ(message, "Unable to write field file kavo$$$$.$$$");
   EXPECT_EQ(readBytes(kFieldFileName), "");

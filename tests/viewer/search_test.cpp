@@ -1,6 +1,6 @@
-// Search and go-to keys: finding a pattern forward and back with counts and
-// repeats, smart case, hex patterns, the prompt, the marks of the matches on
-// the screen, G and %, and a long search that hears ESC.
+// Search: finding a pattern forward and back with counts and repeats, smart
+// case, hex patterns, the prompt, the marks of the matches on the screen, and
+// a long search that hears ESC. (G and % are with the other moves.)
 #include "viewer/search.h"
 
 #include <algorithm>
@@ -37,17 +37,6 @@ std::string needleFile() {
 }
 
 std::string statusRow() { return rowTrimmed(0); }
-
-// `count` lines of seven digits and a line feed.
-std::string shortLinesOf(int count) {
-  std::string s;
-  char line[16];
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(line, sizeof line, "%07d\n", i);
-    s += line;
-  }
-  return s;
-}
 
 struct SearchCase {
   const char* name;
@@ -514,57 +503,12 @@ TEST(LineScanTest, AgreesWithReadingLineByLine) {
 }
 
 TEST_F(ViewerTest, MarkerLinesAreNotSearched) {
-  writeFile("f", shortLinesOf(20000));
+  writeFile("f", eightByteLines(20000));
   RunResult r = view({"f"}, {" ", "/truncated\r"});  // a key for "Too many lines."
   ASSERT_TRUE(r.keysExhausted);
   ASSERT_EQ(lineText(table().lineCount - 1), "<File-Truncated-Lines>\n");
   EXPECT_EQ(st().topLine, 0);
   EXPECT_EQ(statusRow(), "Pattern not found");
 }
-
-struct GoCase {
-  const char* name;
-  int lines;
-  std::vector<std::string> keys;
-  int topLine, endLine, hOffset;
-};
-void PrintTo(const GoCase& c, std::ostream* os) { *os << c.name; }
-
-struct GoToTest : ViewerTest, ::testing::WithParamInterface<GoCase> {};
-
-TEST_P(GoToTest, MovesTheWindow) {
-  const GoCase& c = GetParam();
-  writeFile("f", numberedLines(c.lines));
-  RunResult r = view({"f"}, c.keys);
-  ASSERT_TRUE(r.keysExhausted);
-  EXPECT_EQ(st().topLine, c.topLine);
-  EXPECT_EQ(st().endLine, c.endLine);
-  EXPECT_EQ(st().hOffset, c.hOffset);
-  if (c.topLine < c.lines && c.hOffset == 0 && !st().hexMode) {
-    std::string first = "L" + std::to_string(c.topLine + 1) + ".";
-    EXPECT_EQ(rowText(1, 0, int(first.size())), first);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    GoTo, GoToTest,
-    ::testing::Values(
-        GoCase{"GAloneIsTheLastPage", 100, {"30R", "G"}, 77, 100, 0},
-        GoCase{"LowerCaseG", 100, {"g"}, 77, 100, 0}, GoCase{"LineThirty", 100, {"5R", "30G"}, 29, 52, 5},
-        GoCase{"LineOne", 100, {kPgDn, "1G"}, 0, 23, 0},
-        GoCase{"LineZeroIsTheFirst", 100, {kPgDn, "0G"}, 0, 23, 0},
-        GoCase{"TheLastLineFirst", 100, {"100G"}, 99, 100, 0},
-        GoCase{"PastTheEndIsTheLastPage", 100, {"3R", "101G"}, 77, 100, 0},
-        GoCase{"AWideCountDoesNotWrap", 100, {"65537G"}, 77, 100, 0},  // 1 in 16 bits
-        GoCase{"AHugeCount", 100, {"99999999999999999999999G"}, 77, 100, 0},
-        GoCase{"GOnAShortFile", 5, {"G"}, 0, 5, 0}, GoCase{"GOnAnEmptyFile", 0, {"G", "5G"}, 0, 0, 0},
-        GoCase{"PercentAloneIsTheFirstPage", 100, {"50G", "9R", "%"}, 0, 23, 0},
-        GoCase{"ZeroPercent", 100, {"50G", "0%"}, 0, 23, 0}, GoCase{"OnePercent", 100, {"1%"}, 1, 24, 0},
-        GoCase{"HalfWay", 100, {"4R", "50%"}, 50, 73, 4}, GoCase{"HalfWayOnAnOddCount", 7, {"50%"}, 3, 7, 0},
-        GoCase{"AllTheWay", 100, {"100%"}, 99, 100, 0}, GoCase{"PastAHundred", 100, {"250%"}, 99, 100, 0},
-        GoCase{"PercentWideCount", 100, {"65586%"}, 99, 100, 0},  // 50 in 16 bits
-        GoCase{"PercentOnAnEmptyFile", 0, {"50%", "%"}, 0, 0, 0},
-        GoCase{"CountDroppedAfterG", 100, {"30G", "G"}, 77, 100, 0},
-        GoCase{"HexView", 100, {kF3, "30G"}, 29, 34, 0}));
 
 }  // namespace

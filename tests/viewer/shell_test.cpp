@@ -3,6 +3,7 @@
 // ended with a failure, held until the terminal is given back.
 #include <sys/stat.h>
 
+#include "usage_text.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -128,17 +129,8 @@ TEST_F(ViewerTest, HelpAndVersionGoToStandardOutputWithoutTheScreen) {
 }
 
 TEST(ViewerUsage, FitsOneScreenAndNamesEveryOption) {
-  std::string text = viewerUsageText();
-  int lines = 0;
-  size_t from = 0;
-  for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
-    ++lines;
-    EXPECT_LE(nl - from, 80u) << text.substr(from, nl - from);
-  }
-  EXPECT_EQ(from, text.size());
-  EXPECT_LE(lines, 24);
-  for (const char* word : {"-D", "-Fnn", "-Wtr,tc,#r,#c", "-Cn,b,r", "--help", "--version", "--  "})
-    EXPECT_NE(text.find(word), std::string::npos) << word;
+  expectUsageFitsOneScreen(viewerUsageText(),
+                           {"-D", "-Fnn", "-Wtr,tc,#r,#c", "-Cn,b,r", "--help", "--version", "--  "});
 }
 
 }  // namespace

@@ -87,3 +87,14 @@ struct ViewerTest : ::testing::Test {
     return std::string(reinterpret_cast<const char*>(v.data), size_t(v.length)) + (v.lineFeed ? "\n" : "");
   }
 };
+
+// `count` lines of seven digits and a line feed.
+inline std::string eightByteLines(int count) {
+  std::string s;
+  char line[16];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "%07d\n", i);
+    s += line;
+  }
+  return s;
+}

@@ -6,16 +6,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "harness.h"
+#include "scratch_run.h"
 
 namespace {
 
-using e2e::PtyRun;
 using e2e::RunOptions;
 using e2e::VirtualTerminal;
 namespace keys = e2e::keys;
@@ -24,13 +22,9 @@ struct Size {
   int rows, cols;
 };
 
-struct SelectorFit : ::testing::Test {
-  std::string dir;
-  PtyRun run;
+struct SelectorFit : e2e::ScratchRun {
+  SelectorFit() : ScratchRun("quorvane_fit") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/quorvane_fit_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::filesystem::canonical(tmpl).string();
     // f000.txt .. f799.txt: more than a 200x60 window's page.
     for (int i = 0; i < 800; ++i) {
       char name[16];
@@ -38,31 +32,12 @@ struct SelectorFit : ::testing::Test {
       std::ofstream(dir + "/" + name) << "x";
     }
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   void start(std::vector<std::string> args, Size size, std::vector<std::string> env = {}) {
     args.insert(args.begin(), e2e::buildPath("quorvane"));
-    RunOptions options;
-    options.workdir = dir;
-    options.env = env;
+    RunOptions options = here(env);
     options.rows = size.rows;
     options.cols = size.cols;
     ASSERT_TRUE(run.start(args, options));
-  }
-  std::string result() const {
-    std::ifstream in(dir + "/MURAVELT.$$$", std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string upperDir() const {
-    std::string s = "C:" + dir;
-    for (char& c : s) {
-      if (c == '/') c = '\\';
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    }
-    return s;
   }
   // The frame's corners stand where the window's values put them, F1=HELP
   // over the bottom-left one.

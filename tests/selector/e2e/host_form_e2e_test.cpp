@@ -6,48 +6,24 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "harness.h"
+#include "scratch_run.h"
 
 namespace {
 
 using e2e::PtyRun;
-using e2e::VirtualTerminal;
 namespace keys = e2e::keys;
 
-struct HostFormE2E : ::testing::Test {
-  std::string dir;
+struct HostFormE2E : e2e::ScratchRun {
   std::string prog = e2e::buildPath("quorvane");
-  PtyRun run;
+  HostFormE2E() : ScratchRun("quorvane_host") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/quorvane_host_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::filesystem::canonical(tmpl).string();
     for (const char* name : {"alpha.txt", "My Notes.txt"}) std::ofstream(dir + "/" + name) << "x";
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  e2e::RunOptions here() const {
-    e2e::RunOptions options;
-    options.workdir = dir;
-    return options;
-  }
   void shell(const std::string& script, std::vector<std::string> env = {}) {
-    e2e::RunOptions options;
-    options.workdir = dir;
-    options.env = env;
-    ASSERT_TRUE(run.start({"/bin/sh", "-c", script}, options));
-  }
-  std::string slurp(const std::string& name) const {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    ASSERT_TRUE(run.start({"/bin/sh", "-c", script}, here(env)));
   }
   void chooseMyNotes() {
     ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();
@@ -55,11 +31,6 @@ struct HostFormE2E : ::testing::Test {
     ASSERT_TRUE(run.waitForText(" My Notes.txt"));
     run.settle();
     run.send(keys::kEnter);
-  }
-  void expectHandedBack() {
-    EXPECT_EQ(run.stty(), run.sttyAtStart());
-    EXPECT_FALSE(run.screen().altScreen());
-    EXPECT_TRUE(run.screen().cursorVisible());
   }
 };
 

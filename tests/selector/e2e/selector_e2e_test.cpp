@@ -11,8 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "harness.h"
-#include "scratch_dir.h"
+#include "scratch_run.h"
 
 namespace {
 
@@ -21,38 +20,15 @@ using e2e::RunOptions;
 using e2e::VirtualTerminal;
 namespace keys = e2e::keys;
 
-struct SelectorE2E : ::testing::Test {
-  ScratchDir scratch{"quorvane_e2e"};
-  const std::string dir = scratch.path;
-  PtyRun run;
+struct SelectorE2E : e2e::ScratchRun {
+  SelectorE2E() : ScratchRun("quorvane_e2e") {}
   void SetUp() override {
     for (const char* name : {"alpha.txt", "beta.txt", "notes.txt"}) std::ofstream(dir + "/" + name) << "x";
     std::filesystem::create_directory(dir + "/sub");
   }
   void start(std::vector<std::string> args, std::vector<std::string> env = {}) {
     args.insert(args.begin(), e2e::buildPath("quorvane"));
-    RunOptions options;
-    options.workdir = dir;
-    options.env = env;
-    ASSERT_TRUE(run.start(args, options));
-  }
-  std::string result(const std::string& name = "MURAVELT.$$$") const {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string upperDir() const {
-    std::string s = "C:" + dir;
-    for (char& c : s) {
-      if (c == '/') c = '\\';
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    }
-    return s;
-  }
-  void expectHandedBack() {
-    EXPECT_EQ(run.stty(), run.sttyAtStart());
-    EXPECT_FALSE(run.screen().altScreen());
-    EXPECT_TRUE(run.screen().cursorVisible());
+    ASSERT_TRUE(run.start(args, here(env)));
   }
 };
 

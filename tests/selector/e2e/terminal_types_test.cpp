@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "scratch_dir.h"
+#include "scratch_run.h"
 
 namespace {
 
-using e2e::PtyRun;
 using e2e::VirtualTerminal;
 
 // The default window: frame rows 12 and 24, columns 12 and 77; the path line
@@ -26,10 +24,8 @@ using e2e::VirtualTerminal;
 constexpr int kFrameTop = 12, kFrameBottom = 24, kFrameLeft = 12, kFrameRight = 77;
 constexpr int kPathRow = 14, kFirstNameRow = 16, kNameCol = 13;
 
-struct SelectorTerminal : ::testing::Test {
-  ScratchDir scratch{"quorvane_terms"};
-  const std::string dir = scratch.path;
-  PtyRun run;
+struct SelectorTerminal : e2e::ScratchRun {
+  SelectorTerminal() : ScratchRun("quorvane_terms") {}
   void SetUp() override {
     // 70 files and the four entries before them: three pages of 32.
     for (int i = 1; i <= 70; ++i) {
@@ -41,25 +37,13 @@ struct SelectorTerminal : ::testing::Test {
   }
   void start(std::vector<std::string> args, const std::vector<std::string>& env) {
     args.insert(args.begin(), e2e::buildPath("quorvane"));
-    e2e::RunOptions options;
-    options.workdir = dir;
-    options.env = env;
-    ASSERT_TRUE(run.start(args, options));
+    ASSERT_TRUE(run.start(args, here(env)));
   }
   // The first name of the page, in the window's first cell.
   bool waitFirstName(const std::string& name) {
     return run.waitFor([&](const VirtualTerminal& t) {
       return t.rowText(kFirstNameRow).find("│ " + name + " ") != std::string::npos;
     });
-  }
-  std::string result() const {
-    std::ifstream in(dir + "/MURAVELT.$$$", std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
-  }
-  void expectHandedBack() {
-    EXPECT_EQ(run.stty(), run.sttyAtStart());
-    EXPECT_FALSE(run.screen().altScreen());
-    EXPECT_TRUE(run.screen().cursorVisible());
   }
 };
 

@@ -6,16 +6,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "harness.h"
-#include "scratch_dir.h"
+#include "scratch_run.h"
 
 namespace {
 
-using e2e::PtyRun;
 namespace keys = e2e::keys;
 
 struct Size {
@@ -24,10 +20,8 @@ struct Size {
 
 std::string sizeName(const Size& s) { return std::to_string(s.cols) + "x" + std::to_string(s.rows); }
 
-struct FitRun : ::testing::Test {
-  ScratchDir scratch{"kavo_fit"};
-  const std::string dir = scratch.path;
-  PtyRun run;
+struct FitRun : e2e::ScratchRun {
+  FitRun() : ScratchRun("kavo_fit") {}
 
   void writeLines(const std::string& name, int count, int width) {
     scratch.write(name, dottedLines(count, width));
@@ -167,10 +161,7 @@ TEST_P(FitSizes, ResizeWhileMarking) {
   run.send("q");
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.exitCode(), 0);
-  std::ifstream f(dir + "/kavo$$$$.$$$", std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  EXPECT_EQ(ss.str(), "1\r\n5\r\n");
+  EXPECT_EQ(slurp("kavo$$$$.$$$"), "1\r\n5\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, FitSizes, ::testing::Values(Size{24, 80}, Size{40, 120}, Size{60, 200}),

@@ -5,49 +5,25 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "harness.h"
+#include "scratch_run.h"
 
 namespace {
 
-using e2e::PtyRun;
 namespace keys = e2e::keys;
 
-struct KavoShell : ::testing::Test {
-  std::string dir;
+struct KavoShell : e2e::ScratchRun {
   std::string prog = e2e::buildPath("kavo");
-  PtyRun run;
+  KavoShell() : ScratchRun("kavo_shell") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/kavo_shell_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
     std::ofstream(dir + "/notes.txt") << "notes to read\n";
     std::ofstream(dir + "/-x.txt") << "a name with a dash\n";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  e2e::RunOptions here() const {
-    e2e::RunOptions options;
-    options.workdir = dir;
-    return options;
   }
   void start(std::vector<std::string> args) {
     args.insert(args.begin(), prog);
     ASSERT_TRUE(run.start(args, here()));
-  }
-  std::string slurp(const std::string& name) const {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
-  }
-  void expectHandedBack() {
-    EXPECT_EQ(run.stty(), run.sttyAtStart());
-    EXPECT_FALSE(run.screen().altScreen());
   }
 };
 
@@ -58,7 +34,7 @@ TEST_F(KavoShell, UnknownFlagsAreSeenAfterTheHandBackInOrder) {
   run.send(keys::kEsc);
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.exitCode(), 0);
-  expectHandedBack();
+  expectModesAndScreenBack();
   int q = run.screen().findRow("-Q -- Unknown Flag"), z = run.screen().findRow("-Z -- Unknown Flag");
   EXPECT_GE(q, 0) << run.screen().dump();
   EXPECT_EQ(z, q + 1) << run.screen().dump();
@@ -70,7 +46,7 @@ TEST_F(KavoShell, HeldMessagesAreWrittenAfterASignalEndingToo) {
   run.signal(SIGTERM);
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.termSignal(), SIGTERM);
-  expectHandedBack();
+  expectModesAndScreenBack();
   EXPECT_TRUE(run.screen().contains("-Q -- Unknown Flag")) << run.screen().dump();
 }
 
@@ -90,7 +66,7 @@ TEST_F(KavoShell, TheLineComesOnTheShellScreenNotTheViewers) {
   run.send(keys::kEnter);
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.exitCode(), 4);
-  expectHandedBack();
+  expectModesAndScreenBack();
   EXPECT_TRUE(run.screen().contains("kavo: nothing.txt: No such file or directory")) << run.screen().dump();
 }
 
@@ -101,7 +77,7 @@ TEST_F(KavoShell, DoubleDashOpensAFileNamedWithADash) {
   run.send(keys::kEsc);
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.exitCode(), 0);
-  expectHandedBack();
+  expectModesAndScreenBack();
   EXPECT_FALSE(run.screen().contains("Unknown Flag"));
 }
 

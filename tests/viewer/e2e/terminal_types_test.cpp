@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "scratch_dir.h"
+#include "scratch_run.h"
 
 namespace {
 
-using e2e::PtyRun;
 using e2e::VirtualTerminal;
 
 // -W2,5,18,60: the frame on rows 2 and 21, columns 5 and 65; the status line
@@ -24,10 +22,8 @@ using e2e::VirtualTerminal;
 constexpr int kFrameTop = 2, kFrameBottom = 21, kFrameLeft = 5, kFrameRight = 65;
 constexpr int kStatusRow = 3, kFirstTextRow = 4, kKeyHelpRow = 20;
 
-struct FramedKavo : ::testing::Test {
-  ScratchDir scratch{"kavo_terms"};
-  const std::string dir = scratch.path;
-  PtyRun run;
+struct FramedKavo : e2e::ScratchRun {
+  FramedKavo() : ScratchRun("kavo_terms") {}
   void SetUp() override {
     // Three long lines (150 characters and the line feed), then short ones.
     std::ofstream f(dir + "/long.txt", std::ios::binary);
@@ -38,10 +34,7 @@ struct FramedKavo : ::testing::Test {
     }
   }
   void start(const std::vector<std::string>& env) {
-    e2e::RunOptions options;
-    options.workdir = dir;
-    options.env = env;
-    ASSERT_TRUE(run.start({e2e::buildPath("kavo"), "-W2,5,18,60", "long.txt"}, options));
+    ASSERT_TRUE(run.start({e2e::buildPath("kavo"), "-W2,5,18,60", "long.txt"}, here(env)));
     ASSERT_TRUE(waitStatus(1, 1)) << run.screen().dump();
     run.settle();  // the rest of the first frame, drawn after the status line
   }
@@ -52,11 +45,6 @@ struct FramedKavo : ::testing::Test {
     std::string want = r + ", C" + std::to_string(column) + " ";
     return run.waitFor(
         [&](const VirtualTerminal& t) { return t.rowText(kStatusRow).find(want) != std::string::npos; });
-  }
-  void expectHandedBack() {
-    EXPECT_EQ(run.stty(), run.sttyAtStart());
-    EXPECT_FALSE(run.screen().altScreen());
-    EXPECT_TRUE(run.screen().cursorVisible());
   }
 };
 

@@ -5,21 +5,16 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "harness.h"
-#include "scratch_dir.h"
+#include "scratch_run.h"
 
 namespace {
 
-using e2e::PtyRun;
 namespace keys = e2e::keys;
 
-struct KavoRun : ::testing::Test {
-  ScratchDir scratch{"kavo_e2e"};
-  const std::string dir = scratch.path;
-  PtyRun run;
+struct KavoRun : e2e::ScratchRun {
+  KavoRun() : ScratchRun("kavo_e2e") {}
 
   void writeLines(const std::string& name, int count, int width = 79) {
     scratch.write(name, dottedLines(count, width));
@@ -92,10 +87,7 @@ TEST_F(KavoRun, MarksAFieldAndWritesTheFieldFile) {
   run.send("q");
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.exitCode(), 0);
-  std::ifstream f(dir + "/kavo$$$$.$$$", std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  EXPECT_EQ(ss.str(), "1\r\n4\r\n");
+  EXPECT_EQ(slurp("kavo$$$$.$$$"), "1\r\n4\r\n");
   expectTerminalBack();
 }
 
