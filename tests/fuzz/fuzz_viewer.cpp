@@ -1,6 +1,7 @@
 // The whole viewer on arbitrary input: options, file bytes and keys from the
 // fuzzer, memory under an arbitrary budget. Nothing may read or write outside
 // its store, whatever the file or the keys.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -30,6 +31,9 @@ std::string take(const uint8_t*& p, const uint8_t* end) {
 // The runs work in a scratch directory of their own.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   enterScratchDirectory(argc, argv, "fuzz_viewer");
+  // "-L -" reads standard input: it must end at once, whatever the fuzzer was started from.
+  int null = open("/dev/null", O_RDONLY);
+  if (null >= 0) dup2(null, STDIN_FILENO);
   return 0;
 }
 
