@@ -228,6 +228,22 @@ void scanTo(LineIndex& x, int64_t limit, int64_t wantComplete) {
     int64_t complete = x.complete, nextStart = x.nextStart;
     IndexMark last = x.marks.back();
     bool stopped = false;
+    // The line feeds among the 64 bytes at p (fewer where `to` comes first),
+    // one by one: each completes a line, and a start is kept where it is due.
+    auto walk = [&](const uint8_t* p, const uint8_t* to) {
+      for (uint64_t m = lineFeedMask(p, to); m != 0; m &= m - 1) {
+        ++complete;
+        nextStart = base + (p - buf) + std::countr_zero(m) + 1;
+        if (complete - last.line >= kMarkEveryLines || nextStart - last.offset >= kMarkEveryBytes) {
+          last = IndexMark{complete, nextStart};
+          x.marks.push_back(last);
+        }
+        if (complete >= wantComplete) {
+          stopped = true;
+          return;
+        }
+      }
+    };
     const uint8_t* block = buf;
     for (; end - block >= kCountBlock && !stopped; block += kCountBlock) {
       const int64_t blockAt = base + (block - buf);
@@ -241,35 +257,10 @@ void scanTo(LineIndex& x, int64_t limit, int64_t wantComplete) {
         continue;
       }
       // A kept start or the stop falls in this block.
-      for (const uint8_t* p = block; p < block + kCountBlock && !stopped; p += 64) {
-        for (uint64_t m = lineFeedMask(p, block + kCountBlock); m != 0; m &= m - 1) {
-          ++complete;
-          nextStart = base + (p - buf) + std::countr_zero(m) + 1;
-          if (complete - last.line >= kMarkEveryLines || nextStart - last.offset >= kMarkEveryBytes) {
-            last = IndexMark{complete, nextStart};
-            x.marks.push_back(last);
-          }
-          if (complete >= wantComplete) {
-            stopped = true;
-            break;
-          }
-        }
-      }
+      for (const uint8_t* p = block; p < block + kCountBlock && !stopped; p += 64)
+        walk(p, block + kCountBlock);
     }
-    for (; block < end && !stopped; block += 64) {
-      for (uint64_t m = lineFeedMask(block, end); m != 0; m &= m - 1) {
-        ++complete;
-        nextStart = base + (block - buf) + std::countr_zero(m) + 1;
-        if (complete - last.line >= kMarkEveryLines || nextStart - last.offset >= kMarkEveryBytes) {
-          last = IndexMark{complete, nextStart};
-          x.marks.push_back(last);
-        }
-        if (complete >= wantComplete) {
-          stopped = true;
-          break;
-        }
-      }
-    }
+    for (; block < end && !stopped; block += 64) walk(block, end);
     x.complete = complete;
     x.nextStart = nextStart;
     x.scanned = stopped ? nextStart : base + got;

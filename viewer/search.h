@@ -100,6 +100,9 @@ void goToPercent(ViewerState& s);                                 // '%'
 // The next key: one read while a search listened for ESC comes first.
 int16_t nextViewerKey(ViewerState& s);
 bool viewerKeyWaiting(ViewerState& s);
+// Listens for ESC during long work: true when it was typed; another key is
+// kept for the key loop, which reads it next.
+bool escapeTypedDuringWork(ViewerState& s);
 
 // Gives the cells of the pattern's matches on one character row the reverse
 // attribute. `cells` is the row's first text cell, showing byte hOffset of

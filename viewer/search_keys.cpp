@@ -99,12 +99,7 @@ bool keepSearching(void* context, int64_t line) {
                         (long long)(line + 1), (long long)knownLines(s));
   writeStatus(s, text, n < 0 ? 0 : n, uint8_t(s.reverseAttr));
   consoleBackend().progress();
-  if (s.search.heldKey < 0 && keyIsWaiting()) {
-    int16_t key = readViewerKey();
-    if (key == keycode::kEsc) return false;
-    s.search.heldKey = key;
-  }
-  return true;
+  return !escapeTypedDuringWork(s);
 }
 
 void showNotFound(ViewerState& s) {
@@ -182,6 +177,14 @@ int16_t nextViewerKey(ViewerState& s) {
 }
 
 bool viewerKeyWaiting(ViewerState& s) { return s.search.heldKey >= 0 || keyIsWaiting(); }
+
+bool escapeTypedDuringWork(ViewerState& s) {
+  if (s.search.heldKey >= 0 || !keyIsWaiting()) return false;
+  int16_t key = readViewerKey();
+  if (key == keycode::kEsc) return true;
+  s.search.heldKey = key;
+  return false;
+}
 
 void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {
   const SearchPattern& p = s.search.pattern;

@@ -52,12 +52,7 @@ struct LongWork {
     int n = std::snprintf(text, sizeof text, "Reading... line %lld (ESC stops)", (long long)line);
     writeStatusText(s, text, n < 0 ? 0 : n);
     consoleBackend().progress();
-    if (s.search.heldKey < 0 && keyIsWaiting()) {
-      int16_t key = readViewerKey();
-      if (key == keycode::kEsc) return false;
-      s.search.heldKey = key;
-    }
-    return true;
+    return !escapeTypedDuringWork(s);
   }
 };
 
