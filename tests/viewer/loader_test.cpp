@@ -571,6 +571,32 @@ TEST_F(ViewerTest, LargeFileLoadsWholeInBoundedMemory) {
   }
 }
 
+// A large file under a budget: its chunks are counted as if held, so memory
+// runs out where it would, a chunk then comes from the table's free end and
+// stays in memory there, and the table, cut to what the borrowing left of it,
+// fills; every line before the marker shows the file's bytes.
+TEST_F(ViewerTest, LargeFileUnderABudgetBorrowsFromTheTableAsAHeldLoadWould) {
+  writeLongLines("big", int64_t(5) << 20);
+  setViewerMemoryBudget(kStartUpBytes + 16320 * 4 + 10 * 65320);
+  RunResult r = view({"big"}, {"x"});
+  ASSERT_EQ(r.exitCode, -1);
+  const LineTable& t = table();
+  const uint8_t* entries = reinterpret_cast<const uint8_t*>(t.lines);
+  EXPECT_EQ(chunkSizes().size(), 11u);
+  for (size_t c = kFirstDataChunk; c < kFirstDataChunk + 10; ++c) EXPECT_EQ(t.chunks[c].data, nullptr) << c;
+  const TextChunk& borrowed = t.chunks.back();
+  ASSERT_NE(borrowed.data, nullptr);
+  EXPECT_GE(borrowed.data, entries + t.lineCapacity * 4);
+  EXPECT_LE(borrowed.data + borrowed.length + 1, entries + 16320 * 4);
+  ASSERT_EQ(lineText(t.lineCount - 1), "<File-Truncated-Lines>\n");
+  std::ifstream f("big", std::ios::binary);
+  std::string expect;
+  for (int i = 0; i + 1 < t.lineCount; ++i) {
+    std::getline(f, expect);
+    ASSERT_EQ(lineText(i), expect + "\n") << i;
+  }
+}
+
 // A large file cut short while it is viewed: its lines read again stay
 // inside their chunks, with zeros where the bytes went, and nothing fails.
 TEST_F(ViewerTest, LargeFileCutWhileViewedShowsZerosWhereItsBytesWent) {
