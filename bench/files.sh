@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# kavo on files from 10 KB to 1 GiB, in the default mode and with -L, beside
+# kavo on files from 10 KB (256 MB among them) to 1 GiB, in the default mode and with -L, beside
 # less in one run: the file scaling table (first frame, paced keys, peak RSS),
 # the line index's first window and full count beside `wc -l`, the first frame
 # of a 1 GB file with one 100 MB line, and of a pipe. The files are made in a
-# temporary directory (about 5 GB, removed at the end); nothing is committed.
+# temporary directory (about 5.5 GB, removed at the end); nothing is committed.
 # RUNS=n sets the rounds (default 5); SIZES="10K 1M" limits the table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-bench
 runs=${RUNS:-5}
-sizes=${SIZES:-"10K 1M 10M 100M 1G"}
+sizes=${SIZES:-"10K 1M 10M 100M 256M 1G"}
 
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$out" -j8 --target kavo term_bench index_bench >/dev/null

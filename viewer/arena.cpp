@@ -65,6 +65,12 @@ void* viewerAllocate(size_t bytes) {
   return p;
 }
 
+bool viewerCharge(size_t bytes) {
+  if (g_alloc.limit >= 0 && (long long)bytes > g_alloc.limit - g_alloc.held) return false;
+  g_alloc.held += (long long)bytes;
+  return true;
+}
+
 void setViewerMemoryBudget(long long bytes) { g_alloc.limit = bytes; }
 
 long long viewerMemoryLeft() { return g_alloc.limit < 0 ? -1 : g_alloc.limit - g_alloc.held; }

@@ -8,6 +8,10 @@
 constexpr size_t kArenaMost = size_t(16) << 20;
 
 void* viewerAllocate(size_t bytes);
+// Counts `bytes` against the budget as viewerAllocate would, with no memory
+// behind them (chunks whose bytes are read again from the file); false when
+// viewerAllocate would have failed for want of budget.
+bool viewerCharge(size_t bytes);
 void setViewerMemoryBudget(long long bytes);  // negative: no limit
 long long viewerMemoryLeft();
 // Gives back every block (in-process runs only; the program keeps its memory

@@ -2,6 +2,7 @@
 // where it starts, how many bytes it shows, and whether a line feed ends it.
 #include <cstring>
 
+#include "viewer/chunk_reader.h"
 #include "viewer/line_index.h"
 #include "viewer/viewer_state.h"
 
@@ -13,7 +14,7 @@ LineView lineView(const ViewerState& s, int64_t index) {
   LinePtr e = t.lines[index];
   uint32_t chunk = e >> 16, off = e & 0xFFFF;
   const TextChunk& c = t.chunks[chunk];
-  v.data = c.data + off;
+  v.data = chunkBytes(t, chunk) + off;
   int avail = int(c.length - off);
   if (chunk < kFirstDataChunk) {
     v.marker = true;

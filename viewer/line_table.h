@@ -19,9 +19,12 @@ constexpr uint32_t kFirstDataChunk = 2;
 constexpr int kMarkerLength = 23;
 
 struct TextChunk {
-  const uint8_t* data;  // the chunk's first byte
-  uint32_t length;      // bytes of data, not counting the zero byte after them
+  const uint8_t* data;      // the chunk's first byte; nullptr: read again from the file (chunkBytes)
+  uint32_t length;          // bytes of data, not counting the zero byte after them
+  int64_t fileOffset = -1;  // where the data lies in the file, for one read again
 };
+
+struct ChunkReader;
 
 struct LineTable {
   LinePtr* lines = nullptr;  // lineCapacity entries
@@ -29,6 +32,7 @@ struct LineTable {
   int16_t lineCapacity = 0;
   int16_t lineLimit = 0;
   std::vector<TextChunk> chunks;  // indexed by a LinePtr's high half
+  ChunkReader* reader = nullptr;  // the open file for chunks whose bytes are not kept
 };
 
 // A line as the display and the keys read it.

@@ -1,7 +1,10 @@
 // Reads the whole input file into memory chunks and indexes its lines (or
 // fixed-length records) in the line table, under the table's rules: its
 // capacity, the chunk sizes, the endings when lines or bytes run out, and
-// unused table space turned into text space when memory runs short.
+// unused table space turned into text space when memory runs short. A large
+// regular file's chunks are counted as held but not kept: their bytes are
+// read again from the file when shown (chunk_reader.h), so memory stays a
+// few chunks whatever the file's lines.
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "viewer/chunk_reader.h"
 #include "viewer/line_scan.h"
 #include "viewer/system_calls.h"
 #include "viewer/viewer_state.h"
@@ -36,6 +40,7 @@ struct LoadState {
   int64_t carry = 0;
   int64_t chunkTotal = 0;
   int64_t requested = 0;
+  int64_t fileRead = 0;           // bytes read from the file so far
   uint8_t* tableBytes = nullptr;  // the table's memory, lineCapacity * 4 bytes of it in use as entries
 };
 
@@ -85,10 +90,9 @@ void tooManyBytesEnding(ViewerState& s) {
 // Indexes one chunk's data. Returns true when the table filled up (the
 // table-full ending has then been shown); otherwise *carry is the length of
 // the unfinished line or record at the data's end.
-bool indexChunk(ViewerState& s, uint32_t chunk, bool lastChunk, int64_t* carry) {
+bool indexChunk(ViewerState& s, uint32_t chunk, const uint8_t* base, bool lastChunk, int64_t* carry) {
   LineTable& t = s.table;
   const TextChunk& c = t.chunks[chunk];
-  const uint8_t* base = c.data;
   const uint8_t* end = base + c.length;
   int count = t.lineCount;
   const int limit = t.lineLimit;
@@ -216,12 +220,19 @@ void loadFile(ViewerState& s) {
   const bool untilEnd = ld.fileSize == kSizeUnknown;
   if (untilEnd) ld.fileSize = kSizeUntilEnd;
 
+  closeChunkReader(t.reader);
+  t.reader = nullptr;
   t.chunks.clear();
   t.chunks.push_back(TextChunk{kBytesMarker, uint32_t(kMarkerLength)});
   t.chunks.push_back(TextChunk{kLinesMarker, uint32_t(kMarkerLength)});
 
   int64_t capacity = tableEstimate(ld.fileSize, s.recordLength);
-  openArena(size_t(capacity) * 4 + arenaEstimate(untilEnd ? kGreatestChunk : ld.fileSize));
+  const int inputFd = s.inputFd;
+  if (!untilEnd && ld.fileSize >= kRereadFrom) {
+    t.reader = openChunkReader(inputFd);
+    if (t.reader) s.inputFd = -1;  // the reader's now, open until the run ends
+  }
+  openArena(size_t(capacity) * 4 + (t.reader ? 0 : arenaEstimate(untilEnd ? kGreatestChunk : ld.fileSize)));
   ld.tableBytes = static_cast<uint8_t*>(viewerAllocate(size_t(capacity) * 4));
   if (!ld.tableBytes) {
     capacity /= 2;
@@ -253,12 +264,16 @@ void loadFile(ViewerState& s) {
     }
     int64_t size = ld.requested;
     uint8_t* chunk = nullptr;
+    bool charged = false;  // counted against the budget, its bytes read into a slot
     for (;;) {
-      chunk = static_cast<uint8_t*>(viewerAllocate(size_t(size)));
-      if (chunk || size <= kLastShrink) break;
+      if (t.reader)
+        charged = viewerCharge(size_t(size));
+      else
+        chunk = static_cast<uint8_t*>(viewerAllocate(size_t(size)));
+      if (chunk || charged || size <= kLastShrink) break;
       size -= kChunkStep;
     }
-    if (!chunk) {
+    if (!chunk && !charged) {
       if (ld.remaining == ld.fileSize) loadFailure(s, "Insufficient Memory", 5);
       chunk = borrowFromTable(t, ld, &size);
       if (!chunk) {
@@ -274,13 +289,15 @@ void loadFile(ViewerState& s) {
       markerAdded = true;
       break;
     }
-    if (ld.carry > 0) {
-      const TextChunk& prev = t.chunks.back();
-      std::memcpy(chunk, prev.data + prev.length - ld.carry, size_t(ld.carry));
-    }
+    uint32_t index = uint32_t(t.chunks.size());
+    // The carried bytes first: the slot taken is never the chunk used last.
+    const uint8_t* prev =
+        ld.carry > 0 ? chunkBytes(t, index - 1) + t.chunks.back().length - ld.carry : nullptr;
+    if (charged) chunk = loadSlot(*t.reader, index);
+    if (prev) std::memcpy(chunk, prev, size_t(ld.carry));
     int64_t want = size - ld.carry - 1;
     if (want > ld.remaining) want = ld.remaining;
-    int64_t got = readFully(s.inputFd, chunk + ld.carry, want);
+    int64_t got = readFully(inputFd, chunk + ld.carry, want);
     if (got != want) {
       // A file of known size that gives fewer bytes has failed or shrunk.
       if (!untilEnd || got < 0) loadFailure(s, "Error reading input file.", 12);
@@ -288,11 +305,12 @@ void loadFile(ViewerState& s) {
       ld.remaining = got;  // the data ends here
     }
     chunk[ld.carry + want] = 0;
-    uint32_t index = uint32_t(t.chunks.size());
-    t.chunks.push_back(TextChunk{chunk, uint32_t(ld.carry + want)});
+    t.chunks.push_back(
+        TextChunk{charged ? nullptr : chunk, uint32_t(ld.carry + want), ld.fileRead - ld.carry});
+    ld.fileRead += want;
     bool last = ld.remaining - want == 0;
     int64_t carry = 0;
-    bool full = indexChunk(s, index, last, &carry);
+    bool full = indexChunk(s, index, chunk, last, &carry);
     ld.remaining -= want;
     ld.carry = carry;
     if (full) {
@@ -302,7 +320,7 @@ void loadFile(ViewerState& s) {
   }
   if (untilEnd && !markerAdded && ld.remaining > 0 && t.lineCount >= t.lineLimit) {
     uint8_t probe;
-    if (readFully(s.inputFd, &probe, 1) == 0) ld.remaining = 0;  // the table filled as the data ended
+    if (readFully(inputFd, &probe, 1) == 0) ld.remaining = 0;  // the table filled as the data ended
   }
   if (!markerAdded) {
     if (t.lineCount >= t.lineLimit && ld.remaining > 0)
@@ -311,6 +329,6 @@ void loadFile(ViewerState& s) {
       ++t.lineCount;  // the last line, without a line feed
   }
   closeArena();
-  closeInputFile(s.inputFd);
+  if (s.inputFd >= 0) closeInputFile(s.inputFd);
   s.inputFd = -1;
 }

@@ -15,6 +15,7 @@
 #define KAVO_SEARCH_AVX2 1
 #endif
 
+#include "viewer/chunk_reader.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -402,7 +403,7 @@ int64_t tableLineCount(const void* context) { return stateOf(context).table.line
 const uint8_t* tableLineStart(const void* context, int64_t line) {
   const LineTable& t = stateOf(context).table;
   LinePtr e = t.lines[line];
-  return t.chunks[chunkOf(e)].data + (e & 0xFFFF);
+  return chunkBytes(t, chunkOf(e)) + (e & 0xFFFF);
 }
 
 LineRun tableRunOf(const void* context, int64_t line) {
@@ -433,8 +434,8 @@ LineRun tableRunOf(const void* context, int64_t line) {
       lo = mid;
   }
   run.count = lo - run.first + 1;
-  const TextChunk& c = t.chunks[chunk];
-  const uint8_t* chunkEnd = c.data + c.length;
+  // One chunk's bytes: every pointer of the run lies in them.
+  const uint8_t* chunkEnd = chunkBytes(t, chunk) + t.chunks[chunk].length;
   run.data = tableLineStart(context, run.first);
   const uint8_t* last = tableLineStart(context, lo);
   const uint8_t* end;

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/dosfs.h"
+#include "viewer/chunk_reader.h"
 #include "viewer/system_calls.h"
 #include "viewer/viewer_state.h"
 
@@ -158,6 +159,7 @@ void refitWindow(ViewerState& s) {
 void resetViewerState() {
   if (g_state.inputFd >= 0) closeInputFile(g_state.inputFd);
   closeWideInput(g_state);
+  closeChunkReader(g_state.table.reader);
   releaseViewerMemory();
   g_state = ViewerState{};
 }

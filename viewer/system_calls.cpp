@@ -97,6 +97,18 @@ int64_t readFully(int fd, uint8_t* into, int64_t want) {
   return got;
 }
 
+int64_t readFullyAt(int fd, uint8_t* into, int64_t want, int64_t offset) {
+  int64_t got = 0;
+  while (got < want) {
+    ssize_t n = pread(fd, into + got, size_t(want - got), off_t(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
 void closeInputFile(int fd) { close(fd); }
 
 uint8_t* mapPages(size_t bytes, size_t populateBytes) {

@@ -25,6 +25,8 @@ int64_t inputFileSize(int fd);
 // Reads exactly `want` bytes unless the data ends first; returns the bytes
 // read, or -1 when a read fails. A read that would wait ends the data.
 int64_t readFully(int fd, uint8_t* into, int64_t want);
+// The same at `offset`, leaving the file's position alone.
+int64_t readFullyAt(int fd, uint8_t* into, int64_t want, int64_t offset);
 void closeInputFile(int fd);
 
 // Fresh zeroed pages, the first `populateBytes` of them made at once where the

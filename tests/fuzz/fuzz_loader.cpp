@@ -15,6 +15,7 @@
 
 #include "console/memory_console.h"
 #include "console/vio.h"
+#include "viewer/chunk_reader.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -31,6 +32,7 @@ void checkTable() {
   const uint8_t* entriesEnd = entries + size_t(t.lineCapacity) * 4;
   std::vector<std::pair<const uint8_t*, const uint8_t*>> spans;
   for (size_t c = kFirstDataChunk; c < t.chunks.size(); ++c) {
+    if (!t.chunks[c].data) continue;  // read again from the file when shown: no memory of its own
     const uint8_t* begin = t.chunks[c].data;
     const uint8_t* end = begin + t.chunks[c].length + 1;  // the zero byte after the data
     check(end <= entries || begin >= entriesEnd);
@@ -45,10 +47,11 @@ void checkTable() {
     const TextChunk& c = t.chunks[chunk];
     check(off <= c.length);
     LineView v = lineView(viewerState(), i);
-    check(v.data == c.data + off);
-    check(v.length >= 0 && v.data + v.length + (v.lineFeed ? 1 : 0) <= c.data + c.length);
+    const uint8_t* data = chunkBytes(t, chunk);
+    check(v.data == data + off);
+    check(v.length >= 0 && v.data + v.length + (v.lineFeed ? 1 : 0) <= data + c.length);
     int n = lineEndLength(viewerState(), i);
-    check(n >= 0 && v.data + n <= c.data + c.length);
+    check(n >= 0 && v.data + n <= data + c.length);
   }
 }
 

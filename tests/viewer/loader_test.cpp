@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
+#include "viewer/search.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -474,6 +476,151 @@ TEST_F(ViewerTest, FileLargerThan4GiBLoadsAsFarAsTheRulesAllow) {
   EXPECT_EQ(table().lineCapacity, 16320);
   EXPECT_EQ(table().lineCount, table().lineLimit + 1);  // ended by the table, not by memory
   EXPECT_EQ(lineText(table().lineCount - 1).substr(0, 22), "<File-Truncated-Lines>");
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of 15,000 to 17,000 bytes to about `bytes`, each starting with its number.
+std::vector<std::string> writeLongLines(const std::string& name, int64_t bytes) {
+  std::ofstream f(name, std::ios::binary);
+  std::vector<std::string> heads;
+  int64_t written = 0;
+  for (int i = 0; written < bytes; ++i) {
+    std::string line = "L" + std::to_string(i) + ":";
+    line.resize(size_t(15000 + (i * 7919) % 2000), char('a' + i % 26));
+    f << line << '\n';
+    written += int64_t(line.size()) + 1;
+    heads.push_back(line.substr(0, 12));
+  }
+  return heads;
+}
+
+long long statusKiB(const char* field) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + std::strlen(field));
+  return -1;
+}
+
+struct LargeFileCase {
+  const char* name;
+  std::vector<std::string> options;
+  int recordLength;  // 0: lines
+};
+
+// A file of 64 MB loads whole with the process's peak memory growing by a
+// few chunks, not the file's size; every line and record shows the file's
+// bytes, and a search finds lines far apart in the file. Run in a child, so
+// that the peak is this load's alone.
+TEST_F(ViewerTest, LargeFileLoadsWholeInBoundedMemory) {
+  writeLongLines("big", int64_t(64) << 20);
+  const LargeFileCase cases[] = {{"lines", {}, 0}, {"records", {"-F4000"}, 4000}};
+  for (const LargeFileCase& c : cases) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failure = 0;
+      {
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on
+        long long before = statusKiB("VmRSS:");
+        std::vector<std::string> args = c.options;
+        args.push_back("big");
+        view(args, {"x"});  // the key for the records' too-many-lines ending
+        long long grown = statusKiB("VmHWM:") - before;
+        std::ifstream f("big", std::ios::binary);
+        std::string expect;
+        // 16,777 records: the table fills, and its marker ends them.
+        const bool cut = c.recordLength > 0;
+        const int count = table().lineCount - (cut ? 1 : 0);
+        if (cut && lineText(count) != "<File-Truncated-Lines>\n") failure |= 8;
+        if (grown < 0 || grown > 12 * 1024) failure |= 1;
+        if (table().chunks.size() < 1000 || table().chunks[kFirstDataChunk].data != nullptr) failure |= 2;
+        for (int i = 0; i < count && !failure; ++i) {
+          if (c.recordLength == 0) {
+            std::getline(f, expect);
+            if (!f.eof()) expect += '\n';
+          } else {
+            expect.assign(size_t(c.recordLength), '\0');
+            f.read(expect.data(), c.recordLength);
+            expect.resize(size_t(f.gcount()));
+          }
+          if (lineText(i) != expect) failure |= 4;
+        }
+        if (!cut && f.peek() != EOF) failure |= 8;
+        if (c.recordLength == 0) {
+          const char* wanted[] = {"L3:", "L2001:", "L4000:"};
+          const int64_t lines[] = {3, 2001, 4000};
+          for (int k = 0; k < 3; ++k) {
+            SearchPattern p =
+                makePattern(reinterpret_cast<const uint8_t*>(wanted[k]), int(std::strlen(wanted[k])), false);
+            SearchHit forward = scanLines(tableLineSource(st()), p, 0, false, 1);
+            SearchHit backward = scanLines(tableLineSource(st()), p, count - 1, true, 1);
+            if (forward.line != lines[k] || backward.line != lines[k]) failure |= 16;
+          }
+        }
+      }
+      _exit(failure);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": 1 memory, 2 chunks kept, 4 bytes, 8 length, 16 search";
+  }
+}
+
+// A large file under a budget: its chunks are counted as if held, so memory
+// runs out where it would, a chunk then comes from the table's free end and
+// stays in memory there, and the table, cut to what the borrowing left of it,
+// fills; every line before the marker shows the file's bytes.
+TEST_F(ViewerTest, LargeFileUnderABudgetBorrowsFromTheTableAsAHeldLoadWould) {
+  writeLongLines("big", int64_t(5) << 20);
+  setViewerMemoryBudget(kStartUpBytes + 16320 * 4 + 10 * 65320);
+  RunResult r = view({"big"}, {"x"});
+  ASSERT_EQ(r.exitCode, -1);
+  const LineTable& t = table();
+  const uint8_t* entries = reinterpret_cast<const uint8_t*>(t.lines);
+  EXPECT_EQ(chunkSizes().size(), 11u);
+  for (size_t c = kFirstDataChunk; c < kFirstDataChunk + 10; ++c) EXPECT_EQ(t.chunks[c].data, nullptr) << c;
+  const TextChunk& borrowed = t.chunks.back();
+  ASSERT_NE(borrowed.data, nullptr);
+  EXPECT_GE(borrowed.data, entries + t.lineCapacity * 4);
+  EXPECT_LE(borrowed.data + borrowed.length + 1, entries + 16320 * 4);
+  ASSERT_EQ(lineText(t.lineCount - 1), "<File-Truncated-Lines>\n");
+  std::ifstream f("big", std::ios::binary);
+  std::string expect;
+  for (int i = 0; i + 1 < t.lineCount; ++i) {
+    std::getline(f, expect);
+    ASSERT_EQ(lineText(i), expect + "\n") << i;
+  }
+}
+
+// A large file cut short while it is viewed: its lines read again stay
+// inside their chunks, with zeros where the bytes went, and nothing fails.
+TEST_F(ViewerTest, LargeFileCutWhileViewedShowsZerosWhereItsBytesWent) {
+  std::vector<std::string> heads = writeLongLines("big", int64_t(5) << 20);
+  view({"big"});
+  const int count = table().lineCount;
+  ASSERT_EQ(size_t(count), heads.size());
+  EXPECT_EQ(lineText(count - 1).substr(0, 12), heads.back());
+  // The first megabyte's lines, read once more, leave none of the later chunks in memory.
+  for (int i = 0; i < 60; ++i) ASSERT_EQ(lineText(i).substr(0, 12), heads[size_t(i)]) << i;
+  const int64_t cut = 1 << 20;
+  ASSERT_EQ(truncate("big", cut), 0);
+  for (int i = 0; i < count; ++i) {
+    LineView v = lineView(st(), i);
+    const TextChunk& chunk = table().chunks[table().lines[i] >> 16];
+    const int64_t start = chunk.fileOffset + (table().lines[i] & 0xFFFF);
+    ASSERT_LE(int64_t(table().lines[i] & 0xFFFF) + v.length, int64_t(chunk.length)) << i;
+    if (start + 12 <= cut) {
+      EXPECT_EQ(lineText(i).substr(0, 12), heads[size_t(i)]) << i;
+    } else if (start >= cut) {
+      EXPECT_EQ(lineEndLength(st(), i), 0) << i;  // a zero at once
+      ASSERT_EQ(std::count(v.data, v.data + v.length, 0), v.length) << i;
+    }
+  }
 }
 
 }  // namespace
