@@ -92,6 +92,9 @@ bool TerminalConsole::takeSize() {
   if (!fitScreen) return false;
   int oldRows = screenRows(), oldCols = screenCols();
   setScreenSize(rows, cols);
+  // A larger screen's frames need more of the memory set aside; without it
+  // a frame is drawn from a cleared screen, or lost, as when none was set aside.
+  if (screenRows() * screenCols() > oldRows * oldCols) reserveDrawing();
   return screenRows() != oldRows || screenCols() != oldCols;
 }
 
@@ -236,7 +239,7 @@ void TerminalConsole::flushKeys() {
 
 bool TerminalConsole::reserveDrawing() {
   try {
-    frame.reserve(frameBytesBound(renderer.caps));
+    frame.reserve(frameBytesBound(renderer.caps, screenRows(), screenCols()));
   } catch (const std::bad_alloc&) {
     return false;
   }

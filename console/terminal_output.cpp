@@ -577,15 +577,15 @@ char asciiLookalike(uint8_t b) {
   return '?';
 }
 
-size_t frameBytesBound(const TerminalCaps& caps) {
+size_t frameBytesBound(const TerminalCaps& caps, int rows, int cols) {
   // Per cell: up to three cells rewritten before it, a cursor move, a pen,
   // the line-drawing set selected and left, the glyph, a repeat or an erase.
   size_t acs = caps.acsEnter.size() + caps.acsLeave.size();
   size_t perCell = 3 * (3 + acs) + 8 + 19 + acs + 3 + 6;
   // Per scroll: the pen reset and set, the region, a cursor move, a line each.
-  size_t perScroll = 4 + 19 + 9 + 8 + 2 * kScreenRows;
-  return kScreenCells * perCell + (VideoBuffer::kMaxScrolls + 1) * perScroll + caps.cursorShow.size() +
-         caps.cursorHide.size() + acs + 64;
+  size_t perScroll = 4 + 19 + 9 + 8 + 2 * size_t(rows);
+  return size_t(rows) * size_t(cols) * perCell + (VideoBuffer::kMaxScrolls + 1) * perScroll +
+         caps.cursorShow.size() + caps.cursorHide.size() + acs + 64;
 }
 
 void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out) {

@@ -50,7 +50,7 @@ void rendererReset(ScreenRenderer& r, int termRows, int termCols);
 void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out);
 // The most bytes one renderScreen and placeCursor can append: a string with
 // that capacity draws any frame without asking for memory.
-size_t frameBytesBound(const TerminalCaps& caps);
+size_t frameBytesBound(const TerminalCaps& caps, int rows = kScreenRows, int cols = kScreenCols);
 // Moves the terminal's cursor to the video buffer's cursor, shown or not.
 void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out);
 // The pen of an attribute, as the renderer compares them (for tests): the

@@ -201,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RendererMatchesBuffer,
 
 // The drawing memory set aside holds any frame: the dearest frames we can
 // make (a pen and a line-drawing switch at every cell, every other cell
-// changed so the cursor moves each time) stay within the bound.
+// changed so the cursor moves each time) stay within the bound, on the
+// console's screen and on a screen of a large terminal's size.
 TEST(Renderer, DearestFramesStayWithinTheirBound) {
   TerminalCaps utf8, lineDrawing, mono;
   lineDrawing.utf8 = false;
@@ -209,22 +210,30 @@ TEST(Renderer, DearestFramesStayWithinTheirBound) {
   lineDrawing.acsLeave = "\x1b(B";
   for (char c : std::string("lkmjqxtuvwn")) lineDrawing.acsMap[uint8_t(c)] = c;
   mono.colours = 0;
-  for (const TerminalCaps& caps : {utf8, lineDrawing, mono}) {
-    resetVideo();
-    Frame f(25, 80, caps);
-    for (int pass = 0; pass < 4; ++pass) {
-      for (int r = 0; r < 25; ++r)
-        for (int c = (pass & 1); c < 80; c += 1 + (pass & 1)) {
-          // Box glyphs and letters by turns; attributes whose modes go on and off.
-          uint8_t cell[2] = {uint8_t((r + c + pass) % 2 ? 0xC9 : 'a' + c % 26),
-                             uint8_t(((r * 80 + c) * 37 + pass * 11) % 256)};
-          VioWrtCellStr(cell, 2, r, c);
-        }
-      size_t n = f.draw();
-      EXPECT_GT(n, 2000u);
-      EXPECT_LE(n, frameBytesBound(caps)) << "pass " << pass;
+  struct Size {
+    int rows, cols;
+  };
+  for (Size size : {Size{25, 80}, Size{60, 200}}) {
+    for (const TerminalCaps& caps : {utf8, lineDrawing, mono}) {
+      resetVideo();
+      setScreenSize(size.rows, size.cols);
+      Frame f(size.rows, size.cols, caps);
+      for (int pass = 0; pass < 4; ++pass) {
+        for (int r = 0; r < size.rows; ++r)
+          for (int c = (pass & 1); c < size.cols; c += 1 + (pass & 1)) {
+            // Box glyphs and letters by turns; attributes whose modes go on and off.
+            uint8_t cell[2] = {uint8_t((r + c + pass) % 2 ? 0xC9 : 'a' + c % 26),
+                               uint8_t(((r * size.cols + c) * 37 + pass * 11) % 256)};
+            VioWrtCellStr(cell, 2, r, c);
+          }
+        size_t n = f.draw();
+        EXPECT_GT(n, size_t(size.rows * size.cols));
+        EXPECT_LE(n, frameBytesBound(caps, size.rows, size.cols))
+            << size.cols << "x" << size.rows << " pass " << pass;
+      }
     }
   }
+  resetVideo();
 }
 
 // A screen of the terminal's size, and one larger or smaller than the
