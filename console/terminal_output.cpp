@@ -400,11 +400,36 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
   }
 }
 
+// Renderers to try parts of a frame on: one for a scroll, one for pricing
+// the rows after it. A whole copy would take the store of every cell of the
+// largest screen (320 KB) several times a frame; a trial needs only the
+// rows the terminal shows.
+ScreenRenderer g_scrollTrial, g_priceTrial;
+std::string g_priceBytes;  // what a priced frame would send, kept for its capacity
+
+// Makes `to` the state of `from` for the first `rows` rows of cells.
+void copyState(ScreenRenderer& to, const ScreenRenderer& from, int rows) {
+  to.caps = from.caps;
+  to.termRows = from.termRows;
+  to.termCols = from.termCols;
+  std::memcpy(to.shown, from.shown, sizeof(uint32_t) * size_t(rows) * kShownStride);
+  to.pen = from.pen;
+  to.cursorRow = from.cursorRow;
+  to.cursorCol = from.cursorCol;
+  to.cursorVisible = from.cursorVisible;
+  to.regionTop = from.regionTop;
+  to.regionBottom = from.regionBottom;
+  to.clearFirst = from.clearFirst;
+  to.acsOn = from.acsOn;
+}
+
 // The bytes the rest of a frame would send from the state `r`: every row
 // brought in line by the cell diff, and the cursor placed.
 size_t priceRows(const ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols) {
-  ScreenRenderer trial = r;
-  std::string out;
+  ScreenRenderer& trial = g_priceTrial;
+  copyState(trial, r, visRows);
+  std::string& out = g_priceBytes;
+  out.clear();
   for (int row = 0; row < visRows; ++row) drawRow(trial, v, row, visCols, out);
   selectAcs(trial, out, false);
   if (v.cursor.attr != -1 && v.cursorRow < visRows && v.cursorCol < visCols)
@@ -415,13 +440,14 @@ size_t priceRows(const ScreenRenderer& r, const VideoBuffer& v, int visRows, int
 // The logged scrolls as terminal scrolls, where they pay: what they send and
 // what the cell diff then has left is set against the cell diff alone.
 void applyLoggedScrolls(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
-  ScreenRenderer trial = r;
+  ScreenRenderer& trial = g_scrollTrial;
+  copyState(trial, r, visRows);
   std::string moves;
   for (int i = 0; i < v.scrollCount && i < VideoBuffer::kMaxScrolls; ++i)
     applyScroll(trial, v, v.scrolls[i], visRows, visCols, moves);
   if (moves.empty()) return;
   if (moves.size() + priceRows(trial, v, visRows, visCols) >= priceRows(r, v, visRows, visCols)) return;
-  r = trial;
+  copyState(r, trial, visRows);
   out += moves;
 }
 
@@ -482,7 +508,8 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
   size_t cheapest = priceRows(r, v, visRows, visCols);
   int chosen = -1;
   for (int i = 0; i < candidates; ++i) {
-    ScreenRenderer trial = r;
+    ScreenRenderer& trial = g_scrollTrial;
+    copyState(trial, r, visRows);
     std::string moves;
     terminalScroll(trial, v, best[i].top, best[i].bottom, 1, best[i].up, visCols, moves);
     size_t price = moves.size() + priceRows(trial, v, visRows, visCols);
