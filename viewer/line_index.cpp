@@ -12,6 +12,7 @@
 #include <string>
 
 #include "viewer/line_scan.h"
+#include "viewer/system_calls.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -38,16 +39,24 @@ int openSpool() {
   return fd;
 }
 
-// Reads up to `want` bytes at `offset`; the bytes read, 0 at the end.
+// Reads up to `want` bytes at `offset`; the bytes read, 0 at the end. A read
+// that fails counts as the data's end, as a file cut short does.
 int64_t readAt(int fd, uint8_t* into, int64_t want, int64_t offset) {
-  int64_t got = 0;
-  while (got < want) {
-    ssize_t n = pread(fd, into + got, size_t(want - got), offset + got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += n;
+  int64_t got = readFullyAt(fd, into, want, offset);
+  return got < 0 ? 0 : got;
+}
+
+// The last kept start at or before `line`.
+size_t markAtOrBefore(const LineIndex& x, int64_t line) {
+  size_t lo = 0, hi = x.marks.size() - 1;
+  while (lo < hi) {
+    size_t mid = (lo + hi + 1) / 2;
+    if (x.marks[mid].line <= line)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
-  return got;
+  return lo;
 }
 
 // Drops the blocks whose span reaches past `offset`: a block read short at
@@ -389,15 +398,7 @@ int64_t indexLineStart(LineIndex& x, int64_t line) {
   if (x.recordLength > 0) return line * x.recordLength;
   if (line <= 0) return 0;
   if (line == x.complete) return x.nextStart;
-  // The last kept start at or before the line.
-  size_t lo = 0, hi = x.marks.size() - 1;
-  while (lo < hi) {
-    size_t mid = (lo + hi + 1) / 2;
-    if (x.marks[mid].line <= line)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
+  size_t lo = markAtOrBefore(x, line);
   int64_t at = x.marks[lo].line, offset = x.marks[lo].offset;
   if (x.memoLine > at && x.memoLine <= line) at = x.memoLine, offset = x.memoOffset;
   while (at < line) {
@@ -489,14 +490,7 @@ LineRun indexRunOf(LineIndex& x, int64_t line) {
     first = line - line % perRun;
     start = first * x.recordLength;
   } else {
-    size_t lo = 0, hi = x.marks.size() - 1;
-    while (lo < hi) {
-      size_t mid = (lo + hi + 1) / 2;
-      if (x.marks[mid].line <= line)
-        lo = mid;
-      else
-        hi = mid - 1;
-    }
+    size_t lo = markAtOrBefore(x, line);
     first = x.marks[lo].line;
     start = x.marks[lo].offset;
   }
