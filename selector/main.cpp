@@ -38,9 +38,6 @@ int main(int argc, char** argv) {
     return quorvaneWithoutTerminal(positional, rest, error.c_str());
   }
   setTerminationHook(onSignalEnding);
-  // The terminal is handed back before exit handlers run: a failure message
-  // printed here is seen on the shell's screen.
-  std::atexit([] { std::fputs(pendingExitMessage(), stderr); });
   setConsoleBackend(backend);
   return quorvaneMain(argc, argv);
 }

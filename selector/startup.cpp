@@ -96,16 +96,15 @@ void followResult(char* result, uint8_t& outcome, char* pattern, size_t size, bo
   if (!wild) appendText(pattern, size, "\\*.*");
 }
 
-// Messages for standard error once the terminal is given back (main prints
-// them at exit), one after the other.
-char g_exitMessage[2 * kPathStore + 256];
-
+// A message for standard error, held with the console's other output until
+// the terminal is given back (also after a signal).
 [[gnu::format(printf, 1, 2)]] void addExitMessage(const char* format, ...) {
-  size_t have = std::strlen(g_exitMessage);
+  char message[2 * kPathStore + 256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(g_exitMessage + have, sizeof g_exitMessage - have, format, args);
+  std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
+  holdOutput(HeldStream::stdErr, message);
 }
 
 // The result line: the result and a line end, written whole.
@@ -160,10 +159,9 @@ void resetSelectorState(SelectorState& s) {
   s.outcome = kOutcomeDirectory;
   s.clearAttr = 7;
   g_cancelArmed = 0;
-  g_exitMessage[0] = 0;
 }
 
-const char* pendingExitMessage() { return g_exitMessage; }
+const char* pendingExitMessage() { return heldOutput(HeldStream::stdErr); }
 
 int replaceWholeFile(const char* name, const void* bytes, size_t length) {
   ReplaceTarget target;
@@ -325,7 +323,7 @@ int quorvaneWithoutTerminal(int argc, char** argv, const char* why) {
     int err = writeResultFile(s);
     if (err != 0) reportResultFileFailure(s, err);
   }
-  std::fputs(g_exitMessage, stderr);
+  writeHeldOutput(true);  // no terminal to wait for: at once
   return 1;
 }
 
