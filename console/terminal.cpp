@@ -128,9 +128,9 @@ void TerminalConsole::draw(bool waiting) {
   try {
     renderScreen(renderer, v, frame);
   } catch (const std::bad_alloc&) {
-    // Pricing scrolls against the cell diff takes memory of its own; a frame
-    // drawn from a cleared screen prices nothing and goes into the frame
-    // buffer set aside, so it is tried once before the frame is given up.
+    // A scroll being tried may still ask for a little memory; a frame drawn
+    // from a cleared screen tries none and goes into the memory set aside,
+    // so it is tried once before the frame is given up.
     rendererReset(renderer, renderer.termRows, renderer.termCols);
     frame.clear();
     try {
@@ -239,7 +239,7 @@ void TerminalConsole::flushKeys() {
 
 bool TerminalConsole::reserveDrawing() {
   try {
-    frame.reserve(frameBytesBound(renderer.caps, screenRows(), screenCols()));
+    reserveRendering(frame, renderer.caps, screenRows(), screenCols());
   } catch (const std::bad_alloc&) {
     return false;
   }

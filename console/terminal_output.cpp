@@ -405,7 +405,7 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
 // largest screen (320 KB) several times a frame; a trial needs only the
 // rows the terminal shows.
 ScreenRenderer g_scrollTrial, g_priceTrial;
-std::string g_priceBytes;  // what a priced frame would send, kept for its capacity
+std::string g_priceBytes;  // what a priced frame would send, kept for its capacity (see reserveRendering)
 
 // Makes `to` the state of `from` for the first `rows` rows of cells.
 void copyState(ScreenRenderer& to, const ScreenRenderer& from, int rows) {
@@ -613,6 +613,12 @@ size_t frameBytesBound(const TerminalCaps& caps, int rows, int cols) {
   size_t perScroll = 4 + 19 + 9 + 8 + 2 * size_t(rows);
   return size_t(rows) * size_t(cols) * perCell + (VideoBuffer::kMaxScrolls + 1) * perScroll +
          caps.cursorShow.size() + caps.cursorHide.size() + acs + 64;
+}
+
+void reserveRendering(std::string& frame, const TerminalCaps& caps, int rows, int cols) {
+  size_t bound = frameBytesBound(caps, rows, cols);
+  frame.reserve(bound);
+  g_priceBytes.reserve(bound);
 }
 
 void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out) {

@@ -51,6 +51,9 @@ void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out);
 // The most bytes one renderScreen and placeCursor can append: a string with
 // that capacity draws any frame without asking for memory.
 size_t frameBytesBound(const TerminalCaps& caps, int rows = kScreenRows, int cols = kScreenCols);
+// Sets aside the memory a frame of that size takes: the frame's own bytes
+// and what pricing its scrolls needs; throws std::bad_alloc when it cannot.
+void reserveRendering(std::string& frame, const TerminalCaps& caps, int rows, int cols);
 // Moves the terminal's cursor to the video buffer's cursor, shown or not.
 void placeCursor(ScreenRenderer& r, const VideoBuffer& v, std::string& out);
 // The pen of an attribute, as the renderer compares them (for tests): the
