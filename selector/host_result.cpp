@@ -97,13 +97,16 @@ int writeOutputFile(const ReplaceTarget& t, const char* data, size_t length) {
 }  // namespace
 
 void noteChosenHostPath(SelectorState& s, const char* name) {
+  if (s.form == ResultForm::resultFile) return;  // nothing reads it: the result file has its own form
   // The name is joined as it is: a host name may hold a backslash.
   std::string host = hostOfConsolePath(s.dirPart);
   if (!host.empty() && host.back() != '/') host += '/';
   storeHostPath(s, host.empty() ? host : host + name);
 }
 
-void noteTypedHostPath(SelectorState& s) { storeHostPath(s, hostOfConsolePath(s.result)); }
+void noteTypedHostPath(SelectorState& s) {
+  if (s.form != ResultForm::resultFile) storeHostPath(s, hostOfConsolePath(s.result));
+}
 
 void handOnHostResult(SelectorState& s, bool listed) {
   // Nothing listed (a path too long for its store) is a failure, not ESC.

@@ -284,21 +284,19 @@ int quorvaneMain(int argc, char** argv) {
   // A pattern, or a working directory, that does not fit the stores would
   // list another place: nothing is listed and the cancel result is written.
   bool fits = !(argc > 1 && tooLongForAStore(argv[1])) && patternFits(s.pattern);
-  if (fits)
+  if (fits) {
     runListingLoop(s);
-  else
+  } else {
     s.result[0] = 0;
-  if (s.form != ResultForm::resultFile) {
-    if (!fits) addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
-    handOnHostResult(s, fits);
+    addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
   }
+  if (s.form != ResultForm::resultFile) handOnHostResult(s, fits);
 
   upperCaseResult(s.result);
   int err = writeResultFile(s);
   g_cancelArmed = 0;
   writeScreen(s.saved);
   VioSetCurPos(screenLastRow(), 0);
-  if (!fits) addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
   if (err != 0) reportResultFileFailure(s, err);
   bool outputLost = reportStandardOutputFailure();
   exitProgram(fits && err == 0 && !outputLost ? 0 : 1);
