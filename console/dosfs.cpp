@@ -236,20 +236,22 @@ Parsed parsePath(const char* path) {
   return p;
 }
 
+// The directory a path's components are looked up from. A path relative to
+// drive C:'s current directory (the working directory) stays relative, so it
+// names the place at any depth and never depends on reading the working
+// directory's full path.
+std::string lookupBase(const char* path, const Parsed& p) {
+  if (!p.rest.empty() && isSep(p.rest[0])) return p.drive->hostRoot;
+  if (path[0] && path[1] == ':' && p.drive != &kDrives[0]) return driveCurrentHostDir(*p.drive);
+  return {};
+}
+
 }  // namespace
 
 std::string hostPath(const char* path) {
   Parsed p = parsePath(path);
   if (!p.knownDrive) return {};
-  std::string base;
-  if (!p.rest.empty() && isSep(p.rest[0]))
-    base = p.drive->hostRoot;
-  else if (path[0] && path[1] == ':' && p.drive != &kDrives[0])
-    base = driveCurrentHostDir(*p.drive);
-  // else: relative to the working directory (drive C:'s current directory),
-  // kept relative, so it names the place at any depth and never depends on
-  // reading the working directory's full path.
-  std::string out = base;
+  std::string out = lookupBase(path, p);
   bool lost = false;  // once a component is missing, the rest is kept as given
   for (const std::string& comp : splitComponents(p.rest)) {
     std::string name = comp;
@@ -267,13 +269,6 @@ std::string hostPath(const char* path) {
 }
 
 namespace {
-
-// The directory a path's components are looked up from, as hostPath takes it.
-std::string lookupBase(const char* path, const Parsed& p) {
-  if (!p.rest.empty() && isSep(p.rest[0])) return p.drive->hostRoot;
-  if (path[0] && path[1] == ':') return driveCurrentHostDir(*p.drive);
-  return {};
-}
 
 // Walks path's components under hostPath's lookup while they exist; calls
 // found(begin, length, hostName) for each one found.

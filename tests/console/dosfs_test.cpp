@@ -162,3 +162,22 @@ TEST_F(DosFsTest, HostPathFindsNamesIgnoringCase) {
 }
 
 }  // namespace
+
+// The host's spelling of a console path is looked up from where hostPath
+// looks it up: a drive-relative name from the working directory itself, so
+// a working directory that was removed names nothing, never the root's
+// entries of the same names.
+TEST_F(DosFsTest, HostSpellingLooksUpWhereHostPathDoes) {
+  char relative[] = "C:SUB\\DEEP.C";
+  spellAsHost(relative);
+  EXPECT_STREQ(relative, "C:Sub\\deep.c");
+  EXPECT_TRUE(sameEntryIgnoringCase("C:SUB\\DEEP.C", "C:Sub\\deep.c"));
+
+  mkdir("gone", 0755);
+  ASSERT_EQ(chdir("gone"), 0);
+  ASSERT_EQ(rmdir((root + "/gone").c_str()), 0);
+  char inGone[] = "C:TMP";  // /tmp exists; the removed directory holds nothing
+  spellAsHost(inGone);
+  EXPECT_STREQ(inGone, "C:TMP");
+  ASSERT_EQ(chdir(root.c_str()), 0);
+}
