@@ -232,6 +232,8 @@ void buildList(SelectorState& s) {
     count = 1;
     rc = DosFindNext(handle, &g_findBuf, sizeof g_findBuf, &count);
   }
+  // A full list stops before the directory ends: its stream is given back now.
+  if (rc == 0) DosFindClose(handle);
   if (list.count == kMaxEntries) showCapacityWarning(s);
 
   sortEntries(list);

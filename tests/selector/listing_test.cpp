@@ -202,6 +202,15 @@ struct CapacityCase {
   int count;
 };
 
+// The process's open descriptors.
+int openDescriptors() {
+  int n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+  closedir(d);
+  return n;
+}
+
 class CapacityTest : public SelectorTest, public ::testing::WithParamInterface<CapacityCase> {};
 
 TEST_P(CapacityTest, WarnsAtTheFullList) {
@@ -218,7 +227,9 @@ TEST_P(CapacityTest, WarnsAtTheFullList) {
     if (m.waits == 1)
       for (int r = 0; r < 4; ++r) warningRows[r] = rowText(13 + r, 13, 17);
   };
+  const int fdsBefore = openDescriptors();
   EXPECT_FALSE(pass("*.*"));
+  EXPECT_EQ(openDescriptors(), fdsBefore);  // a list stopped at its cap gives its directory back
   EXPECT_EQ(selectorState().list.count, c.count);
   if (c.warning) {
     EXPECT_EQ(warningRows[0], "WARNING--Too many");
