@@ -100,6 +100,22 @@ void goToPercent(ViewerState& s);                                 // '%'
 // The next key: one read while a search listened for ESC comes first.
 int16_t nextViewerKey(ViewerState& s);
 bool viewerKeyWaiting(ViewerState& s);
+// Writes `text` on the status line from the window's left edge, blanks after
+// it, `attr` on the text and the status line's attribute on the blanks.
+void writeStatus(ViewerState& s, const char* text, int length, uint8_t attr);
+// Milliseconds of a clock that only goes forward.
+int64_t nowMilliseconds();
+// Long work (a search, lines found far ahead) shows how far it got once it
+// has run for slowMilliseconds, and hears ESC.
+struct ProgressWatch {
+  ViewerState& s;
+  int64_t started;
+  bool slow = false;
+};
+// Whether the work has run long enough to show its progress.
+bool progressDue(ProgressWatch& w);
+// Shows the progress text on the status line; false when ESC stops the work.
+bool showProgress(ProgressWatch& w, const char* text, int length);
 // Listens for ESC during long work: true when it was typed; another key is
 // kept for the key loop, which reads it next.
 bool escapeTypedDuringWork(ViewerState& s);

@@ -15,8 +15,8 @@ namespace {
 int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
 
-// Writes `text` on the status line from the window's left edge, blanks after
-// it, `attr` on the text and the status line's attribute on the blanks.
+}  // namespace
+
 void writeStatus(ViewerState& s, const char* text, int length, uint8_t attr) {
   char row[kMostScreenCols];
   int cols = s.textCols;
@@ -27,6 +27,26 @@ void writeStatus(ViewerState& s, const char* text, int length, uint8_t attr) {
   VioWrtCharStrAtt(row, cols, s.topRow - 1, s.leftCol, uint8_t(s.reverseAttr));
   VioWrtCharStrAtt(text, length, s.topRow - 1, s.leftCol, attr);
 }
+
+int64_t nowMilliseconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+bool progressDue(ProgressWatch& w) {
+  if (!w.slow && nowMilliseconds() - w.started < w.s.search.slowMilliseconds) return false;
+  w.slow = true;
+  return true;
+}
+
+bool showProgress(ProgressWatch& w, const char* text, int length) {
+  writeStatus(w.s, text, length, uint8_t(w.s.reverseAttr));
+  consoleBackend().progress();
+  return !escapeTypedDuringWork(w.s);
+}
+
+namespace {
 
 enum class PromptEnd { giveUp, clearHighlight, enter };
 
@@ -75,31 +95,14 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
   return end;
 }
 
-int64_t nowMilliseconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-// A search that runs long shows the line it has reached and listens for ESC;
-// another key typed meanwhile is kept for the key loop.
-struct Watch {
-  ViewerState& s;
-  int64_t started;
-  bool slow = false;
-};
-
+// A search that runs long shows the line it has reached and listens for ESC.
 bool keepSearching(void* context, int64_t line) {
-  Watch& w = *static_cast<Watch*>(context);
-  ViewerState& s = w.s;
-  if (!w.slow && nowMilliseconds() - w.started < s.search.slowMilliseconds) return true;
-  w.slow = true;
+  ProgressWatch& w = *static_cast<ProgressWatch*>(context);
+  if (!progressDue(w)) return true;
   char text[kScreenCols + 1];
   int n = std::snprintf(text, sizeof text, "Searching... line %lld of %lld (ESC stops)",
-                        (long long)(line + 1), (long long)knownLines(s));
-  writeStatus(s, text, n < 0 ? 0 : n, uint8_t(s.reverseAttr));
-  consoleBackend().progress();
-  return !escapeTypedDuringWork(s);
+                        (long long)(line + 1), (long long)knownLines(w.s));
+  return showProgress(w, text, n < 0 ? 0 : n);
 }
 
 void showNotFound(ViewerState& s) {
@@ -122,7 +125,7 @@ void showMatch(ViewerState& s, int64_t line, int64_t column) {
 }
 
 void search(ViewerState& s, bool backward, int64_t k, bool newPattern) {
-  Watch w{s, nowMilliseconds()};
+  ProgressWatch w{s, nowMilliseconds()};
   ScanWatch watch{&w, keepSearching};
   int64_t from = backward ? int64_t(s.topLine) - 1 : int64_t(s.topLine) + 1;
   LineSource src = s.index ? indexLineSource(s) : tableLineSource(s);

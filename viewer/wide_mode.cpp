@@ -21,38 +21,18 @@ constexpr int kStreamWaitMs = 50;
 constexpr int64_t kFirstFrameBytes = int64_t(4) << 20;
 constexpr int kFirstFrameWaitMs = 100;
 
-int64_t nowMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
-
-void writeStatusText(ViewerState& s, const char* text, int length) {
-  char row[kScreenCols];
-  int cols = s.textCols < kScreenCols ? s.textCols : kScreenCols;
-  if (cols <= 0) return;
-  if (length > cols) length = cols;
-  std::memset(row, ' ', size_t(cols));
-  std::memcpy(row, text, size_t(length));
-  VioWrtCharStrAtt(row, cols, s.topRow - 1, s.leftCol, uint8_t(s.reverseAttr));
-}
 
 // A long operation shows the line it has reached and hears ESC; another key
 // typed meanwhile is kept for the key loop.
 struct LongWork {
-  ViewerState& s;
-  int64_t started = nowMs();
-  bool slow = false;
+  ProgressWatch watch;
+  explicit LongWork(ViewerState& s) : watch{s, nowMilliseconds()} {}
   bool keepGoing(int64_t line) {
-    if (!slow && nowMs() - started < s.search.slowMilliseconds) return true;
-    slow = true;
+    if (!progressDue(watch)) return true;
     char text[kScreenCols + 1];
     int n = std::snprintf(text, sizeof text, "Reading... line %lld (ESC stops)", (long long)line);
-    writeStatusText(s, text, n < 0 ? 0 : n);
-    consoleBackend().progress();
-    return !escapeTypedDuringWork(s);
+    return showProgress(watch, text, n < 0 ? 0 : n);
   }
 };
 
@@ -97,12 +77,13 @@ bool openWideInput(ViewerState& s, const char* name, bool standardInput) {
   }
   // The first frame: a window of lines, or what a stream has sent by then.
   LineIndex& x = *s.index;
-  int64_t started = nowMs();
+  int64_t started = nowMilliseconds();
   int64_t want = s.pageLines + 1;
   int64_t scannedFrom = x.scanned;
   while (indexLineCount(x) < want && !indexComplete(x)) {
     if (x.regular && x.scanned - scannedFrom >= kFirstFrameBytes) break;
-    if (!x.regular && (nowMs() - started >= kFirstFrameWaitMs || indexPartialBytes(x) > kViewBytes)) break;
+    if (!x.regular && (nowMilliseconds() - started >= kFirstFrameWaitMs || indexPartialBytes(x) > kViewBytes))
+      break;
     indexStep(x, want, kFirstFrameBytes, kStreamWaitMs);
   }
   return true;
@@ -121,7 +102,7 @@ namespace {
 bool reach(ViewerState& s, int64_t count, bool wait) {
   if (!s.index) return true;
   LineIndex& x = *s.index;
-  LongWork work{s};
+  LongWork work(s);
   while (indexLineCount(x) < count && !indexComplete(x)) {
     int64_t scannedBefore = x.scanned, endBefore = x.dataEnd;
     indexStep(x, count, kStepBytes, wait ? kStreamWaitMs : 0);
@@ -141,7 +122,7 @@ bool reachEnd(ViewerState& s) {
   if (!s.index) return true;
   LineIndex& x = *s.index;
   indexRecheckSize(x);
-  LongWork work{s};
+  LongWork work(s);
   while (!indexComplete(x)) {
     indexStep(x, INT64_MAX, kStepBytes, kStreamWaitMs);
     if (!work.keepGoing(indexLineCount(x))) return false;
