@@ -193,24 +193,6 @@ void pump(LineIndex& x, int64_t most, int waitMs) {
   }
 }
 
-// Line feeds in [p, p + n), n a multiple of 16 and at most 4080: each byte
-// lane counts to at most 255 before the lanes are summed.
-int64_t countLineFeeds(const uint8_t* p, int64_t n) {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  __m128i counts = _mm_setzero_si128();
-  for (int64_t i = 0; i < n; i += 16)
-    counts =
-        _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf));
-  __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-  return _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
-#else
-  int64_t count = 0;
-  for (int64_t i = 0; i < n; ++i) count += p[i] == '\n';
-  return count;
-#endif
-}
-
 constexpr int64_t kCountBlock = 4080;
 
 // Scans [scanned, limit) of the data for line feeds, keeping a start every
@@ -256,7 +238,7 @@ void scanTo(LineIndex& x, int64_t limit, int64_t wantComplete) {
     const uint8_t* block = buf;
     for (; end - block >= kCountBlock && !stopped; block += kCountBlock) {
       const int64_t blockAt = base + (block - buf);
-      int64_t c = countLineFeeds(block, kCountBlock);
+      int64_t c = countLineFeeds(block, block + kCountBlock);
       if (c == 0) continue;
       if (complete + c < last.line + kMarkEveryLines &&
           blockAt + kCountBlock - last.offset < kMarkEveryBytes && complete + c < wantComplete) {

@@ -33,3 +33,26 @@ inline uint64_t lineFeedMask(const uint8_t* at, const uint8_t* end) {
   for (int i = 0; i < n; ++i) m |= uint64_t(at[i] == '\n') << i;
   return m;
 }
+
+// The line feeds in [from, to), sixteen bytes a compare. Each byte lane of
+// the running counts holds at most 255, so they are summed every 4080 bytes.
+inline int64_t countLineFeeds(const uint8_t* from, const uint8_t* to) {
+  int64_t count = 0;
+  const uint8_t* p = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (to - p >= 16) {
+    int64_t n = (to - p) / 16 * 16;
+    if (n > 4080) n = 4080;
+    __m128i counts = _mm_setzero_si128();
+    for (int64_t i = 0; i < n; i += 16)
+      counts =
+          _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf));
+    __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    p += n;
+  }
+#endif
+  for (; p < to; ++p) count += *p == '\n';
+  return count;
+}

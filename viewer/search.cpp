@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,6 +17,7 @@
 #endif
 
 #include "viewer/chunk_reader.h"
+#include "viewer/line_scan.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -212,26 +214,6 @@ __attribute__((target("avx2"))) int64_t findWide(const uint8_t* hay, int64_t n, 
 
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
-
-// Line feeds in [from, to).
-int64_t countLineFeeds(const uint8_t* from, const uint8_t* to) {
-  int64_t count = 0;
-  const uint8_t* p = from;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; to - p >= 16; p += 16) {
-    uint32_t m =
-        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
-    // Bits of a 16-bit mask, without the instruction baseline x86-64 lacks.
-    m = m - ((m >> 1) & 0x5555);
-    m = (m & 0x3333) + ((m >> 2) & 0x3333);
-    m = (m + (m >> 4)) & 0x0F0F;
-    count += (m + (m >> 8)) & 0x1F;
-  }
-#endif
-  for (; p < to; ++p) count += *p == '\n';
-  return count;
-}
 
 // A scan's place: a byte and the line it lies in, moved only where a match
 // needs its line.
