@@ -150,10 +150,10 @@ void plainByte(KeyDecoder& d, uint8_t b) {
     // Ctrl-Space: a 0 would read as the prefix of an extended key.
   } else if (b < 0x80) {
     push(d, b);
-  } else if (utf8SequenceLength(b) != 0) {
+  } else if (int length = utf8SequenceLength(b); length != 0) {
     d.pending[0] = b;
     d.pendingLength = 1;
-    d.utf8Needed = utf8SequenceLength(b) - 1;
+    d.utf8Needed = length - 1;
   }
   // Other bytes cannot start a UTF-8 character: dropped.
 }
@@ -205,7 +205,7 @@ void escapeByte(KeyDecoder& d, uint8_t b) {
       if (uint8_t scan = altScan(b)) pushExtended(d, 0, scan);
       return;
     }
-    if (b >= 0xC2 && b <= 0xF4) {
+    if (utf8SequenceLength(b) != 0) {
       // Alt with a character typed in UTF-8: the character is dropped.
       restartWith(d, b);
       d.dropCharacter = true;

@@ -16,14 +16,10 @@ bool g_init = [] {
 
 void touched() { ++g_video.generation; }
 
-int rowsNow() { return g_video.rows; }
-int colsNow() { return g_video.cols; }
-int bytesNow() { return g_video.rows * g_video.cols * 2; }
-
 // Lays out `from` (fromRows of fromCols cells) in `to` at the size now: the
 // common part row by row, the rest blanks in attribute 7. The two may be one.
 void relayout(uint8_t* to, const uint8_t* from, int fromRows, int fromCols) {
-  const int rows = rowsNow(), cols = colsNow();
+  const int rows = screenRows(), cols = screenCols();
   const int keepCols = std::min(cols, fromCols);
   auto blank = [](uint8_t* p, int n) {
     for (int i = 0; i < n; ++i) {
@@ -51,16 +47,16 @@ void relayout(uint8_t* to, const uint8_t* from, int fromRows, int fromCols) {
 // Offset in bytes of (row, col), or -1 when the position is off the screen.
 int startOffset(int row, int col, int* err) {
   unsigned r = uint16_t(row), c = uint16_t(col);
-  if (r >= unsigned(rowsNow())) {
+  if (r >= unsigned(screenRows())) {
     *err = kVioErrorRow;
     return -1;
   }
-  if (c >= unsigned(colsNow())) {
+  if (c >= unsigned(screenCols())) {
     *err = kVioErrorCol;
     return -1;
   }
   *err = 0;
-  return int(r * unsigned(colsNow()) + c) * 2;
+  return int(r * unsigned(screenCols()) + c) * 2;
 }
 
 int clampEdge(int v, int edge) {
@@ -79,9 +75,9 @@ void logScroll(int top, int left, int bottom, int right, int lines, bool up) {
 
 int scroll(int top, int left, int bottom, int right, int lines, const uint8_t fill[2], bool up) {
   unsigned t = uint16_t(top), l = uint16_t(left);
-  if (t >= unsigned(rowsNow())) return kVioErrorRow;
-  if (l >= unsigned(colsNow())) return kVioErrorCol;
-  int b = clampEdge(bottom, rowsNow() - 1), r = clampEdge(right, colsNow() - 1);
+  if (t >= unsigned(screenRows())) return kVioErrorRow;
+  if (l >= unsigned(screenCols())) return kVioErrorCol;
+  int b = clampEdge(bottom, screenRows() - 1), r = clampEdge(right, screenCols() - 1);
   if (int(t) > b || int(l) > r) return 0;
   unsigned n = uint16_t(lines);
   if (n == 0) return 0;
@@ -89,7 +85,7 @@ int scroll(int top, int left, int bottom, int right, int lines, const uint8_t fi
   int moved = n >= unsigned(height) ? height : int(n);
   int width = r - int(l) + 1;
   uint8_t* cells = g_video.cells;
-  const int stride = colsNow();
+  const int stride = screenCols();
   auto rowPtr = [&](int row) { return cells + (row * stride + int(l)) * 2; };
   if (moved < height) {
     if (up) {
@@ -152,7 +148,7 @@ void writeCells(const uint8_t* bytes, int capacity, int rows, int cols) {
   cols = std::clamp(cols, 1, kMostScreenCols);
   rows = std::clamp(rows, 0, capacity / (cols * 2));
   if (rows == g_video.rows && cols == g_video.cols)
-    std::memcpy(g_video.cells, bytes, size_t(bytesNow()));
+    std::memcpy(g_video.cells, bytes, size_t(screenBytes()));
   else
     relayout(g_video.cells, bytes, rows, cols);
   touched();
@@ -194,20 +190,20 @@ void resetVideo() {
 }
 
 uint8_t cellChar(int row, int col) {
-  if (row < 0 || row >= rowsNow() || col < 0 || col >= colsNow()) return 0;
-  return g_video.cells[(row * colsNow() + col) * 2];
+  if (row < 0 || row >= screenRows() || col < 0 || col >= screenCols()) return 0;
+  return g_video.cells[(row * screenCols() + col) * 2];
 }
 
 uint8_t cellAttr(int row, int col) {
-  if (row < 0 || row >= rowsNow() || col < 0 || col >= colsNow()) return 0;
-  return g_video.cells[(row * colsNow() + col) * 2 + 1];
+  if (row < 0 || row >= screenRows() || col < 0 || col >= screenCols()) return 0;
+  return g_video.cells[(row * screenCols() + col) * 2 + 1];
 }
 
 int VioWrtCharStrAtt(const void* text, int length, int row, int col, uint8_t attr) {
   int err;
   int off = startOffset(row, col, &err);
   if (off < 0) return err;
-  int n = std::min<int>(uint16_t(length), (bytesNow() - off) / 2);
+  int n = std::min<int>(uint16_t(length), (screenBytes() - off) / 2);
   const uint8_t* src = static_cast<const uint8_t*>(text);
   uint8_t* dst = g_video.cells + off;
   for (int i = 0; i < n; ++i) {
@@ -222,7 +218,7 @@ int VioWrtCellStr(const void* cells, int lengthBytes, int row, int col) {
   int err;
   int off = startOffset(row, col, &err);
   if (off < 0) return err;
-  int n = std::min<int>(uint16_t(lengthBytes) & ~1, bytesNow() - off);
+  int n = std::min<int>(uint16_t(lengthBytes) & ~1, screenBytes() - off);
   std::memmove(g_video.cells + off, cells, size_t(n));
   touched();
   return 0;
@@ -235,7 +231,7 @@ int VioReadCellStr(void* buffer, int* lengthBytes, int row, int col) {
     *lengthBytes = 0;
     return err;
   }
-  int n = std::min<int>(uint16_t(*lengthBytes), bytesNow() - off);
+  int n = std::min<int>(uint16_t(*lengthBytes), screenBytes() - off);
   std::memcpy(buffer, g_video.cells + off, size_t(n));
   *lengthBytes = n;
   return 0;
@@ -248,7 +244,7 @@ int VioReadCharStr(void* buffer, int* length, int row, int col) {
     *length = 0;
     return err;
   }
-  int n = std::min<int>(uint16_t(*length), (bytesNow() - off) / 2);
+  int n = std::min<int>(uint16_t(*length), (screenBytes() - off) / 2);
   uint8_t* dst = static_cast<uint8_t*>(buffer);
   for (int i = 0; i < n; ++i) dst[i] = g_video.cells[off + 2 * i];
   *length = n;
@@ -293,7 +289,7 @@ int VioWrtNCell(const uint8_t cell[2], int count, int row, int col) {
   int err;
   int off = startOffset(row, col, &err);
   if (off < 0) return err;
-  int n = std::min<int>(uint16_t(count), (bytesNow() - off) / 2);
+  int n = std::min<int>(uint16_t(count), (screenBytes() - off) / 2);
   uint8_t* dst = g_video.cells + off;
   for (int i = 0; i < n; ++i) {
     dst[2 * i] = cell[0];
@@ -307,7 +303,7 @@ int VioWrtNChar(uint8_t ch, int count, int row, int col) {
   int err;
   int off = startOffset(row, col, &err);
   if (off < 0) return err;
-  int n = std::min<int>(uint16_t(count), (bytesNow() - off) / 2);
+  int n = std::min<int>(uint16_t(count), (screenBytes() - off) / 2);
   uint8_t* dst = g_video.cells + off;
   for (int i = 0; i < n; ++i) dst[2 * i] = ch;
   touched();
