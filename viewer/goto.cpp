@@ -8,7 +8,8 @@ namespace {
 
 int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 
-// The line becomes the current line; the window below it may run past the end.
+}  // namespace
+
 void showFrom(ViewerState& s, int64_t line) {
   reachAvailable(s, line + s.pageLines);
   s.topLine = line;
@@ -16,38 +17,17 @@ void showFrom(ViewerState& s, int64_t line) {
   repaintWindow(s, s.topLine, s.endLine);
 }
 
-// As ^End; `findAll` false: the last page of the lines found so far.
-void showLastPage(ViewerState& s, bool findAll = true) {
-  if (findAll) reachEnd(s);
-  int64_t top = knownLines(s) - s.pageLines;
-  s.topLine = top < 0 ? 0 : top;
-  s.endLine = knownLines(s);
-  s.hOffset = 0;
-  repaintWindow(s, s.topLine, s.endLine);
-}
-
-// As ^Home.
-void showFirstPage(ViewerState& s) {
-  if (s.topLine == 0) return;
-  s.topLine = 0;
-  s.hOffset = 0;
-  s.endLine = lesser(knownLines(s), s.pageLines);
-  repaintWindow(s, s.topLine, s.endLine);
-}
-
-}  // namespace
-
 void goToLine(ViewerState& s) {
-  if (!s.search.countTyped) return showLastPage(s);
+  if (!s.search.countTyped) return alignBottom(s);
   int64_t number = s.search.wideCount < 1 ? 1 : s.search.wideCount;  // there is no line 0: the first
-  if (!reachLines(s, number)) return showLastPage(s, false);
-  if (number > knownLines(s)) return showLastPage(s, false);
+  if (!reachLines(s, number)) return alignBottom(s, false);
+  if (number > knownLines(s)) return alignBottom(s, false);
   showFrom(s, number - 1);
 }
 
 void goToPercent(ViewerState& s) {
-  if (!s.search.countTyped) return showFirstPage(s);
-  if (!reachEnd(s)) return showLastPage(s, false);
+  if (!s.search.countTyped) return toTop(s);
+  if (!reachEnd(s)) return alignBottom(s, false);
   const int64_t count = knownLines(s);
   int64_t share = lesser(s.search.wideCount, 100);
   int64_t line = share * count / 100;

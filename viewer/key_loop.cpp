@@ -38,13 +38,17 @@ int charRow(const ViewerState& s) { return s.hexMode ? s.topRow + 1 : s.topRow; 
 
 // The last page. ^End in -L mode first finds every line (a file's new ones
 // too); stopped by ESC, the last page of the lines found so far.
-void alignBottom(ViewerState& s, bool findAll = true) {
+}  // namespace
+
+void alignBottom(ViewerState& s, bool findAll) {
   if (findAll) reachEnd(s);
   s.topLine = greater(0, knownLines(s) - s.pageLines);
   s.endLine = knownLines(s);
   s.hOffset = 0;
   repaint(s);
 }
+
+namespace {
 
 void endCheck(ViewerState& s) {
   if (s.endLine < knownLines(s))
@@ -128,6 +132,8 @@ void upPages(ViewerState& s, int64_t k) {
   repaint(s);
 }
 
+}  // namespace
+
 void toTop(ViewerState& s) {
   if (s.topLine == 0) return;
   s.topLine = 0;
@@ -135,6 +141,8 @@ void toTop(ViewerState& s) {
   setEndLine(s);
   repaint(s);
 }
+
+namespace {
 
 // Moves hOffset to `to`, kept within 0 to 32767; repaints when it changed.
 void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {

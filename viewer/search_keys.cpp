@@ -114,14 +114,11 @@ void showNotFound(ViewerState& s) {
 
 // Makes `line` the current line, with the match at `column` in the window.
 void showMatch(ViewerState& s, int64_t line, int64_t column) {
-  reachAvailable(s, line + s.pageLines);
-  s.topLine = line;
-  s.endLine = lesser(knownLines(s), line + s.pageLines);
   int64_t length = s.search.pattern.length;
   int64_t last = column + (length > s.textCols ? 1 : length);
   if (column < s.hOffset || last > s.hOffset + s.textCols)
     s.hOffset = int16_t(lesser(32767, greater(0, column - s.textCols / 3)));
-  repaintWindow(s, s.topLine, s.endLine);
+  showFrom(s, line);
 }
 
 void search(ViewerState& s, bool backward, int64_t k, bool newPattern) {

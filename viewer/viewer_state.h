@@ -159,6 +159,12 @@ void redrawMarking(ViewerState& s);
 
 // Keys, help and marking.
 [[noreturn]] void runKeyLoop(ViewerState& s);
+// The last page (^End), with hOffset 0; findAll false: of the lines found so far.
+void alignBottom(ViewerState& s, bool findAll = true);
+// The first page (^Home), with hOffset 0; nothing when it is shown already.
+void toTop(ViewerState& s);
+// Makes `line` the current line; the window below it may run past the end.
+void showFrom(ViewerState& s, int64_t line);
 void showUsageScreen(const ViewerState& s);
 void showMarkHelp(const ViewerState& s);
 void markField(ViewerState& s, int64_t currentLine, int64_t endLine);
