@@ -122,13 +122,13 @@ bool globMatch(const char* p, const char* n) {
 // Console-form pattern matching: '*' any run, '?' one character, ignoring
 // case; "X.*" also matches "X" with no extension, and a trailing "." matches
 // a name without one, so "*.*" takes every name.
-bool wildMatch(const std::string& pattern, const std::string& name) {
-  if (globMatch(pattern.c_str(), name.c_str())) return true;
+bool wildMatch(const std::string& pattern, const char* name) {
+  if (globMatch(pattern.c_str(), name)) return true;
   size_t len = pattern.size();
-  if (len >= 2 && pattern.compare(len - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
-    return globMatch(pattern.substr(0, len - 2).c_str(), name.c_str());
-  if (len >= 1 && pattern.back() == '.' && name.find('.') == std::string::npos)
-    return globMatch(pattern.substr(0, len - 1).c_str(), name.c_str());
+  if (len >= 2 && pattern.compare(len - 2, 2, ".*") == 0 && !std::strchr(name, '.'))
+    return globMatch(pattern.substr(0, len - 2).c_str(), name);
+  if (len >= 1 && pattern.back() == '.' && !std::strchr(name, '.'))
+    return globMatch(pattern.substr(0, len - 1).c_str(), name);
   return false;
 }
 
