@@ -148,9 +148,9 @@ void handOnHostResult(SelectorState& s, bool listed) {
     }
   }
   g_armed = 0;
-  if (toStdout && !writeStandardOutput(line)) {
+  if (int err = toStdout ? writeStandardOutput(line) : 0; err != 0) {
     std::snprintf(message, sizeof message, "quorvane: cannot write the result to standard output: %s\n",
-                  std::strerror(errno));
+                  std::strerror(err));
     code = 2;
   }
   if (message[0]) holdOutput(HeldStream::stdErr, message);

@@ -170,10 +170,9 @@ bool readLongOptions(LongOptions& o, int argc, char** argv) {
   return true;
 }
 
-bool writeStandardOutput(const char* text) {
-  size_t n = std::strlen(text);
-  consoleBackend().writeStdout(text, n);
-  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+int writeStandardOutput(const char* text) {
+  consoleBackend().writeStdout(text, std::strlen(text));
+  return consoleBackend().stdoutError();
 }
 
 int answerInfoOptions(const LongOptions& o) {
@@ -198,9 +197,9 @@ int takeLongOptions(SelectorState& s, int argc, char** argv) {
     exitProgram(2);
   }
   if (o.help || o.version) {
-    if (!writeStandardOutput(infoText(o))) {
+    if (int err = writeStandardOutput(infoText(o)); err != 0) {
       char message[256];
-      std::snprintf(message, sizeof message, "quorvane: standard output: %s\n", std::strerror(errno));
+      std::snprintf(message, sizeof message, "quorvane: standard output: %s\n", std::strerror(err));
       holdOutput(HeldStream::stdErr, message);
       exitProgram(1);
     }

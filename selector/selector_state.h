@@ -140,8 +140,9 @@ struct LongOptions {
 bool readLongOptions(LongOptions& o, int argc, char** argv);
 // The --help text, one screen.
 const char* selectorUsageText();
-// Writes text to standard output; false (errno set) when it cannot be written whole.
-bool writeStandardOutput(const char* text);
+// Writes text to standard output through the back end; 0, or the errno of
+// the first write to it that failed.
+int writeStandardOutput(const char* text);
 // For the program before it takes the terminal: --help, --version and wrong
 // options end here; the exit code, or -1 to go on.
 int answerInfoOptions(const LongOptions& o);
