@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/replace_file.h"
+
 namespace {
 ConsoleBackend* g_backend = nullptr;
 void (*g_resizeHook)() = nullptr;
@@ -22,15 +24,6 @@ HeldStore g_held[2];
 
 HeldStore& storeOf(HeldStream stream) { return g_held[stream == HeldStream::stdOut ? 0 : 1]; }
 
-void writeAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= size_t(w);
-  }
-}
 }  // namespace
 
 void holdOutput(HeldStream stream, const char* text) {
@@ -54,8 +47,8 @@ void clearHeldOutput() {
 void writeHeldOutput(bool errorsOnly) {
   HeldStore& out = storeOf(HeldStream::stdOut);
   HeldStore& err = storeOf(HeldStream::stdErr);
-  if (!errorsOnly) writeAll(STDOUT_FILENO, out.text, out.length);
-  writeAll(STDERR_FILENO, err.text, err.length);
+  if (!errorsOnly) writeWhole(STDOUT_FILENO, out.text, out.length);
+  writeWhole(STDERR_FILENO, err.text, err.length);
   out.length = err.length = 0;
   out.text[0] = err.text[0] = 0;
 }

@@ -75,21 +75,21 @@ int replaceFile(const ReplaceTarget& t, const void* data, size_t length) {
     if (fd < 0 && errno != EEXIST) return errno;
   }
   if (fd < 0) return EEXIST;
-  const char* p = static_cast<const char*>(data);
-  size_t left = length;
-  int err = 0;
-  while (left > 0) {
-    ssize_t w = write(fd, p, left);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      err = w < 0 ? errno : EIO;
-      break;
-    }
-    p += w;
-    left -= size_t(w);
-  }
+  int err = writeWhole(fd, data, length);
   if (close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && rename(temp, t.path) != 0) err = errno;
   if (err != 0) unlink(temp);
   return err;
+}
+
+int writeWhole(int fd, const void* data, size_t length) {
+  const char* p = static_cast<const char*>(data);
+  while (length > 0) {
+    ssize_t w = write(fd, p, length);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? errno : EIO;
+    p += w;
+    length -= size_t(w);
+  }
+  return 0;
 }

@@ -22,3 +22,7 @@ bool prepareReplace(ReplaceTarget& t, const char* path);
 // errno of the step that failed (the fresh file is then removed and t.path is
 // left as it was). Async-signal-safe.
 int replaceFile(const ReplaceTarget& t, const void* data, size_t length);
+
+// Writes all `length` bytes to fd, going on after a signal; 0, or the errno
+// of the write that failed. Async-signal-safe.
+int writeWhole(int fd, const void* data, size_t length);

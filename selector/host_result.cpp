@@ -79,17 +79,7 @@ int writeOutputFile(const ReplaceTarget& t, const char* data, size_t length) {
   int fd = open(t.path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  int err = 0;
-  while (length > 0 && err == 0) {
-    ssize_t w = write(fd, data, length);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      err = w < 0 ? errno : EIO;
-    } else {
-      data += w;
-      length -= size_t(w);
-    }
-  }
+  int err = writeWhole(fd, data, length);
   if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
   return err;
 }
