@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "viewer/line_access.h"
+#include "viewer/screen_keys.h"
 #include "viewer/search_keys.h"
 #include "viewer/viewer_state.h"
 

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kMostOffset = 32767;
-constexpr int16_t kF7Key = 128 + 65;
 
 int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
@@ -256,7 +255,7 @@ void dispatch(ViewerState& s, int16_t key, int64_t k) {
     case keycode::kF1:
       return help(s);
     case '/':
-    case kF7Key:
+    case keycode::kF7:
       return searchWithPrompt(s, false, k);
     case '?':
       return searchWithPrompt(s, true, k);

@@ -12,6 +12,7 @@
 #include "viewer/help.h"
 #include "viewer/line_access.h"
 #include "viewer/resize.h"
+#include "viewer/screen_keys.h"
 #include "viewer/search_keys.h"
 #include "viewer/viewer_state.h"
 
