@@ -292,7 +292,11 @@ ConsoleBackend* openTerminalConsole(const TerminalOptions& options, std::string*
   if (g_console) return g_console;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (error) *error = "no controlling terminal";
+    // ENXIO is the usual case, a process outside any terminal's session;
+    // anything else (no descriptor left, no such device) is its own reason.
+    if (error)
+      *error = errno == ENXIO ? std::string("no controlling terminal")
+                              : std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);
     return nullptr;
   }
   auto* t = new TerminalConsole;
