@@ -165,6 +165,7 @@ int findLeadChar(const SelectorState& s, uint8_t ch) {
 
 void classifySelection(SelectorState& s) {
   uint8_t before = s.outcome;
+  s.listRedrawn = false;
   uint16_t handle = kSystemSearchHandle, count = 1;
   if (DosFindFirst(s.candidate, &handle, kAttrDirectory, &g_classifyBuf, sizeof g_classifyBuf, &count) == 0) {
     s.outcome = g_classifyBuf.attrFile;
@@ -184,6 +185,17 @@ void classifySelection(SelectorState& s) {
   if ((s.outcome & kOutcomeDirectory) && s.result[0] && !nextPatternFits(s.result, s.outcome)) {
     s.outcome = before;
     s.result[0] = 0;
+    return;
+  }
+  // One that cannot be read is said in the window, and the list stays.
+  if (int err = (s.outcome & kOutcomeDirectory) && s.result[0] ? nextPatternError(s.result, s.outcome) : 0) {
+    s.outcome = before;
+    s.result[0] = 0;
+    showUnreadableWarning(s, err);
+    drawPage(s, s.firstShown);
+    s.previous = s.firstShown;
+    cursorRepaint(s);
+    s.listRedrawn = true;
     return;
   }
   VioSetCurPos(screenLastRow(), 0);

@@ -178,6 +178,14 @@ bool nextPatternFits(const char* result, uint8_t outcome) {
   return !tooLongForAStore(pattern) && patternFits(pattern);
 }
 
+int nextPatternError(const char* result, uint8_t outcome) {
+  char kept[2 * kPathStore], pattern[2 * kPathStore];
+  copyText(kept, sizeof kept, result);
+  bool wild = false;
+  followResult(kept, outcome, pattern, sizeof pattern, wild);
+  return searchDirectoryError(pattern);
+}
+
 void upperCaseResult(char* result) {
   char upper[kPathStore];
   copyText(upper, sizeof upper, result);
@@ -283,14 +291,19 @@ int quorvaneMain(int argc, char** argv) {
 
   // A pattern, or a working directory, that does not fit the stores would
   // list another place: nothing is listed and the cancel result is written.
+  // So does a working directory that is gone (removed while a shell was in
+  // it): listing the root instead would be another place.
   bool fits = !(argc > 1 && tooLongForAStore(argv[1])) && patternFits(s.pattern);
-  if (fits) {
+  int gone = fits ? workingPlaceError(s.pattern) : 0;
+  bool listed = fits && gone == 0;
+  if (listed) {
     runListingLoop(s);
   } else {
     s.result[0] = 0;
-    addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
+    if (!fits) addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
+    if (gone) addExitMessage("MURAVELT: cannot find the working directory: %s\n", std::strerror(gone));
   }
-  if (s.form != ResultForm::resultFile) handOnHostResult(s, fits);
+  if (s.form != ResultForm::resultFile) handOnHostResult(s, listed);
 
   upperCaseResult(s.result);
   int err = writeResultFile(s);
@@ -299,7 +312,7 @@ int quorvaneMain(int argc, char** argv) {
   VioSetCurPos(screenLastRow(), 0);
   if (err != 0) reportResultFileFailure(s, err);
   bool outputLost = reportStandardOutputFailure();
-  exitProgram(fits && err == 0 && !outputLost ? 0 : 1);
+  exitProgram(listed && err == 0 && !outputLost ? 0 : 1);
 }
 
 void writeCancelResultSignalSafe() {
