@@ -18,6 +18,7 @@
 #include <new>
 
 #include "console/keydecode.h"
+#include "console/std_streams.h"
 #include "console/terminal_caps.h"
 #include "console/terminal_output.h"
 #include "console/terminal_signals.h"
@@ -58,6 +59,11 @@ struct TerminalConsole : ConsoleBackend {
   void progress() override;
   bool stdoutIsScreen() override { return stdoutTerminal; }
   void writeStdout(const char* text, size_t length) override {
+    // What was closed stays closed: /dev/null only holds its place.
+    if (standardStreamClosed(STDOUT_FILENO)) {
+      if (stdoutErrno == 0) stdoutErrno = EBADF;
+      return;
+    }
     if (std::fwrite(text, 1, length, stdout) != length && stdoutErrno == 0) stdoutErrno = errno ? errno : EIO;
   }
   int stdoutError() override {

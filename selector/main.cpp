@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/backend.h"
+#include "console/std_streams.h"
 #include "console/terminal.h"
 #include "selector/selector_state.h"
 
@@ -22,6 +23,7 @@ void onSignalEnding() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  guardStandardStreams();
   LongOptions options;
   readLongOptions(options, argc, argv);
   int code = answerInfoOptions(options);
