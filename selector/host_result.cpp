@@ -18,6 +18,7 @@
 #include "console/dosfs.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 

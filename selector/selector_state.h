@@ -86,12 +86,6 @@ SelectorState& selectorState();
 // Puts every store back to its state before the command line is read.
 void resetSelectorState(SelectorState& s);
 
-// Bounded text helpers: never write past `size` bytes, always terminate.
-void copyText(char* dst, size_t size, const char* src);
-void appendText(char* dst, size_t size, const char* src);
-bool endsWith(const char* text, const char* tail);
-bool hasWildCard(const char* text);
-void upperCaseAscii(char* text);
 // A result path upper-cased (a-z), except where the upper-cased path would
 // name another entry than the path as built does (report.txt beside
 // REPORT.TXT): then it keeps the host's spelling. In a store of kPathStore.

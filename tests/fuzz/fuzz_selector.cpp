@@ -18,6 +18,7 @@
 #include "console/vio.h"
 #include "fuzz_workdir.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 

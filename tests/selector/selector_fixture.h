@@ -17,6 +17,7 @@
 #include "scratch_dir.h"
 #include "screen_text.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 struct SelectorTest : ::testing::Test {
   MemoryConsole mem;
