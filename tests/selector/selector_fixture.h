@@ -16,6 +16,7 @@
 #include "console/vio.h"
 #include "scratch_dir.h"
 #include "screen_text.h"
+#include "selector/result.h"
 #include "selector/selector_state.h"
 #include "selector/text.h"
 
