@@ -135,8 +135,7 @@ const char* viewerInfoText(int argc, char** argv) {
   return nullptr;
 }
 
-void takeInfoOptions(int argc, char** argv) {
-  const char* text = viewerInfoText(argc, argv);
+void takeInfoOptions(const char* text) {
   if (!text) return;
   consoleBackend().writeStdout(text, std::strlen(text));
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -153,7 +152,7 @@ int parseOptions(ViewerState& s, int argc, char** argv) {
   while (i < argc && argv[i][0] == '-') {
     const char* arg = argv[i++];
     if (std::strcmp(arg, "--") == 0) break;
-    // Answered before the terminal was taken.
+    // Answered before the run, by the scan for them; in KAVO, passed over.
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0) continue;
     if (applyLongOption(s, arg)) continue;
     char letter = arg[1];
