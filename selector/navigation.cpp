@@ -7,7 +7,9 @@
 #include "console/dosfs.h"
 #include "console/helpers.h"
 #include "console/vio.h"
+#include "selector/result.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 
@@ -91,8 +93,7 @@ bool isRootDir(const char* dir) { return std::strlen(dir) == 3 && dir[1] == ':' 
 // Enter on " .": the directory listed is the result, and the program ends.
 void chooseListedDirectory(SelectorState& s) {
   copyText(s.result, sizeof s.result, s.dirPart);
-  noteTypedHostPath(s);
-  upperCaseResult(s.result);
+  takeTypedPath(s);
   s.outcome = 0;
   VioSetCurPos(screenLastRow(), 0);
   s.passEnded = true;
@@ -131,8 +132,7 @@ void chooseEntry(SelectorState& s) {
   // Nor can one holding a line end: the result file holds exactly one line.
   if (std::strpbrk(s.candidate, "\r\n")) return;
   if (!fullPath(s.candidate, s.result, sizeof s.result)) copyText(s.result, sizeof s.result, s.candidate);
-  noteChosenHostPath(s, name);
-  upperCaseResult(s.result);
+  takeChosenEntry(s, name);
   classifySelection(s);
 }
 
