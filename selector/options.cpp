@@ -20,8 +20,8 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: quorvane [options] [--] [pathname [urc ulc rows cols normal reverse\n"
-    "                highlight [resultfile title...]]]\n"
+    "Usage: quorvane [--print | --output=FILE] [options] [--] [pathname [urc ulc\n"
+    "                rows cols normal reverse highlight [resultfile title...]]]\n"
     "       quorvane /h       the documentation pages\n"
     "\n"
     "Lists the files matching pathname (default *.*) in a window on the terminal\n"
