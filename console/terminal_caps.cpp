@@ -126,6 +126,7 @@ bool loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
   caps->colours = colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
   caps->backColourErase = tigetflag(const_cast<char*>("bce")) == 1;
   caps->scrollRegion = hasCap("csr");
+  caps->scrollLines = hasCap("indn") && hasCap("rin");
   caps->eraseChars = hasCap("ech");
   caps->dim = hasCap("dim");
   caps->repeatChar = hasCap("rep");

@@ -12,8 +12,9 @@
 
 int main(int argc, char** argv) {
   guardStandardStreams();
-  if (const char* text = viewerInfoText(argc, argv)) {
-    if (int err = writeStandardOutputText(text); err != 0) {
+  const char* infoText = viewerInfoText(argc, argv);
+  if (infoText) {
+    if (int err = writeStandardOutputText(infoText); err != 0) {
       std::fprintf(stderr, "kavo: standard output: %s\n", std::strerror(err));
       return 1;
     }
@@ -26,5 +27,5 @@ int main(int argc, char** argv) {
     return 4;
   }
   setConsoleBackend(backend);
-  return kavoMain(argc, argv);
+  return kavoMain(infoText, argc, argv);
 }
