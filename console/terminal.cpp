@@ -125,6 +125,8 @@ void TerminalConsole::fitScreenToTerminal() {
 // during a load) the program is between two states, and sees the new size
 // at its next wait.
 void TerminalConsole::draw(bool waiting) {
+  // Continued in the background: the screen is drawn when fg takes the terminal again.
+  if (!terminalTaken()) return;
   if (takeSignals() || (waiting && resizeUnseen)) {
     resizeUnseen = !waiting;
     if (waiting) runScreenResizeHook();
@@ -158,6 +160,7 @@ void TerminalConsole::draw(bool waiting) {
 // the sequence the frame was cut off in). After a suspend the rest of the
 // frame is dropped: everything is drawn anew.
 void TerminalConsole::writeFrame() {
+  if (!terminalTaken()) return;  // the shell's screen, not ours
   const char* p = frame.data();
   size_t n = frame.size();
   g_terminalWriting = 1;
