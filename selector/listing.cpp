@@ -10,6 +10,7 @@
 #include "console/helpers.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include "console/dosfs.h"
 #include "console/helpers.h"
 #include "console/vio.h"
+#include "selector/result.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 
@@ -117,8 +119,7 @@ void chooseEntry(SelectorState& s) {
   // Nor can one holding a line end: the result file holds exactly one line.
   if (std::strpbrk(s.candidate, "\r\n")) return;
   if (!fullPath(s.candidate, s.result, sizeof s.result)) copyText(s.result, sizeof s.result, s.candidate);
-  noteChosenHostPath(s, name);
-  upperCaseResult(s.result);
+  takeChosenEntry(s, name);
   classifySelection(s);
 }
 

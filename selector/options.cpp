@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "selector/result.h"
 #include "selector/selector_state.h"
 
 namespace {
@@ -170,11 +171,6 @@ bool readLongOptions(LongOptions& o, int argc, char** argv) {
   return true;
 }
 
-int writeStandardOutput(const char* text) {
-  consoleBackend().writeStdout(text, std::strlen(text));
-  return consoleBackend().stdoutError();
-}
-
 int answerInfoOptions(const LongOptions& o) {
   if (o.error[0]) {
     std::fputs(o.error, stderr);
@@ -190,24 +186,17 @@ int answerInfoOptions(const LongOptions& o) {
   return 0;
 }
 
-int takeLongOptions(SelectorState& s, int argc, char** argv) {
-  static LongOptions o;
-  if (!readLongOptions(o, argc, argv)) {
+void takeInfoOptions(const LongOptions& o) {
+  if (o.error[0]) {
     holdOutput(HeldStream::stdErr, o.error);
     exitProgram(2);
   }
-  if (o.help || o.version) {
-    if (int err = writeStandardOutput(infoText(o)); err != 0) {
-      char message[256];
-      std::snprintf(message, sizeof message, "quorvane: standard output: %s\n", std::strerror(err));
-      holdOutput(HeldStream::stdErr, message);
-      exitProgram(1);
-    }
-    exitProgram(0);
+  if (!o.help && !o.version) return;
+  if (int err = writeStandardOutput(infoText(o)); err != 0) {
+    char message[256];
+    std::snprintf(message, sizeof message, "quorvane: standard output: %s\n", std::strerror(err));
+    holdOutput(HeldStream::stdErr, message);
+    exitProgram(1);
   }
-  s.form = o.form;
-  s.output = o.output;
-  s.fitScreen = o.fit;
-  armHostCancel(s);
-  return o.taken;
+  exitProgram(0);
 }
