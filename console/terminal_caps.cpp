@@ -118,6 +118,7 @@ bool loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
                        colours >= 0x1000000;
   caps->backColourErase = tigetflag(const_cast<char*>("bce")) == 1;
   caps->scrollRegion = hasCap("csr");
+  caps->scrollLines = hasCap("indn") && hasCap("rin");
   caps->eraseChars = hasCap("ech");
   caps->dim = hasCap("dim");
   caps->repeatChar = hasCap("rep");

@@ -1,7 +1,8 @@
 // The incremental renderer. A frame: logged scrolls that pay off become
 // terminal scrolls inside a scroll region (a window's too, when the rest of
-// its rows stands still), and so do rows redrawn one line on, each scroll
-// priced by the bytes the whole frame would send with it and without; then each
+// its rows stands still), and so do rows redrawn some lines on (by one line
+// up to the window's height less one), each scroll priced by the bytes the
+// whole frame would send with it and without; then each
 // changed cell is drawn, with the fewest cursor moves and colour changes we
 // can manage, a run of one cell repeated by the terminal, and a blank row end
 // erased rather than written.
@@ -309,10 +310,25 @@ void terminalScroll(ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
     r.cursorRow = r.cursorCol = -1;  // a new scroll region homes the cursor
   }
   // A line feed at the bottom margin (a reverse one at the top) scrolls and
-  // keeps the column: a cursor already on that row stays where it is.
+  // keeps the column: a cursor already on that row stays where it is. SU and
+  // SD scroll the region by n lines wherever the cursor is, and leave it
+  // there: the shorter of the two goes out.
   int edge = up ? bottom : top;
-  if (r.cursorRow != edge || r.cursorCol < 0) moveCursor(r, out, edge, 0);
-  for (int i = 0; i < n; ++i) out += up ? "\n" : "\x1bM";
+  std::string move;
+  const int row = r.cursorRow, col = r.cursorCol;
+  if (r.cursorRow != edge || r.cursorCol < 0) moveCursor(r, move, edge, 0);
+  size_t feeds = move.size() + size_t(n) * (up ? 1 : 2);
+  size_t counted = n == 1 ? 3 : 3 + size_t(n >= 10) + size_t(n >= 100) + 1;
+  if (r.caps.scrollLines && counted < feeds) {
+    r.cursorRow = row;
+    r.cursorCol = col;
+    out += "\x1b[";
+    if (n != 1) appendNumber(out, n);
+    out += up ? 'S' : 'T';
+  } else {
+    out += move;
+    for (int i = 0; i < n; ++i) out += up ? "\n" : "\x1bM";
+  }
   uint32_t* s = r.shown;
   const uint32_t blank = erasedCell(r);
   if (up) {
@@ -661,29 +677,86 @@ void applyLoggedScrolls(ScreenRenderer& r, const VideoBuffer& v, int visRows, in
   out += moves;
 }
 
-// A list redrawn one line on (the selector's columns move by one entry) logs
-// no scroll. For each direction, runs of rows that the terminal would show
-// nearly right if it moved them one line are the candidates; the few that
-// save most cells are each priced in bytes (the scroll, then the cell diff of
-// the whole frame), and the cheapest is taken when it beats the cell diff
-// alone. Counting cells would misjudge names that differ in a digit or two:
+// A row's key: equal for rows that look alike cell by cell (with 16 colours a
+// blank keeps only its background), 0 for a row the renderer does not know.
+// Keys only nominate shifts; every candidate is checked and priced cell by cell.
+uint64_t rowKey(const ScreenRenderer& r, const uint32_t* cells, int cols) {
+  uint64_t h = 1469598103934665603u;
+  for (int c = 0; c < cols; ++c) {
+    uint32_t cell = cells[c];
+    if (cell == ScreenRenderer::kUnknown) return 0;
+    if (r.caps.colours >= 16 && isBlank(cell)) cell = ' ' | (cell & 0xF000);
+    h = (h ^ cell) * 1099511628211u;
+  }
+  return h | 1;
+}
+
+// A window whose text moved by some rows (a line or a list entry on, a
+// search hit or a counted move further, half a page) logs no scroll. The
+// shifts are nominated by rows of the frame to come that the terminal shows
+// whole elsewhere: one line either way always, and the shifts most such rows
+// vote for. For each, runs of rows that the terminal would show nearly right
+// if it moved them by that shift are the candidates; the few that save most
+// cells are each priced in bytes (the scroll, then the cell diff of the whole
+// frame), and the cheapest is taken when it beats the cell diff alone.
+// Counting cells would misjudge names that differ in a digit or two:
 // rewriting those costs a cursor move per cell, not one byte.
 void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
   const int slack = visCols / 4;
   struct Candidate {
-    int gain, top, bottom;
+    int gain, top, bottom, lines;
     bool up;
   };
-  constexpr int kPriced = 3;
-  Candidate best[kPriced];
+  constexpr int kPriced = 4;
+  Candidate best[2 * kPriced];  // the candidates, then the same in the region already set
   int candidates = 0;
   int still[kMostScreenRows];
+  // Keys of whole rows, and of their middle halves: a framed window's rows
+  // can match in the middle while the screen around the frame differs.
+  uint64_t shownKey[2][kMostScreenRows], wantKey[2][kMostScreenRows];
+  uint32_t want[kMostScreenCols];
+  const int middle = visCols / 4, middleCols = visCols - 2 * middle;
   for (int row = 0; row < visRows; ++row) {
     still[row] = 0;
-    for (int c = 0; c < visCols; ++c)
-      still[row] += !looksSame(r, r.shown[row * kShownStride + c], cellValue(v, row, c));
+    for (int c = 0; c < visCols; ++c) {
+      want[c] = cellValue(v, row, c);
+      still[row] += !looksSame(r, r.shown[row * kShownStride + c], want[c]);
+    }
+    wantKey[0][row] = rowKey(r, want, visCols);
+    wantKey[1][row] = rowKey(r, want + middle, middleCols);
+    shownKey[0][row] = rowKey(r, r.shown + row * kShownStride, visCols);
+    shownKey[1][row] = rowKey(r, r.shown + row * kShownStride + middle, middleCols);
   }
-  for (int shift : {1, -1}) {
+  // Votes of the rows still to be drawn, by shift (from - row, offset by
+  // visRows): a row moves by the shifts that bring one like it to it. A row
+  // like many others (a blank one) says little: its vote is shared out.
+  constexpr int kCommon = 12, kVote = 27720;  // the least multiple of 1 to 12
+  int votes[2 * kMostScreenRows] = {};
+  for (int row = 0; row < visRows; ++row) {
+    if (still[row] == 0) continue;
+    int like[kCommon + 1], count = 0;
+    for (int from = 0; from < visRows && count <= kCommon; ++from)
+      if (from != row && (shownKey[0][from] == wantKey[0][row] || shownKey[1][from] == wantKey[1][row]))
+        like[count++] = from;
+    if (count <= kCommon)
+      for (int i = 0; i < count; ++i) votes[like[i] - row + visRows] += kVote / count;
+  }
+  constexpr int kShifts = 4;
+  int shifts[kShifts + 2] = {1, -1};
+  int shiftCount = 2;
+  for (int pick = 0; pick < kShifts; ++pick) {
+    int top = 0;
+    for (int i = 1; i < 2 * visRows; ++i) {
+      int shift = i - visRows;
+      bool taken = false;
+      for (int j = 0; j < shiftCount; ++j) taken = taken || shifts[j] == shift;
+      if (!taken && votes[i] > 0 && (top == 0 || votes[i] > votes[top])) top = i;
+    }
+    if (top == 0) break;
+    shifts[shiftCount++] = top - visRows;
+  }
+  for (int k = 0; k < shiftCount; ++k) {
+    const int shift = shifts[k];
     int first = -1, saved = 0;
     for (int row = 0; row <= visRows; ++row) {
       int from = row + shift, moved = visCols + 1;
@@ -698,9 +771,11 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
         continue;
       }
       if (first >= 0 && row - first >= 2 && saved > 0) {
-        // Up: rows first..row-1 take the rows below them, and row comes in;
-        // down: they take the rows above, and first-1 comes in.
-        Candidate c{saved, shift > 0 ? first : first - 1, shift > 0 ? row : row - 1, shift > 0};
+        // Up: rows first..row-1 take the rows `shift` below them, and the
+        // rows after them come in; down: they take the rows above, and the
+        // rows before them come in.
+        Candidate c{saved, shift > 0 ? first : first + shift, shift > 0 ? row - 1 + shift : row - 1,
+                    shift > 0 ? shift : -shift, shift > 0};
         if (c.bottom < visRows && c.top >= 0) {
           // Kept in order of cells saved; a new one takes a free place or the last.
           bool room = candidates < kPriced;
@@ -715,18 +790,34 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
     }
   }
   if (candidates == 0) return;
+  // Each candidate is also tried in the scroll region already set, when that
+  // holds it: the rows it moves besides are redrawn, but the region's
+  // sequence is saved (a search hit's run may start a row lower or higher
+  // from one frame to the next).
+  int regionCandidates = candidates;
+  for (int i = 0; i < candidates; ++i) {
+    Candidate c = best[i];
+    if (r.regionTop < 0 || r.regionTop > c.top || r.regionBottom < c.bottom) continue;
+    if (r.regionTop == c.top && r.regionBottom == c.bottom) continue;
+    if (c.lines > r.regionBottom - r.regionTop || r.regionBottom >= visRows) continue;
+    c.top = r.regionTop;
+    c.bottom = r.regionBottom;
+    best[regionCandidates++] = c;
+  }
   size_t cheapest = priceRows(r, v, visRows, visCols);
   int chosen = -1;
-  for (int i = 0; i < candidates; ++i) {
+  for (int i = 0; i < regionCandidates; ++i) {
     ScreenRenderer& trial = g_scrollTrial;
     copyState(trial, r, visRows);
     std::string moves;
-    terminalScroll(trial, v, best[i].top, best[i].bottom, 1, best[i].up, visCols, moves);
+    terminalScroll(trial, v, best[i].top, best[i].bottom, best[i].lines, best[i].up, visCols, moves);
     size_t price = moves.size() + priceRows(trial, v, visRows, visCols);
     if (price < cheapest) cheapest = price, chosen = i;
   }
-  if (chosen >= 0)
-    terminalScroll(r, v, best[chosen].top, best[chosen].bottom, 1, best[chosen].up, visCols, out);
+  if (chosen >= 0) {
+    const Candidate& c = best[chosen];
+    terminalScroll(r, v, c.top, c.bottom, c.lines, c.up, visCols, out);
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct TerminalCaps {
   std::string acsEnter, acsLeave;
   bool backColourErase = true;  // erased cells take the current background
   bool scrollRegion = true;     // a settable scroll region
+  bool scrollLines = true;      // SU and SD (terminfo indn, rin): the region scrolled by n lines at once
   bool eraseChars = true;       // ECH
   bool repeatChar = true;       // REP: the last glyph repeated n times
   std::string cursorShow = "\x1b[?25h";

@@ -17,7 +17,8 @@ constexpr int kNameColumns = 16;  // screen columns per name column
 
 // What an entry is; kept beside the text so that a host name that looks like
 // a drive entry or the path-entry item is still taken as a file.
-enum class EntryKind : uint8_t { KeyItIn, Drive, Parent, Directory, File };
+// Here stands for the directory listed (--directory).
+enum class EntryKind : uint8_t { KeyItIn, Here, Drive, Parent, Directory, File };
 
 struct ListEntry {
   char text[kEntryText];   // while building: kind mark then the text; after sorting the mark is a blank
@@ -47,6 +48,7 @@ struct LongOptions {
   ReplaceTarget output{};
   bool help = false, version = false;
   bool fit = false;                            // --fit
+  bool all = false, directory = false;         // --all, --directory
   int taken = 0;                               // arguments used up after the program name
   char error[ReplaceTarget::kMax + 128] = "";  // why the options cannot be taken; empty when they can
 };
@@ -84,6 +86,11 @@ struct SelectorState {
   uint8_t markerSave[6];
   char candidate[kPathStore];
   bool passEnded;
+
+  // --all: names beginning with "." are listed too; --directory: only
+  // directories, and " ." to choose the one listed.
+  bool listHidden;
+  bool directoriesOnly;
 
   // --fit: the screen is the terminal's size, and a new size while the list
   // waits for a key brings the window inside it at once (else at that wait).
@@ -133,6 +140,9 @@ int answerInfoOptions(const LongOptions& o);
 void takeInfoOptions(const LongOptions& o);
 
 // listing.cpp
+// The search attribute for the pass's entries: directories, and hidden
+// names under --all.
+uint16_t listingAttribute(const SelectorState& s);
 // Fills the directory and file parts (kPathStore bytes each); false when
 // either would not fit, the parts then being of no use.
 bool splitPattern(const char* pattern, char* dirPart, char* filePart);
@@ -163,8 +173,8 @@ void cursorRepaint(SelectorState& s);
 // One pass: list the pattern store, run the key loop, fill the result store.
 void runSelector(SelectorState& s);
 void classifySelection(SelectorState& s);
-// The first file entry whose name begins with the character (letters in
-// either case), or -1.
+// The first file entry (directory entry under --directory) whose name begins
+// with the character (letters in either case), or -1.
 int findLeadChar(const SelectorState& s, uint8_t ch);
 
 // path_entry.cpp

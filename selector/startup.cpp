@@ -203,6 +203,8 @@ int quorvaneMain(const LongOptions& options, int argc, char** argv) {
   s.form = options.form;
   s.output = options.output;
   s.fitScreen = options.fit;
+  s.listHidden = options.all;
+  s.directoriesOnly = options.directory;
   argc -= options.taken;
   argv += options.taken;
   VioSetCurPos(10, 12);

@@ -548,7 +548,8 @@ TEST_F(HostResultTest, UnknownOptionExitsTwoWithAMessage) {
 
 TEST(SelectorUsage, FitsOneScreenAndNamesEveryOption) {
   expectUsageFitsOneScreen(selectorUsageText(),
-                           {"--print", "--output=FILE", "--help", "--version", "QUORVANE_OPTS", "/h", "ESC"});
+                           {"--print", "--output=FILE", "--help", "--version", "QUORVANE_OPTS", "/h", "ESC",
+                            "--fit", "--all", "--directory"});
 }
 
 }  // namespace
