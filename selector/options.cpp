@@ -22,7 +22,7 @@ namespace {
 const char kUsage[] =
     "Usage: quorvane [--print | --output=FILE] [options] [--] [pathname [urc ulc\n"
     "                rows cols normal reverse highlight [resultfile title...]]]\n"
-    "       quorvane /h       the documentation pages\n"
+    "       quorvane /h | -h | /help    the documentation pages\n"
     "\n"
     "Lists the files matching pathname (default *.*) in a window on the terminal\n"
     "and hands on the one chosen. By default it goes to MURAVELT.$$$ (or to\n"

@@ -110,9 +110,11 @@ void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int 
   quitViewer(s, exitCode);
 }
 
-int kavoMain(int argc, char** argv) {
+int kavoMain(int argc, char** argv) { return kavoMain(viewerInfoText(argc, argv), argc, argv); }
+
+int kavoMain(const char* infoText, int argc, char** argv) {
   resetViewerState();
-  takeInfoOptions(argc, argv);
+  takeInfoOptions(infoText);
   ViewerState& s = viewerState();
   std::memset(s.statusText, ' ', kStatusBytes - 1);
   s.statusText[kStatusBytes - 1] = '\0';
