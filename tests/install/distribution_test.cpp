@@ -18,8 +18,8 @@ TEST(DistributionBuild, ProgramsNeedTheSharedCxxRuntime) {
   if (runCommand("command -v readelf") != 0) GTEST_SKIP() << "readelf is not installed";
   for (const char* program : {"kavo", "quorvane"}) {
     std::string needed;
-    ASSERT_EQ(runCommand("readelf -W -d " + shellQuoted(kDir + "/" + program) + " | grep '(NEEDED)'", &needed),
-              0)
+    ASSERT_EQ(
+        runCommand("readelf -W -d " + shellQuoted(kDir + "/" + program) + " | grep '(NEEDED)'", &needed), 0)
         << program << ": " << needed;
     EXPECT_NE(needed.find("[libstdc++.so.6]"), std::string::npos) << program << ":\n" << needed;
   }
@@ -27,8 +27,9 @@ TEST(DistributionBuild, ProgramsNeedTheSharedCxxRuntime) {
 
 TEST(DistributionBuild, ConfiguresNoBenchmark) {
   std::string targets;
-  ASSERT_EQ(runCommand(std::string("'") + KQ_CMAKE + "' --build " + shellQuoted(kDir) + " --target help", &targets),
-            0)
+  ASSERT_EQ(
+      runCommand(std::string("'") + KQ_CMAKE + "' --build " + shellQuoted(kDir) + " --target help", &targets),
+      0)
       << targets;
   EXPECT_NE(targets.find("... kavo\n"), std::string::npos) << targets;
   for (const char* bench : {"term_bench", "make_fixtures", "loader_bench", "index_bench"})
