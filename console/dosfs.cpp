@@ -188,7 +188,7 @@ bool nextMatch(Search& s, FileFindBuf* buf) {
     s.next += e->d_reclen;
     const char* name = e->d_name;
     bool dotName = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-    if (name[0] == '.' && (!dotName || s.atRoot)) continue;
+    if (name[0] == '.' && (dotName ? s.atRoot : !(s.attribute & kAttrHidden))) continue;
     if (!wildMatch(s.pattern, name)) continue;
     // The entry's own type where the file system reports it; links and
     // unknown types are looked up, relative to the open directory.
@@ -210,6 +210,7 @@ bool nextMatch(Search& s, FileFindBuf* buf) {
     else
       continue;
     if (attr == kAttrDirectory && !(s.attribute & kAttrDirectory)) continue;
+    if (name[0] == '.' && !dotName) attr |= uint8_t(kAttrHidden);
     fill(buf, name, attr);
     if (!s.wild) endSearch(s);
     return true;

@@ -8,6 +8,9 @@
 #include <string>
 
 constexpr uint16_t kAttrDirectory = 16;
+// Asks a search for hidden names too (those beginning with "."); they are
+// reported with this bit in their attribute.
+constexpr uint16_t kAttrHidden = 2;
 constexpr uint16_t kSystemSearchHandle = 1;
 
 // The file-find record (the console's is 280 bytes); only the attribute and
@@ -26,8 +29,8 @@ constexpr int kBufferOverflow = 111;
 
 // Starts a search on `handle` (replacing any earlier search on it) and fills
 // buf with the first match; 0 when one exists. Attribute 16 reports
-// directories and regular files; names beginning with "." are never reported,
-// and at a root neither are "." nor "..".
+// directories and regular files; names beginning with "." only with the hidden
+// bit (2) as well, and "." and ".." never at a root.
 int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, FileFindBuf* buf,
                  size_t bufLength, uint16_t* count);
 // The next match; non-zero at the end. The directory is read as the search

@@ -8,6 +8,7 @@
 #include "console/teletype.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 

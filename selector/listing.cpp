@@ -10,6 +10,7 @@
 #include "console/helpers.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ void addEntry(EntryList& list, EntryKind kind, const char* mark, const char* nam
   switch (kind) {
     case EntryKind::KeyItIn:
       makeShown(e, " <KEY-IT-IN>", "");
+      break;
+    case EntryKind::Here:
+      makeShown(e, " .", "");
       break;
     case EntryKind::Parent:
       makeShown(e, " ..", "");
@@ -118,6 +122,10 @@ void makeShown(ListEntry& e, const char* prefix, const char* name) {
   std::memcpy(p + head + 1, display + len - tail, size_t(tail));
 }
 
+uint16_t listingAttribute(const SelectorState& s) {
+  return uint16_t(kAttrDirectory | (s.listHidden ? kAttrHidden : 0));
+}
+
 bool splitPattern(const char* pattern, char* dirPart, char* filePart) {
   uint16_t current = 0;
   uint32_t map = 0;
@@ -192,8 +200,8 @@ void buildList(SelectorState& s) {
   // With wild cards the probe's answer changes nothing; it would only read
   // the directory once more.
   bool wild = hasWildCard(s.pattern);
-  bool found =
-      !wild && DosFindFirst(s.pattern, &handle, kAttrDirectory, &g_findBuf, sizeof g_findBuf, &count) == 0;
+  bool found = !wild && DosFindFirst(s.pattern, &handle, listingAttribute(s), &g_findBuf, sizeof g_findBuf,
+                                     &count) == 0;
   if (!found) {
     appendText(s.pathLine, sizeof s.pathLine, s.filePart);
   } else {
@@ -208,6 +216,9 @@ void buildList(SelectorState& s) {
   EntryList& list = s.list;
   list.count = 0;
   addEntry(list, EntryKind::KeyItIn, " <KEY-IT-IN>", "");
+  // Right after the path-entry item (its mark sorts between the two), so
+  // Home then Down reaches it.
+  if (s.directoriesOnly) addEntry(list, EntryKind::Here, "!.", "");
   uint16_t current = 0;
   uint32_t map = 0;
   DosQCurDisk(&current, &map);
@@ -220,14 +231,17 @@ void buildList(SelectorState& s) {
 
   handle = kSystemSearchHandle;
   count = 1;
-  int rc = DosFindFirst(s.pattern, &handle, kAttrDirectory, &g_findBuf, sizeof g_findBuf, &count);
+  int rc = DosFindFirst(s.pattern, &handle, listingAttribute(s), &g_findBuf, sizeof g_findBuf, &count);
   while (rc == 0 && list.count < kMaxEntries) {
     const char* name = g_findBuf.name;
+    // Hidden names (--all) take marks that sort them after the others of
+    // their kind.
+    bool hidden = g_findBuf.attrFile & kAttrHidden;
     if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
       if (g_findBuf.attrFile & kAttrDirectory)
-        addEntry(list, EntryKind::Directory, "*./", name);
-      else
-        addEntry(list, EntryKind::File, "z", name);
+        addEntry(list, EntryKind::Directory, hidden ? "+./" : "*./", name);
+      else if (!s.directoriesOnly)
+        addEntry(list, EntryKind::File, hidden ? "{" : "z", name);
     }
     count = 1;
     rc = DosFindNext(handle, &g_findBuf, sizeof g_findBuf, &count);

@@ -7,11 +7,13 @@
 
 #include "console/backend.h"
 #include "console/terminal.h"
-#include "viewer/viewer_state.h"
+#include "viewer/options.h"
+#include "viewer/startup.h"
 
 int main(int argc, char** argv) {
-  if (const char* text = viewerInfoText(argc, argv)) {
-    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+  const char* infoText = viewerInfoText(argc, argv);
+  if (infoText) {
+    if (std::fputs(infoText, stdout) < 0 || std::fflush(stdout) != 0) {
       std::fprintf(stderr, "kavo: standard output: %s\n", std::strerror(errno));
       return 1;
     }
@@ -24,5 +26,5 @@ int main(int argc, char** argv) {
     return 4;
   }
   setConsoleBackend(backend);
-  return kavoMain(argc, argv);
+  return kavoMain(infoText, argc, argv);
 }

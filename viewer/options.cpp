@@ -3,6 +3,8 @@
 // variable, and the number reading every value goes through; --help,
 // --version and --fit, and "--" to end the options before a name that
 // begins with "-".
+#include "viewer/options.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +83,8 @@ const char kUsage[] =
     "Shows the file on an 80 by 25 screen at the top left of the terminal.\n"
     "\n"
     "  -D             comma-delimited file: marking writes the field's number\n"
+    "  -L             files of any size and streams (cmd | kavo -L), lines found\n"
+    "                 as they are shown instead of read into memory first\n"
     "  -Fnn           fixed-length records of nn bytes (1 to 4096)\n"
     "  -Wtr,tc,#r,#c  a window: upper left corner at row tr, column tc (from 0),\n"
     "                 #r rows high, #c columns wide\n"
@@ -89,6 +93,7 @@ const char kUsage[] =
     "  --help         this text\n"
     "  --version      the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
+    "KAVO holds options read before the command line's (KAVO=-L).\n"
     "\n"
     "Keys: arrows, PgUp, PgDn scroll, a count typed first repeats a key (5 PgDn);\n"
     "^Home, ^End go to the top, the bottom; Home, End to the line's ends; Tab,\n"
@@ -133,8 +138,7 @@ const char* viewerInfoText(int argc, char** argv) {
   return nullptr;
 }
 
-void takeInfoOptions(int argc, char** argv) {
-  const char* text = viewerInfoText(argc, argv);
+void takeInfoOptions(const char* text) {
   if (!text) return;
   consoleBackend().writeStdout(text, std::strlen(text));
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -151,7 +155,7 @@ int parseOptions(ViewerState& s, int argc, char** argv) {
   while (i < argc && argv[i][0] == '-') {
     const char* arg = argv[i++];
     if (std::strcmp(arg, "--") == 0) break;
-    // Answered before the terminal was taken.
+    // Answered before the run, by the scan for them; in KAVO, passed over.
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0) continue;
     if (applyLongOption(s, arg)) continue;
     char letter = arg[1];
@@ -162,7 +166,7 @@ int parseOptions(ViewerState& s, int argc, char** argv) {
       continue;
     }
     if (letter == 'L') {
-      s.wideMode = true;
+      s.indexMode = true;
       continue;
     }
     if (letter != 'W' && letter != 'C' && letter != 'F') {

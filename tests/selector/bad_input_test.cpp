@@ -408,7 +408,7 @@ TEST_F(SelectorBadInput, ResultFileNameLongerThanTheStoreIsRefused) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   testing::internal::CaptureStderr();
-  EXPECT_EQ(quorvaneWithoutTerminal(int(argv.size()), argv.data(), "no tty"), 1);
+  EXPECT_EQ(quorvaneWithoutTerminal(LongOptions{}, int(argv.size()), argv.data(), "no tty"), 1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("result file's name is longer"), std::string::npos);
   EXPECT_EQ(std::system(("test $(ls -A '" + tmp + "' | wc -l) -eq 0").c_str()), 0) << "a file was written";
 }
