@@ -22,7 +22,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DKQ_BENCH=ON >/dev/null
 targets=(make_fixtures term_bench)
 available=$(cmake --build "$out" --target help)
 for t in kavo quorvane loader_bench search_bench listing_bench; do

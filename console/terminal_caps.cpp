@@ -124,6 +124,10 @@ bool loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
   }
   int colours = tigetnum(const_cast<char*>("colors"));
   caps->colours = colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
+  caps->palette256 = colours >= 256;
+  // RGB is ncurses' name for direct colour, Tc tmux's.
+  caps->directColour = tigetflag(const_cast<char*>("RGB")) == 1 || tigetflag(const_cast<char*>("Tc")) == 1 ||
+                       colours >= 0x1000000;
   caps->backColourErase = tigetflag(const_cast<char*>("bce")) == 1;
   caps->scrollRegion = hasCap("csr");
   caps->scrollLines = hasCap("indn") && hasCap("rin");
@@ -152,6 +156,9 @@ bool loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
         "8" +
         strings->leave;
   const char* noColour = std::getenv("NO_COLOR");
-  if (noColour && *noColour) caps->colours = 0;
+  if (noColour && *noColour) {
+    caps->colours = 0;
+    caps->palette256 = caps->directColour = false;
+  }
   return true;
 }
