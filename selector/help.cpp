@@ -9,6 +9,7 @@
 #include "console/vio.h"
 #include "selector/screen_keys.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 
