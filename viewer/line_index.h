@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/vio.h"
+#include "viewer/bounds.h"
 #include "viewer/line_table.h"
 #include "viewer/search.h"
 
@@ -18,8 +20,8 @@ constexpr int64_t kRunBytes = int64_t(1) << 20;  // a search reads this much at 
 constexpr int kMarkEveryLines = 256;
 constexpr int64_t kMarkEveryBytes = int64_t(64) << 10;
 // The bytes of a line any view can show: the last column hOffset reaches,
-// a window's width and a pattern's length past it.
-constexpr int kViewBytes = 32767 + 2 * 80 + 1;
+// the widest window's width and a pattern's length past it.
+constexpr int kViewBytes = kMostHOffset + kMostScreenCols + kPatternBytes + 1;
 constexpr int kViewSlots = 4;
 
 struct IndexMark {
