@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
 #include "viewer/line_access.h"
 #include "viewer/line_index.h"
@@ -25,8 +26,6 @@ constexpr int64_t kIdleStepBytes = int64_t(2) << 20;
 constexpr int kStreamWaitMs = 50;
 constexpr int64_t kFirstFrameBytes = int64_t(4) << 20;
 constexpr int kFirstFrameWaitMs = 100;
-
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // A long operation shows the line it has reached and hears ESC; another key
 // typed meanwhile is kept for the key loop.

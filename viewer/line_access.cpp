@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "viewer/bounds.h"
 #include "viewer/chunk_reader.h"
 #include "viewer/line_index.h"
 #include "viewer/viewer_state.h"
@@ -45,7 +46,7 @@ LineView lineView(const ViewerState& s, int64_t index) {
 
 int lineEndLength(const ViewerState& s, int64_t index) {
   // The End keys reach hOffset's limit plus a field as long: more than a view holds.
-  if (s.index) return indexEndLength(*s.index, index, 2 * 32767 + 1);
+  if (s.index) return indexEndLength(*s.index, index, 2 * kMostHOffset + 1);
   LineView v = lineView(s, index);
   int n = v.length + (v.lineFeed ? 1 : 0);
   if (!v.data) return 0;

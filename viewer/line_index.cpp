@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "viewer/bounds.h"
 #include "viewer/line_scan.h"
 #include "viewer/system_calls.h"
 #if defined(__SSE2__)
@@ -21,8 +22,6 @@ namespace {
 
 const uint8_t kMissingMarker[] = "<File-Truncated-Bytes>\n";
 constexpr int kMarkerBytes = 23;
-
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // A spool nobody else can open: a file without a name where the system
 // offers one, else a fresh name removed at once.

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/replace_file.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
 #include "viewer/help.h"
 #include "viewer/line_access.h"
@@ -19,8 +20,6 @@
 const char* const kFieldFileName = "kavo$$$$.$$$";
 
 namespace {
-
-constexpr int kMost = 32767;
 
 struct Marking;
 // The marking in progress, for a resize to draw it again.
@@ -48,7 +47,7 @@ int replaceFieldFile(const char* bytes, size_t length) {
   return replaceFile(target, bytes, length);
 }
 
-int clampMost(long v) { return v > kMost ? kMost : int(v); }
+int clampMost(long v) { return v > kMostHOffset ? kMostHOffset : int(v); }
 
 int lastColumn(const Marking& m) { return m.fieldStart + m.fieldLength - 1; }
 

@@ -8,6 +8,7 @@
 
 #include "console/codepage.h"
 #include "console/console.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
 #include "viewer/index_mode.h"
 #include "viewer/key_loop.h"
@@ -18,9 +19,6 @@
 #include "viewer/viewer_state.h"
 
 namespace {
-
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
-int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
 
 enum class PromptEnd { giveUp, clearHighlight, enter };
 
@@ -101,7 +99,7 @@ void showMatch(ViewerState& s, int64_t line, int64_t column) {
   }
   int64_t last = column + (length > s.textCols ? 1 : length);
   if (column < s.hOffset || last > s.hOffset + s.textCols)
-    s.hOffset = int16_t(lesser(32767, greater(0, column - s.textCols / 3)));
+    s.hOffset = int16_t(lesser(kMostHOffset, greater(0, column - s.textCols / 3)));
   showFrom(s, line);
 }
 
