@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/clock.h"
 #include "console/console.h"
 #include "viewer/bounds.h"
 #include "viewer/display.h"
@@ -31,7 +32,7 @@ constexpr int kFirstFrameWaitMs = 100;
 // typed meanwhile is kept for the key loop.
 struct LongWork {
   ProgressWatch watch;
-  explicit LongWork(ViewerState& s) : watch{s, nowMilliseconds()} {}
+  explicit LongWork(ViewerState& s) : watch{s, monotonicMilliseconds()} {}
   bool keepGoing(int64_t line) {
     if (!progressDue(watch)) return true;
     char text[kScreenCols + 1];
@@ -81,12 +82,13 @@ bool openIndexInput(ViewerState& s, const char* name, bool standardInput) {
   }
   // The first frame: a window of lines, or what a stream has sent by then.
   LineIndex& x = *s.index;
-  int64_t started = nowMilliseconds();
+  int64_t started = monotonicMilliseconds();
   int64_t want = s.pageLines + 1;
   int64_t scannedFrom = x.scanned;
   while (indexLineCount(x) < want && !indexComplete(x)) {
     if (x.regular && x.scanned - scannedFrom >= kFirstFrameBytes) break;
-    if (!x.regular && (nowMilliseconds() - started >= kFirstFrameWaitMs || indexPartialBytes(x) > kViewBytes))
+    if (!x.regular &&
+        (monotonicMilliseconds() - started >= kFirstFrameWaitMs || indexPartialBytes(x) > kViewBytes))
       break;
     indexStep(x, want, kFirstFrameBytes, kStreamWaitMs);
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/clock.h"
 #include "console/codepage.h"
 #include "console/console.h"
 #include "viewer/bounds.h"
@@ -104,7 +105,7 @@ void showMatch(ViewerState& s, int64_t line, int64_t column) {
 }
 
 void search(ViewerState& s, bool backward, int64_t k, bool newPattern) {
-  ProgressWatch w{s, nowMilliseconds()};
+  ProgressWatch w{s, monotonicMilliseconds()};
   ScanWatch watch{&w, keepSearching};
   int64_t from = backward ? int64_t(s.topLine) - 1 : int64_t(s.topLine) + 1;
   LineSource src = s.index ? indexLineSource(s) : tableLineSource(s);
