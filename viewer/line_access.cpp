@@ -20,16 +20,7 @@ LineView lineView(const ViewerState& s, int64_t index) {
   const TextChunk& c = t.chunks[chunk];
   v.data = chunkBytes(t, chunk) + off;
   int avail = int(c.length - off);
-  if (chunk < kFirstDataChunk) {
-    v.marker = true;
-    if (s.recordLength == 0) {
-      v.length = kMarkerLength - 1;
-      v.lineFeed = true;
-    } else {
-      v.length = kMarkerLength;
-    }
-    return v;
-  }
+  if (chunk < kFirstDataChunk) return markerLineView(v.data, s.recordLength);
   if (s.recordLength == 0) {
     const void* lf = std::memchr(v.data, '\n', size_t(avail));
     if (lf) {

@@ -20,9 +20,6 @@
 
 namespace {
 
-const uint8_t kMissingMarker[] = "<File-Truncated-Bytes>\n";
-constexpr int kMarkerBytes = 23;
-
 // A spool nobody else can open: a file without a name where the system
 // offers one, else a fresh name removed at once.
 int openSpool() {
@@ -257,18 +254,8 @@ void scanTo(LineIndex& x, int64_t limit, int64_t wantComplete) {
   }
 }
 
-LineView markerView(const LineIndex& x) {
-  LineView v;
-  v.data = kMissingMarker;
-  v.marker = true;
-  if (x.recordLength == 0) {
-    v.length = kMarkerBytes - 1;
-    v.lineFeed = true;
-  } else {
-    v.length = kMarkerBytes;
-  }
-  return v;
-}
+// Where data went missing, the marker of bytes left out.
+LineView markerView(const LineIndex& x) { return markerLineView(kBytesMarker, x.recordLength); }
 
 // The lines of the data seen so far: the line being scanned counts once a
 // byte of it is seen.
@@ -462,7 +449,7 @@ LineRun indexRunOf(LineIndex& x, int64_t line) {
   int64_t count = indexLineCount(x);
   if (line < 0 || line >= count) return run;
   int64_t lines = dataLines(x);
-  if (line >= lines) return LineRun{markerView(x).data, kMarkerBytes, line, 1, true};
+  if (line >= lines) return LineRun{kBytesMarker, kMarkerLength, line, 1, true};
   if (!x.runBuffer) x.runBuffer = static_cast<uint8_t*>(std::malloc(size_t(kRunBytes) + 256));
   if (!x.runBuffer) return run;
   int64_t first, start;

@@ -22,9 +22,6 @@
 
 namespace {
 
-const uint8_t kBytesMarker[] = "<File-Truncated-Bytes>\n";
-const uint8_t kLinesMarker[] = "<File-Truncated-Lines>\n";
-
 constexpr int64_t kBytesPerLineGuess = 16;
 constexpr int kLeastCapacity = 512, kGreatestCapacity = 16320;
 constexpr int kReservedEntries = 3;
