@@ -76,9 +76,7 @@ bool openIndexInput(ViewerState& s, const char* name, bool standardInput) {
   if (fd < 0) return false;
   s.index = openLineIndex(fd, stream, s.recordLength);
   if (!s.index) {
-    MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
-                           {"Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr}};
-    failAndQuit(s, lines, 2, 5);
+    insufficientMemory(s, "Any key continues ...", 5);
   }
   // The first frame: a window of lines, or what a stream has sent by then.
   LineIndex& x = *s.index;
