@@ -58,8 +58,10 @@ size_t markAtOrBefore(const LineIndex& x, int64_t line) {
 // Drops the blocks whose span reaches past `offset`: a block read short at
 // the data's end is read again once there is more.
 void invalidateFrom(LineIndex& x, int64_t offset) {
-  for (CacheBlock& b : x.blocks)
-    if (b.offset >= 0 && b.offset + kCacheBlockBytes > offset) b.offset = -1;
+  for (int i = 0; i < x.cache.count; ++i) {
+    CachedBlock& b = x.cache.blocks[i];
+    if (b.key >= 0 && b.key + kCacheBlockBytes > offset) b.key = -1;
+  }
   ++x.generation;
 }
 
@@ -80,37 +82,29 @@ void cutAt(LineIndex& x, int64_t end) {
 }
 
 // The cache block holding `offset` (< dataEnd), read when it is not there.
-const CacheBlock* blockAt(LineIndex& x, int64_t offset) {
+const CachedBlock* blockAt(LineIndex& x, int64_t offset) {
   int64_t start = offset - offset % kCacheBlockBytes;
-  CacheBlock* victim = &x.blocks[0];
-  for (CacheBlock& b : x.blocks) {
-    if (b.offset == start) {
-      b.used = ++x.clock;
-      return &b;
-    }
-    if (b.used < victim->used) victim = &b;
-  }
-  if (!victim->data) victim->data = static_cast<uint8_t*>(std::malloc(size_t(kCacheBlockBytes)));
-  if (!victim->data) return nullptr;
+  if (CachedBlock* b = findCachedBlock(x.cache, start)) return b;
+  CachedBlock& b = takeOldestBlock(x.cache);
+  if (!b.data) b.data = static_cast<uint8_t*>(std::malloc(size_t(kCacheBlockBytes)));
+  if (!b.data) return nullptr;
   int64_t want = lesser(kCacheBlockBytes, x.dataEnd - start);
-  int64_t got = readAt(x.fd, victim->data, want, start);
+  int64_t got = readAt(x.fd, b.data, want, start);
   if (got < want) {
     cutAt(x, start + got);  // the file shrank under us
     if (got <= offset - start) return nullptr;
   }
-  victim->offset = start;
-  victim->length = got;
-  victim->used = ++x.clock;
-  return victim;
+  keepCachedBlock(x.cache, b, start, got);
+  return &b;
 }
 
 // The bytes from `offset` to the end of the block holding it; nullptr past the data.
 const uint8_t* bytesAt(LineIndex& x, int64_t offset, int64_t* available) {
   if (offset >= x.dataEnd) return nullptr;
-  const CacheBlock* b = blockAt(x, offset);
+  const CachedBlock* b = blockAt(x, offset);
   if (!b) return nullptr;
-  *available = b->offset + b->length - offset;
-  return b->data + (offset - b->offset);
+  *available = b->key + b->length - offset;
+  return b->data + (offset - b->key);
 }
 
 bool writeAt(int fd, const uint8_t* data, int64_t n, int64_t offset) {
@@ -274,6 +268,7 @@ bool scannedAll(const LineIndex& x) { return x.recordLength > 0 || x.scanned == 
 
 LineIndex* openLineIndex(int fd, bool stream, int recordLength) {
   auto* x = new LineIndex;
+  x->cache.count = kCacheBlocks;
   x->recordLength = recordLength;
   x->scanBuffer = static_cast<uint8_t*>(std::malloc(size_t(kScanBytes)));
   for (ViewSlot& v : x->views) v.data = static_cast<uint8_t*>(std::malloc(size_t(kViewBytes) + 1));
@@ -307,7 +302,7 @@ void closeLineIndex(LineIndex* x) {
   if (!x) return;
   if (x->fd >= 0) close(x->fd);
   if (x->streamFd >= 0) close(x->streamFd);
-  for (CacheBlock& b : x->blocks) std::free(b.data);
+  for (CachedBlock& b : x->cache.blocks) std::free(b.data);
   for (ViewSlot& v : x->views) std::free(v.data);
   std::free(x->scanBuffer);
   std::free(x->runBuffer);
