@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "selector/result.h"
 #include "selector/selector_state.h"
 
 namespace {
@@ -198,12 +197,5 @@ void takeInfoOptions(const LongOptions& o) {
     holdOutput(HeldStream::stdErr, o.error);
     exitProgram(2);
   }
-  if (!o.help && !o.version) return;
-  if (int err = writeStandardOutput(infoText(o)); err != 0) {
-    char message[256];
-    std::snprintf(message, sizeof message, "quorvane: standard output: %s\n", std::strerror(err));
-    holdOutput(HeldStream::stdErr, message);
-    exitProgram(1);
-  }
-  exitProgram(0);
+  if (o.help || o.version) exitWithInfoText("quorvane", infoText(o));
 }

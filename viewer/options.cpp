@@ -5,8 +5,6 @@
 // begins with "-".
 #include "viewer/options.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,15 +137,7 @@ const char* viewerInfoText(int argc, char** argv) {
 }
 
 void takeInfoOptions(const char* text) {
-  if (!text) return;
-  consoleBackend().writeStdout(text, std::strlen(text));
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    char message[128];
-    std::snprintf(message, sizeof message, "kavo: standard output: %s\n", std::strerror(errno));
-    holdOutput(HeldStream::stdErr, message);
-    exitProgram(1);
-  }
-  exitProgram(0);
+  if (text) exitWithInfoText("kavo", text);
 }
 
 int parseOptions(ViewerState& s, int argc, char** argv) {
