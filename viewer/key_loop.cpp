@@ -34,6 +34,7 @@ void repaint(ViewerState& s) { repaintWindow(s, s.topLine, s.endLine); }
 void writeRows(ViewerState& s, int firstRow, int count) {
   const int cols = s.workScreen.cols;
   VioWrtCellStr(s.workScreen.bytes + firstRow * cols * 2, count * cols * 2, firstRow, 0);
+  paintTextRows(s, firstRow, count);
 }
 
 // Gives the text-area cells of a screen row a new attribute, keeping their
@@ -45,7 +46,8 @@ void reattributeRow(ViewerState& s, int row, uint8_t attr, int64_t line) {
   VioReadCellStr(cells, &length, row, 0);
   for (int j = 0; j < s.textCols; ++j) cells[(s.leftCol + j) * 2 + 1] = attr;
   markMatches(s, cells + s.leftCol * 2, lineView(s, line));
-  writeRows(s, row, 1);
+  VioWrtCellStr(cells, length, row, 0);
+  paintTextRow(s, row, line);
 }
 
 int groupRows(const ViewerState& s) { return s.hexMode ? 4 : 1; }
@@ -178,6 +180,12 @@ void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {
 void toLineEnd(ViewerState& s) {
   if (knownLines(s) == 0) return;
   int n = lineEndLength(s, s.topLine);
+  if (showsTextCells(s)) {
+    // The columns the line shows; no line-feed mark stands after them.
+    LineView v = lineView(s, s.topLine);
+    long columns = textLineColumns(v.data, size_t(v.length), v.lineFeed, s.textOptions);
+    n = int(columns > 32767 + long(s.textCols) ? 32767 + long(s.textCols) : columns);
+  }
   if (n - s.textCols > s.hOffset) shiftTo(s, n - s.textCols);
 }
 
@@ -200,6 +208,7 @@ void help(ViewerState& s) {
   readScreen(s.workScreen);
   showUsageScreen(s);
   writeScreen(s.workScreen);
+  paintTextRows(s, s.topRow, s.textRows);
 }
 
 [[noreturn]] void quit(ViewerState& s) {

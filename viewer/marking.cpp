@@ -66,6 +66,7 @@ void drawMarks(ViewerState& s, const Marking& m) {
   // The matches of a search keep their marks beside the field.
   markMatches(s, cells, lineView(s, m.currentLine), m.fieldStart - s.hOffset, last - s.hOffset);
   VioWrtCellStr(cells, length, m.row, s.leftCol);
+  paintTextRow(s, m.row, m.currentLine);
   int window = last - s.hOffset;
   if (window >= 0 && window < s.textCols) VioSetCurPos(m.row, s.leftCol + window);
 }
@@ -237,6 +238,7 @@ void markField(ViewerState& s, int64_t currentLine, int64_t endLine) {
         readScreen(s.workScreen);
         showMarkHelp(s);
         writeScreen(s.workScreen);
+        paintTextRows(s, s.topRow, s.textRows);
         break;
       case keycode::kEnter:
         if (!save(s, m)) cannotSave(s);
@@ -254,4 +256,5 @@ void markField(ViewerState& s, int64_t currentLine, int64_t endLine) {
   g_active = nullptr;
   writeScreen(s.markScreen);
   s.hOffset = int16_t(m.fieldStart);
+  paintTextRows(s, s.topRow, s.textRows);
 }

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/dosfs.h"
+#include "console/terminal_caps.h"
 #include "viewer/display.h"
 #include "viewer/help.h"
 #include "viewer/index_mode.h"
@@ -122,6 +123,8 @@ int kavoMain(const char* infoText, int argc, char** argv) {
 
   parseEnvironmentOptions(s, std::getenv("KAVO"));
   int fileArg = parseOptions(s, argc, argv);
+  // Characters of the locale's own: UTF-8 only in a UTF-8 locale.
+  s.textOptions.utf8 = localeIsUtf8();
   const bool standardInput = readsStandardInput(s, argc, argv, fileArg);
   // From here a resize is noted, and the key loop fits the window to it.
   installResizeHook(s);
