@@ -75,7 +75,7 @@ TEST_F(Package, LintianReportsNothingButWhatTheOverridesJustify) {
 }
 
 // What a distribution wants in the package: the programs, gzipped manual
-// pages, the copyright, the Debian changelog and the upstream NEWS.md, a long
+// pages, the shell completions, the copyright, the Debian changelog and the upstream NEWS.md, a long
 // description, a version that the changelog's newest entry names, and the
 // changelog's maintainer.
 TEST_F(Package, HoldsTheDocumentsAndTheFieldsAgree) {
@@ -90,6 +90,10 @@ TEST_F(Package, HoldsTheDocumentsAndTheFieldsAgree) {
                                 "usr/share/doc/kavo-quorvane/changelog.Debian.gz",
                                 "usr/share/doc/kavo-quorvane/NEWS.md.gz",  // gzipped as dh_compress does
                                 "usr/share/lintian/overrides/kavo-quorvane"};
+  for (std::string program : {"kavo", "quorvane"})
+    want.insert({"usr/share/bash-completion/completions/" + program,
+                 "usr/share/zsh/vendor-completions/_" + program,
+                 "usr/share/fish/vendor_completions.d/" + program + ".fish"});
   EXPECT_EQ(files, want);
 
   EXPECT_EQ(field("Package"), "kavo-quorvane");
