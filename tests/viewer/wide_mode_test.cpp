@@ -165,6 +165,60 @@ TEST_F(ViewerTest, SpoolLeavesAHoleForALineTooLongToShow) {
   closeLineIndex(x);
 }
 
+// A search typed before the index is done reads each byte of the data about
+// once, wherever the index had got to: the bytes the index reads while the
+// search runs count with the search's own.
+struct SearchReadCase {
+  const char* name;
+  int64_t bytes;
+  int lineLength;      // with its line feed
+  int indexedPercent;  // of the file's bytes, before the search starts
+  bool stream;
+};
+void PrintTo(const SearchReadCase& c, std::ostream* os) { *os << c.name; }
+
+struct SearchReadTest : ViewerTest, ::testing::WithParamInterface<SearchReadCase> {};
+
+TEST_P(SearchReadTest, ReadsUnderTwiceTheFile) {
+  const SearchReadCase& c = GetParam();
+  std::string line(size_t(c.lineLength - 1), 'x');
+  line += '\n';
+  std::string data;
+  while (int64_t(data.size()) < c.bytes) data += line;
+  data += "the needle\n";
+  writeFile("f", data);
+  bool stream = false;
+  int fd = openAnyInput("f", &stream);
+  ASSERT_GE(fd, 0);
+  LineIndex* x = openLineIndex(fd, c.stream, 0);
+  ASSERT_NE(x, nullptr);
+  st().index = x;
+  int64_t before = int64_t(data.size()) * c.indexedPercent / 100;
+  while (x->scanned < before && !indexComplete(*x)) indexStep(*x, INT64_MAX, 1 << 16, 0);
+  int64_t readBefore = x->bytesRead;
+  const char* needle = "needle";
+  SearchPattern p = makePattern(reinterpret_cast<const uint8_t*>(needle), 6, false);
+  SearchHit hit = scanLines(indexLineSource(st()), p, 0, false, 1);
+  EXPECT_EQ(hit.line, int64_t(data.size() - 11) / c.lineLength);
+  EXPECT_EQ(hit.column, 4);
+  EXPECT_LT(x->bytesRead - readBefore, 2 * int64_t(data.size()));
+  st().index = nullptr;
+  closeLineIndex(x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SearchReadTest,
+                         ::testing::Values(SearchReadCase{"Small", 100000, 80, 0, false},
+                                           SearchReadCase{"NothingIndexed", 6 << 20, 80, 0, false},
+                                           SearchReadCase{"ATenthIndexed", 6 << 20, 80, 10, false},
+                                           SearchReadCase{"MostIndexed", 6 << 20, 80, 95, false},
+                                           SearchReadCase{"AllIndexed", 6 << 20, 80, 100, false},
+                                           SearchReadCase{"ShortLines", 3 << 20, 3, 0, false},
+                                           SearchReadCase{"LinesPastAKeptStart", 6 << 20, 70000, 30, false},
+                                           SearchReadCase{"LinesPastARun", 6 << 20, 1500000, 0, false},
+                                           SearchReadCase{"Stream", 6 << 20, 80, 0, true},
+                                           SearchReadCase{"StreamHalfIndexed", 6 << 20, 80, 50, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the same keys give the same screens in both modes --------------------
 
 struct Snapshots {
