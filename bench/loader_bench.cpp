@@ -13,6 +13,8 @@
 
 #include "bench/bench_report.h"
 #include "console/memory_console.h"
+#include "viewer/line_access.h"
+#include "viewer/loader.h"
 #include "viewer/viewer_state.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "bench/bench_report.h"
 #include "console/memory_console.h"
+#include "viewer/loader.h"
 #include "viewer/search.h"
 #include "viewer/viewer_state.h"
 

@@ -83,4 +83,5 @@ bool reserveDrawingMemory() { return consoleBackend().reserveDrawing(); }
 
 int readRawKey() { return consoleBackend().readKeyByte() & 0xFF; }
 bool keyIsWaiting() { return consoleBackend().keyWaiting(); }
+void showScreenNow() { consoleBackend().show(); }
 void KbdFlushBuffer() { consoleBackend().flushKeys(); }

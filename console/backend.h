@@ -18,6 +18,8 @@ struct ConsoleBackend {
     (void)timeoutMs;
     return keyWaiting();
   }
+  // Shows the screen now, as a wait for a key would, without waiting.
+  virtual void show() {}
   // Drops every key typed ahead.
   virtual void flushKeys() = 0;
   // Called during long operations (loading) so progress can be seen; the
@@ -83,4 +85,5 @@ void runScreenResizeHook();
 // Keyboard services.
 int readRawKey();       // one character code 0-255; an extended key gives 0 or 224, then its scan code
 bool keyIsWaiting();    // the key-waiting test; never blocks
+void showScreenNow();   // the screen drawn on the terminal now, before work that keeps it from a wait
 void KbdFlushBuffer();  // keys typed ahead are gone

@@ -53,6 +53,7 @@ struct TerminalConsole : ConsoleBackend {
   int readKeyByte() override;
   bool keyWaiting() override;
   bool awaitKey(int timeoutMs) override;
+  void show() override { draw(); }
   void flushKeys() override;
   void progress() override;
   bool stdoutIsScreen() override { return stdoutTerminal; }

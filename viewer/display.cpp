@@ -1,13 +1,22 @@
-// What the viewer shows inside its window: text rows, the hex view's ruler and
-// digit rows, and the status line. Rows are composed in workScreen and reach
-// the screen in whole-screen or whole-row writes.
+// What the viewer shows: the window's frame, the text rows inside it, the hex
+// view's ruler and digit rows, the status line and the key-help line. Rows
+// are composed in workScreen and reach the screen in whole-screen or
+// whole-row writes.
+#include "viewer/display.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
+#include "viewer/line_access.h"
+#include "viewer/search_keys.h"
 #include "viewer/viewer_state.h"
 
 namespace {
+
+constexpr char kKeyHelp[] =
+    "\x18\x1A\x19\x1B PgUp PgDn Home End, ^Home-Top, ^End-Bot, F1-Help, F3-Hex, F5-Mark, ESC-Quit";
+static_assert(sizeof kKeyHelp - 1 == 80);
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -63,6 +72,53 @@ void blankRow(ViewerState& s, int row, uint8_t attr) {
 }
 
 }  // namespace
+
+void setUpWindow(ViewerState& s) {
+  s.askedTop = s.topRow;
+  s.askedLeft = s.leftCol;
+  s.askedBottom = s.bottomRow;
+  s.askedRight = s.rightCol;
+  s.framed =
+      s.topRow != 1 || s.leftCol != 0 || s.bottomRow < fullTextBottomRow() || s.rightCol < screenLastCol();
+  if (s.framed) {
+    s.clearAttr = uint8_t(s.normalAttr);
+    uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
+    VioScrollUp(s.topRow - 1, s.leftCol, s.bottomRow + 1, s.rightCol, 99, blank);
+    drawBoxFrame(int16_t(s.topRow - 1), s.leftCol, int16_t(s.bottomRow + 1), s.rightCol, 15, kDoubleFrame);
+    ++s.topRow;
+    ++s.leftCol;
+    --s.bottomRow;
+    --s.rightCol;
+  } else {
+    clearScreenViewer(s.clearAttr);
+  }
+  s.textRows = int16_t(s.bottomRow - s.topRow + 1);
+  s.pageLines = s.textRows;
+  s.lastTextRow = s.bottomRow;
+  s.textCols = int16_t(s.rightCol - s.leftCol + 1);
+}
+
+// A window narrower than the text shows its end; a wider one all of it, then blanks.
+void writeKeyHelpLine(const ViewerState& s) {
+  int cut = int(sizeof kKeyHelp - 1) - s.textCols;
+  if (cut < 0) cut = 0;
+  VioWrtCharStrAtt(s.keyHelpText + cut, s.textCols, s.bottomRow + 1, s.leftCol, uint8_t(s.reverseAttr));
+}
+
+void setBaseName(ViewerState& s) {
+  const char* base = s.fileName;
+  for (const char* p = s.fileName; *p; ++p)
+    if (*p == '/' || *p == '\\') base = p + 1;
+  size_t n = std::strlen(base);
+  if (n > kStatusBytes - 1) n = kStatusBytes - 1;
+  std::memcpy(s.statusText, base, n);
+  std::memcpy(s.statusName, s.statusText, kStatusBytes);
+}
+
+void setKeyHelpText(ViewerState& s) {
+  std::memset(s.keyHelpText, ' ', kStatusBytes - 1);
+  std::memcpy(s.keyHelpText, kKeyHelp, sizeof kKeyHelp - 1);
+}
 
 void buildRuler(ViewerState& s, int firstColumn, int width) {
   static const char kPattern[] = "....+....!";
@@ -126,13 +182,24 @@ void repaintWindow(ViewerState& s, int64_t first, int64_t end) {
   writeScreen(s.workScreen);
 }
 
+void writeStatus(ViewerState& s, const char* text, int length, uint8_t attr) {
+  char row[kMostScreenCols];
+  int cols = s.textCols;
+  if (cols > kMostScreenCols) cols = kMostScreenCols;
+  if (cols <= 0) return;
+  if (length > cols) length = cols;
+  std::memset(row, ' ', size_t(cols));
+  VioWrtCharStrAtt(row, cols, s.topRow - 1, s.leftCol, uint8_t(s.reverseAttr));
+  VioWrtCharStrAtt(text, length, s.topRow - 1, s.leftCol, attr);
+}
+
 void refreshStatusLine(ViewerState& s, StatusForm form, int64_t lineFigure, int columnFigure) {
   if (s.textCols >= 32) {
     char figures[48];
     const char* format = form == StatusForm::startUp ? "R%7lld, C%5d" : "R%-7lld, C%-5d";
     int n = std::snprintf(figures, sizeof figures, format, (long long)lineFigure, columnFigure);
     int width = 16;
-    if (s.wideMode) {
+    if (s.indexMode) {
       // Wide figures take room from the name rather than lose digits.
       std::memcpy(s.statusText, s.statusName, size_t(s.textCols));
       if (n > width) width = n < s.textCols ? n : s.textCols;

@@ -1,7 +1,11 @@
 // The go-to keys of the key loop: G to a line by its number, % to a share of
 // the file. Both take the repeat count as typed, without the 16-bit wrap the
 // other keys keep.
-#include "viewer/search.h"
+#include "viewer/goto.h"
+
+#include "viewer/index_mode.h"
+#include "viewer/key_loop.h"
+#include "viewer/line_access.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -10,26 +14,19 @@ int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 
 }  // namespace
 
-void showFrom(ViewerState& s, int64_t line) {
-  reachAvailable(s, line + s.pageLines);
-  s.topLine = line;
-  s.endLine = lesser(knownLines(s), line + s.pageLines);
-  repaintWindow(s, s.topLine, s.endLine);
-}
-
 void goToLine(ViewerState& s) {
-  if (!s.search.countTyped) return alignBottom(s);
-  int64_t number = s.search.wideCount < 1 ? 1 : s.search.wideCount;  // there is no line 0: the first
+  if (!s.keyLoop.countTyped) return alignBottom(s);
+  int64_t number = s.keyLoop.wideCount < 1 ? 1 : s.keyLoop.wideCount;  // there is no line 0: the first
   if (!reachLines(s, number)) return alignBottom(s, false);
   if (number > knownLines(s)) return alignBottom(s, false);
   showFrom(s, number - 1);
 }
 
 void goToPercent(ViewerState& s) {
-  if (!s.search.countTyped) return toTop(s);
+  if (!s.keyLoop.countTyped) return toTop(s);
   if (!reachEnd(s)) return alignBottom(s, false);
   const int64_t count = knownLines(s);
-  int64_t share = lesser(s.search.wideCount, 100);
+  int64_t share = lesser(s.keyLoop.wideCount, 100);
   int64_t line = share * count / 100;
   if (line >= count) line = count - 1;
   showFrom(s, line < 0 ? 0 : line);

@@ -1,6 +1,8 @@
 // The viewer's two help texts: the usage screen (no file named, or F1) and the
 // field-marking help (F1 while marking). Each clears the screen, writes its
 // lines through the run-time's line output and waits for one key.
+#include "viewer/help.h"
+
 #include "console/console.h"
 #include "viewer/viewer_state.h"
 

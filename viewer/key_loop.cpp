@@ -1,12 +1,27 @@
-// The viewer's key loop: repeat counts, vertical and horizontal moves, the hex
-// switch, help, field marking and quitting. A move by one line scrolls the
-// screen and draws the one line that comes into view; every other move repaints.
+// The viewer's key loop: the status line between keys, the index mode's idle
+// work, repeat counts, and each key handed to its work: the vertical and
+// horizontal moves and the hex switch here, help, marking, the searches and
+// the go-to keys in their own files. A move by one line scrolls the screen
+// and draws the one line that comes into view; every other move repaints.
+#include "viewer/key_loop.h"
+
 #include "console/console.h"
+#include "viewer/display.h"
+#include "viewer/goto.h"
+#include "viewer/help.h"
+#include "viewer/index_mode.h"
+#include "viewer/line_access.h"
+#include "viewer/long_work.h"
+#include "viewer/marking.h"
+#include "viewer/resize.h"
+#include "viewer/search_keys.h"
+#include "viewer/startup.h"
 #include "viewer/viewer_state.h"
 
 namespace {
 
 constexpr int kMostOffset = 32767;
+constexpr int16_t kF7Key = 128 + 65;
 
 int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
@@ -134,6 +149,13 @@ void upPages(ViewerState& s, int64_t k) {
 
 }  // namespace
 
+void showFrom(ViewerState& s, int64_t line) {
+  reachAvailable(s, line + s.pageLines);
+  s.topLine = line;
+  s.endLine = lesser(knownLines(s), line + s.pageLines);
+  repaintWindow(s, s.topLine, s.endLine);
+}
+
 void toTop(ViewerState& s) {
   if (s.topLine == 0) return;
   s.topLine = 0;
@@ -258,28 +280,29 @@ void dispatch(ViewerState& s, int16_t key, int64_t k) {
 void runKeyLoop(ViewerState& s) {
   for (;;) {
     s.repeatCount = 0;
-    s.search.wideCount = 0;
-    s.search.countTyped = false;
+    s.keyLoop.wideCount = 0;
+    s.keyLoop.countTyped = false;
     int16_t key;
     for (;;) {
       takePendingResize(s);
-      if (!viewerKeyWaiting(s) && !s.search.statusHeld)
+      if (!viewerKeyWaiting(s) && !s.keyLoop.statusHeld)
         refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
-      if (s.search.heldKey < 0) workWhileIdle(s);
+      if (s.keyLoop.heldKey < 0) workWhileIdle(s);
       s.keyWait = KeyWait::view;
       key = nextViewerKey(s);
       s.keyWait = KeyWait::other;
-      s.search.statusHeld = false;
+      s.keyLoop.statusHeld = false;
       if (key < '0' || key > '9') break;
       s.repeatCount = int16_t(uint16_t(s.repeatCount * 10 + (key - '0')));
       // G and % take the count whole; it stops growing where no file has as many lines.
-      if (s.search.wideCount < (int64_t(1) << 40)) s.search.wideCount = s.search.wideCount * 10 + (key - '0');
-      s.search.countTyped = true;
+      if (s.keyLoop.wideCount < (int64_t(1) << 40))
+        s.keyLoop.wideCount = s.keyLoop.wideCount * 10 + (key - '0');
+      s.keyLoop.countTyped = true;
     }
     int64_t k = s.repeatCount <= 0 ? 1 : s.repeatCount;
     // -L mode's counts are wide; the default mode's keep their 16-bit wrap.
-    if (s.wideMode) {
-      k = s.search.wideCount <= 0 ? 1 : s.search.wideCount;
+    if (s.indexMode) {
+      k = s.keyLoop.wideCount <= 0 ? 1 : s.keyLoop.wideCount;
       noticeShrink(s);
     }
     dispatch(s, key, k);

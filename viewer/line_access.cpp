@@ -1,5 +1,8 @@
-// Reading a line from the line table (or in -L mode from the line index):
-// where it starts, how many bytes it shows, and whether a line feed ends it.
+// Reading a line from the line table (or in the index mode from the line
+// index): where it starts, how many bytes it shows, and whether a line feed
+// ends it; and how many lines are known.
+#include "viewer/line_access.h"
+
 #include <cstring>
 
 #include "viewer/chunk_reader.h"
@@ -50,3 +53,5 @@ int lineEndLength(const ViewerState& s, int64_t index) {
   if (zero) n = int(static_cast<const uint8_t*>(zero) - v.data);
   return n;
 }
+
+int64_t knownLines(const ViewerState& s) { return s.index ? indexLineCount(*s.index) : s.table.lineCount; }

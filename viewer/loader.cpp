@@ -5,6 +5,8 @@
 // regular file's chunks are counted as held but not kept: their bytes are
 // read again from the file when shown (chunk_reader.h), so memory stays a
 // few chunks whatever the file's lines.
+#include "viewer/loader.h"
+
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "console/console.h"
 #include "viewer/chunk_reader.h"
 #include "viewer/line_scan.h"
+#include "viewer/startup.h"
 #include "viewer/system_calls.h"
 #include "viewer/viewer_state.h"
 

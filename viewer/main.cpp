@@ -7,7 +7,8 @@
 
 #include "console/backend.h"
 #include "console/terminal.h"
-#include "viewer/viewer_state.h"
+#include "viewer/options.h"
+#include "viewer/startup.h"
 
 int main(int argc, char** argv) {
   if (const char* text = viewerInfoText(argc, argv)) {

@@ -1,11 +1,18 @@
 // Field marking: F5 stretches a highlight over a field of the current line,
 // and Enter writes the field's first column and length (or its comma-separated
 // field number) to the field file for the sort program.
+#include "viewer/marking.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
 #include "console/replace_file.h"
+#include "viewer/display.h"
+#include "viewer/help.h"
+#include "viewer/line_access.h"
+#include "viewer/resize.h"
+#include "viewer/search_keys.h"
 #include "viewer/viewer_state.h"
 
 const char* const kFieldFileName = "kavo$$$$.$$$";

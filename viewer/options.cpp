@@ -3,6 +3,8 @@
 // variable, and the number reading every value goes through; --help,
 // --version and --fit, and "--" to end the options before a name that
 // begins with "-".
+#include "viewer/options.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -162,7 +164,7 @@ int parseOptions(ViewerState& s, int argc, char** argv) {
       continue;
     }
     if (letter == 'L') {
-      s.wideMode = true;
+      s.indexMode = true;
       continue;
     }
     if (letter != 'W' && letter != 'C' && letter != 'F') {

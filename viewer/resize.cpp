@@ -2,7 +2,14 @@
 // window is fitted to it and drawn anew with the same top line. The view and
 // marking redraw at once; a resize that comes in any other wait (help, a
 // prompt, a message) is taken when one of them next waits.
+#include "viewer/resize.h"
+
+#include <cstring>
+
 #include "console/console.h"
+#include "viewer/display.h"
+#include "viewer/line_access.h"
+#include "viewer/marking.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -16,6 +23,47 @@ void onScreenResize() {
 }  // namespace
 
 void installResizeHook(ViewerState& s) { setScreenResizeHook(s.fitScreen ? onScreenResize : nullptr); }
+
+void refitWindow(ViewerState& s) {
+  if (s.framed) {
+    // The window as asked where it still fits; else brought inside as the
+    // options bring -W values inside the screen.
+    int top = s.askedTop < fullTextBottomRow() - 5 ? s.askedTop : fullTextBottomRow() - 5;
+    int left = s.askedLeft < screenLastCol() - 34 ? s.askedLeft : screenLastCol() - 34;
+    int bottom = s.askedBottom < fullTextBottomRow() ? s.askedBottom : fullTextBottomRow();
+    int right = s.askedRight < screenLastCol() ? s.askedRight : screenLastCol();
+    if (bottom - top < 5) bottom = top + 5;
+    if (right - left < 33) right = left + 33;
+    s.topRow = int16_t(top);
+    s.leftCol = int16_t(left);
+    s.bottomRow = int16_t(bottom);
+    s.rightCol = int16_t(right);
+  } else {
+    s.topRow = 1;
+    s.leftCol = 0;
+    s.bottomRow = int16_t(fullTextBottomRow());
+    s.rightCol = int16_t(screenLastCol());
+  }
+  int16_t askedTop = s.askedTop, askedLeft = s.askedLeft, askedBottom = s.askedBottom,
+          askedRight = s.askedRight;
+  bool framed = s.framed;
+  writeScreen(s.savedScreen);
+  setUpWindow(s);
+  // What was asked stays asked: a screen that grows again gives it back.
+  s.askedTop = askedTop;
+  s.askedLeft = askedLeft;
+  s.askedBottom = askedBottom;
+  s.askedRight = askedRight;
+  s.framed = framed;
+  if (s.hexMode) {
+    s.pageLines = int16_t(s.textRows / 4);
+    s.lastTextRow = int16_t(s.topRow + 4 * s.pageLines - 1);
+  }
+  std::memset(s.statusText, ' ', kStatusBytes - 1);
+  s.statusText[kStatusBytes - 1] = '\0';
+  if (s.fileName) setBaseName(s);
+  writeKeyHelpLine(s);
+}
 
 void takePendingResize(ViewerState& s) {
   if (!s.resizePending) return;

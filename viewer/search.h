@@ -1,6 +1,6 @@
 // Finding text in the file's lines: the pattern as a search holds it, the
 // byte scan that runs over many lines at once, and the line source it reads.
-// Nothing here draws; the prompt, the moves and the highlight build on it.
+// Nothing here draws; search_keys.h's prompt, moves and highlight build on it.
 #pragma once
 #include <cstdint>
 
@@ -78,49 +78,13 @@ SearchHit scanLines(const LineSource& src, const SearchPattern& p, int64_t from,
 // The first match in one line's bytes, at or after `from`; -1 when none.
 int64_t findInLine(const uint8_t* data, int64_t length, const SearchPattern& p, int64_t from = 0);
 
-// What the key loop keeps for searching and going to a line between keys.
+// What the key loop keeps for searching between keys.
 struct SearchState {
   SearchPattern pattern;  // the last pattern searched for
   bool havePattern = false;
-  bool backward = false;       // the last search's direction
-  bool highlight = false;      // the pattern's matches are drawn in the reverse attribute
-  bool statusHeld = false;     // the status line holds a message until the next key
-  int16_t heldKey = -1;        // a key read while a long search listened for ESC
-  int64_t wideCount = 0;       // the repeat count as typed, without the 16-bit wrap
-  bool countTyped = false;     // digits came before the key
-  int slowMilliseconds = 100;  // a longer search shows its progress and stops on ESC
+  bool backward = false;   // the last search's direction
+  bool highlight = false;  // the pattern's matches are drawn in the reverse attribute
+  // Long work (a search, lines found far ahead) that runs longer shows its
+  // progress and stops on ESC. A test hook sets it to 0.
+  int slowMilliseconds = 100;
 };
-
-// The key loop's search and go-to keys.
-constexpr int16_t kF7Key = 128 + 65;
-void searchWithPrompt(ViewerState& s, bool backward, int64_t k);  // '/', F7 and '?'
-void searchAgain(ViewerState& s, int64_t k);                      // 'N'
-void goToLine(ViewerState& s);                                    // 'G'
-void goToPercent(ViewerState& s);                                 // '%'
-// The next key: one read while a search listened for ESC comes first.
-int16_t nextViewerKey(ViewerState& s);
-bool viewerKeyWaiting(ViewerState& s);
-// Writes `text` on the status line from the window's left edge, blanks after
-// it, `attr` on the text and the status line's attribute on the blanks.
-void writeStatus(ViewerState& s, const char* text, int length, uint8_t attr);
-// Milliseconds of a clock that only goes forward.
-int64_t nowMilliseconds();
-// Long work (a search, lines found far ahead) shows how far it got once it
-// has run for slowMilliseconds, and hears ESC.
-struct ProgressWatch {
-  ViewerState& s;
-  int64_t started;
-  bool slow = false;
-};
-// Whether the work has run long enough to show its progress.
-bool progressDue(ProgressWatch& w);
-// Shows the progress text on the status line; false when ESC stops the work.
-bool showProgress(ProgressWatch& w, const char* text, int length);
-// Listens for ESC during long work: true when it was typed; another key is
-// kept for the key loop, which reads it next.
-bool escapeTypedDuringWork(ViewerState& s);
-
-// Gives the cells of the pattern's matches on one character row the reverse
-// attribute. `cells` is the row's first text cell, showing byte hOffset of
-// the line; window columns keepFrom to keepTo are left as they are.
-void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom = 0, int keepTo = -1);

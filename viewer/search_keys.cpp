@@ -1,12 +1,17 @@
 // The search keys of the key loop: the pattern prompt on the status line,
 // the search itself with its progress and ESC, the move to the line found,
 // "Pattern not found", and the reverse-attribute marks of the matches.
-#include <time.h>
+#include "viewer/search_keys.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
+#include "viewer/display.h"
+#include "viewer/index_mode.h"
+#include "viewer/key_loop.h"
+#include "viewer/line_access.h"
+#include "viewer/long_work.h"
 #include "viewer/search.h"
 #include "viewer/viewer_state.h"
 
@@ -14,39 +19,6 @@ namespace {
 
 int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
-
-}  // namespace
-
-void writeStatus(ViewerState& s, const char* text, int length, uint8_t attr) {
-  char row[kMostScreenCols];
-  int cols = s.textCols;
-  if (cols > kMostScreenCols) cols = kMostScreenCols;
-  if (cols <= 0) return;
-  if (length > cols) length = cols;
-  std::memset(row, ' ', size_t(cols));
-  VioWrtCharStrAtt(row, cols, s.topRow - 1, s.leftCol, uint8_t(s.reverseAttr));
-  VioWrtCharStrAtt(text, length, s.topRow - 1, s.leftCol, attr);
-}
-
-int64_t nowMilliseconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-bool progressDue(ProgressWatch& w) {
-  if (!w.slow && nowMilliseconds() - w.started < w.s.search.slowMilliseconds) return false;
-  w.slow = true;
-  return true;
-}
-
-bool showProgress(ProgressWatch& w, const char* text, int length) {
-  writeStatus(w.s, text, length, uint8_t(w.s.reverseAttr));
-  consoleBackend().progress();
-  return !escapeTypedDuringWork(w.s);
-}
-
-namespace {
 
 enum class PromptEnd { giveUp, clearHighlight, enter };
 
@@ -109,7 +81,7 @@ void showNotFound(ViewerState& s) {
   static const char kText[] = "Pattern not found";
   // The bright foreground on the status line's background, as marking's field has.
   writeStatus(s, kText, int(sizeof kText - 1), uint8_t((s.brightAttr & 0x0F) | (s.reverseAttr & 0xF0)));
-  s.search.statusHeld = true;
+  s.keyLoop.statusHeld = true;
 }
 
 // Makes `line` the current line, with the match at `column` in the window.
@@ -165,25 +137,6 @@ void searchAgain(ViewerState& s, int64_t k) {
   bool marksBack = !s.search.highlight;
   s.search.highlight = true;
   search(s, s.search.backward, k, marksBack);
-}
-
-int16_t nextViewerKey(ViewerState& s) {
-  if (s.search.heldKey >= 0) {
-    int16_t key = s.search.heldKey;
-    s.search.heldKey = -1;
-    return key;
-  }
-  return readViewerKey();
-}
-
-bool viewerKeyWaiting(ViewerState& s) { return s.search.heldKey >= 0 || keyIsWaiting(); }
-
-bool escapeTypedDuringWork(ViewerState& s) {
-  if (s.search.heldKey >= 0 || !keyIsWaiting()) return false;
-  int16_t key = readViewerKey();
-  if (key == keycode::kEsc) return true;
-  s.search.heldKey = key;
-  return false;
 }
 
 void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {

@@ -16,6 +16,9 @@
 #include "console/memory_console.h"
 #include "console/vio.h"
 #include "viewer/chunk_reader.h"
+#include "viewer/line_access.h"
+#include "viewer/loader.h"
+#include "viewer/startup.h"
 #include "viewer/viewer_state.h"
 
 namespace {

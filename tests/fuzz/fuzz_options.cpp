@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/options.h"
 #include "viewer/viewer_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -14,6 +14,7 @@
 #include "console/memory_console.h"
 #include "console/vio.h"
 #include "fuzz_workdir.h"
+#include "viewer/startup.h"
 #include "viewer/viewer_state.h"
 
 namespace {

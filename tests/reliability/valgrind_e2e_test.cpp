@@ -80,7 +80,7 @@ TEST_F(Memcheck, ViewerPagesHexMarksAndQuits) {
 
 // The same through -L's line index: the file read as it is viewed, a search,
 // the end, a far line.
-TEST_F(Memcheck, WideModeViewerSearchesAndQuits) {
+TEST_F(Memcheck, IndexModeViewerSearchesAndQuits) {
   {
     std::ofstream f(dir + "/notes.txt");
     for (int i = 1; i <= 3000; ++i)

@@ -15,6 +15,10 @@
 #include "console/memory_console.h"
 #include "scratch_dir.h"
 #include "screen_text.h"
+#include "viewer/line_access.h"
+#include "viewer/marking.h"
+#include "viewer/options.h"
+#include "viewer/startup.h"
 #include "viewer/viewer_state.h"
 
 // The characters of one row of a saved screen.

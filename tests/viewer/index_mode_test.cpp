@@ -398,7 +398,7 @@ TEST_F(ViewerTest, StreamEndsAndTheEndKeyShowsItsLastLine) {
 
 // A search over a stream that goes on: it reads what has come, says where it
 // is, and stops on ESC with the window as it was.
-TEST_F(ViewerTest, EscStopsASearchInWideMode) {
+TEST_F(ViewerTest, EscStopsASearchInIndexMode) {
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
   int writer = open("fifo", O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
@@ -417,7 +417,7 @@ TEST_F(ViewerTest, EscStopsASearchInWideMode) {
 
 // ---- wide figures ---------------------------------------------------------------
 
-TEST_F(ViewerTest, StatusFiguresPastSevenDigitsWidenInWideMode) {
+TEST_F(ViewerTest, StatusFiguresPastSevenDigitsWidenInIndexMode) {
   writeFile("f", std::string(12345700, '\n'));
   RunResult r = view({"-L", "f"}, {"12345678G"});
   ASSERT_TRUE(r.keysExhausted);
@@ -426,7 +426,7 @@ TEST_F(ViewerTest, StatusFiguresPastSevenDigitsWidenInWideMode) {
   EXPECT_EQ(knownLines(st()), 12345700);
 }
 
-TEST_F(ViewerTest, WideModeTakesCountsWhole) {
+TEST_F(ViewerTest, IndexModeTakesCountsWhole) {
   writeFile("f", numberedLines(70000));
   RunResult r = view({"-L", "f"}, {"65537" + kDown});
   ASSERT_TRUE(r.keysExhausted);
@@ -492,7 +492,7 @@ TEST_P(EnvironmentOptionsTest, AreReadBeforeTheCommandLine) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(std::string(heldOutput(HeldStream::stdErr)), c.stderrText);
   clearHeldOutput();
-  EXPECT_EQ(s.wideMode, c.wide);
+  EXPECT_EQ(s.indexMode, c.wide);
   EXPECT_EQ(s.recordLength, c.record);
   EXPECT_EQ(s.normalAttr, c.normal);
   EXPECT_EQ(s.brightAttr, c.bright);
@@ -516,18 +516,18 @@ INSTANTIATE_TEST_SUITE_P(
         EnvCase{"WordEndsTheOptions", "-D name -L", {"f"}, false, 0, 7, 15, 112, 1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ViewerTest, KavoVariableChoosesTheWideMode) {
+TEST_F(ViewerTest, KavoVariableChoosesTheIndexMode) {
   writeFile("f", numberedLines(5));
   setenv("KAVO", "-L", 1);
   RunResult r = view({"f"}, {kDown});
   unsetenv("KAVO");
   ASSERT_TRUE(r.keysExhausted);
-  EXPECT_TRUE(st().wideMode);
+  EXPECT_TRUE(st().indexMode);
   EXPECT_NE(st().index, nullptr);
   EXPECT_EQ(rowTrimmed(1), "L2........\n");
 }
 
-TEST_F(ViewerTest, WideModeOpensWhatTheDefaultModeRefuses) {
+TEST_F(ViewerTest, IndexModeOpensWhatTheDefaultModeRefuses) {
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
   int writer = open("fifo", O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
@@ -548,7 +548,7 @@ TEST_F(ViewerTest, WideModeOpensWhatTheDefaultModeRefuses) {
   EXPECT_EQ(rowTrimmed(1), "piped\n");
 }
 
-TEST_F(ViewerTest, WideModeCannotOpenADirectory) {
+TEST_F(ViewerTest, IndexModeCannotOpenADirectory) {
   std::filesystem::create_directory("d");
   mem.keys("x");
   RunResult r = view({"-L", "d"});

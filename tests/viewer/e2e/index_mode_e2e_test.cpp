@@ -20,8 +20,8 @@ using e2e::PtyRun;
 const char* const kLineFeed = "\u25D9";  // the line feed's glyph ends each text line
 namespace keys = e2e::keys;
 
-struct WideRun : ::testing::Test {
-  ScratchDir scratch{"kavo_wide_e2e"};
+struct IndexModeRun : ::testing::Test {
+  ScratchDir scratch{"kavo_index_e2e"};
   const std::string dir = scratch.path;
   PtyRun run;
 
@@ -47,7 +47,7 @@ struct WideRun : ::testing::Test {
   }
 };
 
-TEST_F(WideRun, PipeOnStandardInputWithKeysFromTheTerminal) {
+TEST_F(IndexModeRun, PipeOnStandardInputWithKeysFromTheTerminal) {
   startShell("seq 1 100000 | " + e2e::buildPath("kavo") + " -L");
   ASSERT_TRUE(run.waitForText("1")) << run.screen().dump();
   EXPECT_TRUE(run.screen().rowText(0).rfind("-", 0) == 0) << run.screen().dump();
@@ -63,7 +63,7 @@ TEST_F(WideRun, PipeOnStandardInputWithKeysFromTheTerminal) {
   quit();
 }
 
-TEST_F(WideRun, DashReadsStandardInput) {
+TEST_F(IndexModeRun, DashReadsStandardInput) {
   startShell("printf 'first\\nsecond\\n' | " + e2e::buildPath("kavo") + " -L -");
   ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
     return t.rowText(2) == std::string("second") + kLineFeed;
@@ -71,7 +71,7 @@ TEST_F(WideRun, DashReadsStandardInput) {
   quit();
 }
 
-TEST_F(WideRun, StreamShowsLinesAsTheyCome) {
+TEST_F(IndexModeRun, StreamShowsLinesAsTheyCome) {
   startShell("(echo early; sleep 1; echo late) | " + e2e::buildPath("kavo") + " -L");
   ASSERT_TRUE(run.waitFor(
       [](const e2e::VirtualTerminal& t) { return t.rowText(1) == std::string("early") + kLineFeed; }, 900))
@@ -82,7 +82,7 @@ TEST_F(WideRun, StreamShowsLinesAsTheyCome) {
   quit();
 }
 
-TEST_F(WideRun, FifoNamedOnTheCommandLine) {
+TEST_F(IndexModeRun, FifoNamedOnTheCommandLine) {
   std::string fifo = dir + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   startShell("(seq 1 500 > " + fifo + ") & " + e2e::buildPath("kavo") + " -L " + fifo + "; wait");
@@ -98,7 +98,7 @@ TEST_F(WideRun, FifoNamedOnTheCommandLine) {
 
 // 5 GiB of which only the start and the end hold data: the first frame comes
 // without reading the file, and the end shows its last line once counted.
-TEST_F(WideRun, SparseFilePastFourGibOpensAtOnce) {
+TEST_F(IndexModeRun, SparseFilePastFourGibOpensAtOnce) {
   std::string name = dir + "/sparse";
   {
     int fd = open(name.c_str(), O_CREAT | O_WRONLY, 0600);
@@ -122,7 +122,7 @@ TEST_F(WideRun, SparseFilePastFourGibOpensAtOnce) {
   quit();
 }
 
-TEST_F(WideRun, ProcFileReadToItsEnd) {
+TEST_F(IndexModeRun, ProcFileReadToItsEnd) {
   start({e2e::buildPath("kavo"), "-L", "/proc/self/status"});
   ASSERT_TRUE(run.waitForText("Name:")) << run.screen().dump();
   EXPECT_TRUE(statusHas("status"));
@@ -132,7 +132,7 @@ TEST_F(WideRun, ProcFileReadToItsEnd) {
   quit();
 }
 
-TEST_F(WideRun, CpuinfoOpens) {
+TEST_F(IndexModeRun, CpuinfoOpens) {
   start({e2e::buildPath("kavo"), "-L", "/proc/cpuinfo"});
   ASSERT_TRUE(run.waitForText("processor")) << run.screen().dump();
   run.send(keys::kCtrlEnd);
@@ -143,7 +143,7 @@ TEST_F(WideRun, CpuinfoOpens) {
 // A device that never ends: the first frame shows what its first line holds,
 // a move that asks for a line that never comes shows its progress and stops
 // on ESC, and the viewer still quits.
-TEST_F(WideRun, EndlessDeviceIsReadOnlyAsFarAsAsked) {
+TEST_F(IndexModeRun, EndlessDeviceIsReadOnlyAsFarAsAsked) {
   start({e2e::buildPath("kavo"), "-L", "/dev/zero"});
   ASSERT_TRUE(statusHas("zero")) << run.screen().dump();
   run.send(keys::kDown);
@@ -153,7 +153,7 @@ TEST_F(WideRun, EndlessDeviceIsReadOnlyAsFarAsAsked) {
   quit();
 }
 
-TEST_F(WideRun, KavoVariableChoosesTheMode) {
+TEST_F(IndexModeRun, KavoVariableChoosesTheMode) {
   startShell("printf 'from a pipe\\n' | " + e2e::buildPath("kavo"), {"KAVO=-L -C31,14,112"});
   ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
     return t.rowText(1) == std::string("from a pipe") + kLineFeed;
@@ -162,7 +162,7 @@ TEST_F(WideRun, KavoVariableChoosesTheMode) {
   quit();
 }
 
-TEST_F(WideRun, WithoutTheModeAPipeGetsTheUsageScreen) {
+TEST_F(IndexModeRun, WithoutTheModeAPipeGetsTheUsageScreen) {
   startShell("printf 'x\\n' | " + e2e::buildPath("kavo"));
   ASSERT_TRUE(run.waitForText("Usage is:")) << run.screen().dump();
   run.send("x");

@@ -1,15 +1,20 @@
-// The -L mode between the keys and the line index: opening the input (a file,
-// a stream, standard input), finding lines as far as a move needs with its
-// progress and ESC, the work done while no key is waiting, and the index as
-// the search's line source.
-#include <time.h>
+// The index mode (-L) between the keys and the line index: opening the input
+// (a file, a stream, standard input), finding lines as far as a move needs
+// with its progress and ESC, the work done while no key is waiting, and the
+// index as the search's line source.
+#include "viewer/index_mode.h"
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
+#include "viewer/display.h"
+#include "viewer/line_access.h"
 #include "viewer/line_index.h"
+#include "viewer/long_work.h"
+#include "viewer/startup.h"
 #include "viewer/system_calls.h"
 #include "viewer/viewer_state.h"
 
@@ -61,7 +66,7 @@ const uint8_t* sourceLineStart(const void* context, int64_t line) {
 
 }  // namespace
 
-bool openWideInput(ViewerState& s, const char* name, bool standardInput) {
+bool openIndexInput(ViewerState& s, const char* name, bool standardInput) {
   bool stream = true;
   int fd;
   if (standardInput) {
@@ -91,12 +96,10 @@ bool openWideInput(ViewerState& s, const char* name, bool standardInput) {
   return true;
 }
 
-void closeWideInput(ViewerState& s) {
+void closeIndexInput(ViewerState& s) {
   closeLineIndex(s.index);
   s.index = nullptr;
 }
-
-int64_t knownLines(const ViewerState& s) { return s.index ? indexLineCount(*s.index) : s.table.lineCount; }
 
 namespace {
 
@@ -135,6 +138,11 @@ bool reachEnd(ViewerState& s) {
 void workWhileIdle(ViewerState& s) {
   if (!s.index) return;
   LineIndex& x = *s.index;
+  // What the window shows reaches the terminal before any idle work: the
+  // first frame comes at once however much the work finds after it. Each
+  // step's drawing is then the wait's own.
+  if (keyIsWaiting()) return;
+  showScreenNow();
   for (;;) {
     if (consoleBackend().awaitKey(0)) return;
     bool windowShort = s.endLine < s.topLine + s.pageLines;

@@ -1,0 +1,24 @@
+// What the viewer shows: the window's frame, text rows, the hex view's ruler
+// and digit rows, the status line and the key-help line.
+#pragma once
+#include <cstdint>
+
+struct ViewerState;
+
+// Lays the window out from its rows and columns, frames it (or clears the
+// screen) and sets the text area's size.
+void setUpWindow(ViewerState& s);
+// The key-help line's text, for writeKeyHelpLine.
+void setKeyHelpText(ViewerState& s);
+void writeKeyHelpLine(const ViewerState& s);
+// The status line's name: the file name's last part.
+void setBaseName(ViewerState& s);
+
+void repaintWindow(ViewerState& s, int64_t first, int64_t end);
+void drawLineGroup(ViewerState& s, int screenRow, int64_t line, uint8_t charAttr);  // line < 0: none
+void buildRuler(ViewerState& s, int firstColumn, int width);
+enum class StatusForm { startUp, loop };
+void refreshStatusLine(ViewerState& s, StatusForm form, int64_t lineFigure, int columnFigure);
+// Writes `text` on the status line from the window's left edge, blanks after
+// it, `attr` on the text and the status line's attribute on the blanks.
+void writeStatus(ViewerState& s, const char* text, int length, uint8_t attr);

@@ -1,0 +1,14 @@
+// The search keys of the key loop and the marks of the matches.
+#pragma once
+#include <cstdint>
+
+struct ViewerState;
+struct LineView;
+
+void searchWithPrompt(ViewerState& s, bool backward, int64_t k);  // '/', F7 and '?'
+void searchAgain(ViewerState& s, int64_t k);                      // 'N'
+
+// Gives the cells of the pattern's matches on one character row the reverse
+// attribute. `cells` is the row's first text cell, showing byte hOffset of
+// the line; window columns keepFrom to keepTo are left as they are.
+void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom = 0, int keepTo = -1);

@@ -1,0 +1,22 @@
+// The viewer's main flow from the command line to the key loop, and every way
+// out: the failure messages with their key, the earlier screen given back,
+// the cursor hidden, the exit code.
+#pragma once
+#include <cstdint>
+
+struct ViewerState;
+
+int kavoMain(int argc, char** argv);
+
+// The message lines of failAndQuit.
+struct MessageLine {
+  const char* text;
+  int row, col;
+  uint8_t attr;
+};
+
+// Holds "kavo: NAME: reason" for standard error after the hand-back.
+void noteViewerFailure(const char* reason);
+// Writes the lines, waits for a key, gives the earlier screen back and ends.
+[[noreturn]] void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int exitCode);
+[[noreturn]] void quitViewer(const ViewerState& s, int exitCode);
