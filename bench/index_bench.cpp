@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/index_mode.h"
 #include "viewer/line_index.h"
 #include "viewer/search.h"
 #include "viewer/system_calls.h"

@@ -2,6 +2,8 @@
 // as the default mode for the same keys, files that grow and shrink while
 // viewed, streams, ESC stopping a long operation, and the options that choose
 // the mode (-L and the KAVO variable).
+#include "viewer/index_mode.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
