@@ -4,7 +4,9 @@
 // paints), and the peak RSS of a process that has done each. Then a search
 // for a pattern the file does not hold: on a finished index, and started
 // 0.1 s after the file was opened (the index still going, as a user's first
-// search nearly always is), beside `grep -F` on the same file. Each measure
+// search nearly always is), beside `grep -F` on the same file. And the file
+// through a pipe to its end (what ^End does on `cat file | kavo -L -`),
+// beside `cat file | tee spool | wc -l` with its spool on the same disk. Each measure
 // runs in a fresh child, the rounds interleaved; the figures are medians.
 //
 //   index_bench [--runs n] file...
@@ -110,6 +112,25 @@ Measure searchRun(const std::string& file, int indexMs) {
   });
 }
 
+// The file through a pipe from cat, spooled and counted to its end.
+Measure pipeRun(const std::string& file) {
+  return inChild([&] {
+    Measure m;
+    auto t0 = Clock::now();
+    std::string command = "exec cat '" + file + "'";
+    FILE* cat = popen(command.c_str(), "r");
+    if (!cat) return m;
+    LineIndex* x = openLineIndex(dup(fileno(cat)), true, 0);
+    if (!x) return m;
+    while (!indexComplete(*x)) indexStep(*x, INT64_MAX, int64_t(8) << 20, 50);
+    m.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    m.lines = indexLineCount(*x);
+    closeLineIndex(x);
+    pclose(cat);
+    return m;
+  });
+}
+
 // A peer's time and peak RSS on the file, its output thrown away.
 Measure peerRun(std::vector<const char*> argv) {
   Measure m;
@@ -193,6 +214,27 @@ int main(int argc, char** argv) {
     const char* base = std::strrchr(f.c_str(), '/');
     std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.2f |\n", base ? base + 1 : f.c_str(), median(done),
                 median(early), median(earlyRatio), median(grep), median(grepRatio));
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string spool = std::string(tmp && *tmp ? tmp : "/tmp") + "/index_bench-spool";
+  std::printf(
+      "\n| file | pipe to its end ms | RSS MB | cat \\| tee spool \\| wc -l ms | pipe / tee |\n"
+      "|---|--:|--:|--:|--:|\n");
+  for (const std::string& f : files) {
+    std::vector<double> own, rss, tee, ratio;
+    std::string command = "cat '" + f + "' | tee '" + spool + "' | wc -l";
+    for (int r = 0; r < runs; ++r) {
+      Measure a = pipeRun(f);
+      Measure b = peerRun({"sh", "-c", command.c_str()});
+      unlink(spool.c_str());
+      own.push_back(a.ms);
+      rss.push_back(a.rssMb);
+      tee.push_back(b.ms);
+      ratio.push_back(b.ms > 0 ? a.ms / b.ms : 0);
+    }
+    const char* base = std::strrchr(f.c_str(), '/');
+    std::printf("| %s | %.1f | %.2f | %.1f | %.2f |\n", base ? base + 1 : f.c_str(), median(own), median(rss),
+                median(tee), median(ratio));
   }
   return 0;
 }

@@ -134,29 +134,41 @@ bool writeAt(int fd, const uint8_t* data, int64_t n, int64_t offset) {
 // Writes a stream's bytes at `offset` of the spool. Of a text line only the
 // bytes a view can show are kept, and its line feed: the rest is left a
 // hole, so a stream of one endless line (a device of zeros) takes no room.
+// The kept bytes of consecutive lines lie back to back and go in one write;
+// a write of its own begins only after a hole.
 bool spoolWrite(LineIndex& x, const uint8_t* buf, int64_t n, int64_t offset) {
   if (x.recordLength > 0) return writeAt(x.fd, buf, n, offset);
-  const uint8_t* p = buf;
   const uint8_t* end = buf + n;
+  const uint8_t* kept = buf;  // the kept bytes not yet written begin here
+  const uint8_t* p = buf;     // the bytes from here on are yet to be looked at
   while (p < end) {
-    int64_t at = offset + (p - buf);
-    int64_t keepTo = x.spoolLineStart + kViewBytes;
-    if (at < keepTo) {
-      const uint8_t* stop = keepTo - at < end - p ? p + (keepTo - at) : end;
-      const void* lf = std::memchr(p, '\n', size_t(stop - p));
-      const uint8_t* to = lf ? static_cast<const uint8_t*>(lf) + 1 : stop;
-      if (!writeAt(x.fd, p, to - p, at)) return false;
-      if (lf) x.spoolLineStart = offset + (to - buf);
-      p = to;
+    // Bytes within a view's reach of the line's start are kept. The last
+    // line feed among them ends a line that fits, and every line before it.
+    int64_t reach = x.spoolLineStart + kViewBytes - (offset + (p - buf));
+    if (reach > 0) {
+      const uint8_t* stop = reach < end - p ? p + reach : end;
+      const void* lf = memrchr(p, '\n', size_t(stop - p));
+      if (lf) {
+        p = static_cast<const uint8_t*>(lf) + 1;
+        x.spoolLineStart = offset + (p - buf);
+      } else {
+        p = stop;
+      }
       continue;
     }
+    // The line is longer than a view keeps: the kept bytes so far go, then
+    // a hole to its line feed, which is kept.
+    if (p > kept && !writeAt(x.fd, kept, p - kept, offset + (kept - buf))) return false;
     const void* lf = std::memchr(p, '\n', size_t(end - p));
-    if (!lf) break;
-    p = static_cast<const uint8_t*>(lf);
-    if (!writeAt(x.fd, p, 1, offset + (p - buf))) return false;
-    ++p;
+    if (!lf) {
+      kept = p = end;
+      break;
+    }
+    kept = static_cast<const uint8_t*>(lf);
+    p = kept + 1;
     x.spoolLineStart = offset + (p - buf);
   }
+  if (p > kept && !writeAt(x.fd, kept, p - kept, offset + (kept - buf))) return false;
   // A hole at the end still counts as the spool's bytes.
   struct stat st;
   if (fstat(x.fd, &st) == 0 && st.st_size < offset + n) return ftruncate(x.fd, offset + n) == 0;
