@@ -2,6 +2,7 @@
 // probe of a pattern that names one entry, the entries read from the
 // directory search, the capacity warning, and the sort.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "console/helpers.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 
@@ -28,6 +30,9 @@ void addEntry(EntryList& list, EntryKind kind, const char* mark, const char* nam
   switch (kind) {
     case EntryKind::KeyItIn:
       makeShown(e, " <KEY-IT-IN>", "");
+      break;
+    case EntryKind::Here:
+      makeShown(e, " .", "");
       break;
     case EntryKind::Parent:
       makeShown(e, " ..", "");
@@ -53,6 +58,29 @@ void showCapacityWarning(SelectorState& s) {
   frameWindow(s);
   drawListHeader(s);
 }
+
+}  // namespace
+
+void showUnreadableWarning(SelectorState& s, int err) {
+  // As the capacity warning: 17 columns a line, the reason as long as the
+  // window is wide.
+  char reason[kPathStore];
+  copyText(reason, sizeof reason, std::strerror(err));
+  int width = s.win.width > 17 ? s.win.width : 17;
+  if (int(std::strlen(reason)) > width) reason[width] = 0;
+  const char* lines[4] = {"WARNING--Cannot  ", "read directory:  ", reason, "Press Any key ..."};
+  uint8_t blank[2] = {' ', s.highlight};
+  for (int i = 0; i < 4; ++i) {
+    int len = int(std::strlen(lines[i]));
+    VioWrtCharStrAtt(lines[i], len, s.win.firstRow + i, s.win.firstCol, s.highlight);
+    if (len < 17) VioWrtNCell(blank, 17 - len, s.win.firstRow + i, s.win.firstCol + len);
+  }
+  waitForKey();
+  frameWindow(s);
+  drawListHeader(s);
+}
+
+namespace {
 
 // The text's first eight bytes as one number that orders as strcmp does.
 uint64_t sortKey(const char* text) {
@@ -118,6 +146,10 @@ void makeShown(ListEntry& e, const char* prefix, const char* name) {
   std::memcpy(p + head + 1, display + len - tail, size_t(tail));
 }
 
+uint16_t listingAttribute(const SelectorState& s) {
+  return uint16_t(kAttrDirectory | (s.listHidden ? kAttrHidden : 0));
+}
+
 bool splitPattern(const char* pattern, char* dirPart, char* filePart) {
   uint16_t current = 0;
   uint32_t map = 0;
@@ -170,6 +202,13 @@ bool splitPattern(const char* pattern, char* dirPart, char* filePart) {
   return fits;
 }
 
+int workingPlaceError(const char* pattern) {
+  const char* rest = pattern[0] && pattern[1] == ':' ? pattern + 2 : pattern;
+  if (rest[0] == '\\') return 0;
+  int err = workingDirectoryError();
+  return err == ENAMETOOLONG ? 0 : err;  // too deep: patternFits says so
+}
+
 bool patternFits(const char* pattern) {
   char dir[kPathStore], file[kPathStore];
   if (!splitPattern(pattern, dir, file)) return false;
@@ -192,8 +231,8 @@ void buildList(SelectorState& s) {
   // With wild cards the probe's answer changes nothing; it would only read
   // the directory once more.
   bool wild = hasWildCard(s.pattern);
-  bool found =
-      !wild && DosFindFirst(s.pattern, &handle, kAttrDirectory, &g_findBuf, sizeof g_findBuf, &count) == 0;
+  bool found = !wild && DosFindFirst(s.pattern, &handle, listingAttribute(s), &g_findBuf, sizeof g_findBuf,
+                                     &count) == 0;
   if (!found) {
     appendText(s.pathLine, sizeof s.pathLine, s.filePart);
   } else {
@@ -208,6 +247,9 @@ void buildList(SelectorState& s) {
   EntryList& list = s.list;
   list.count = 0;
   addEntry(list, EntryKind::KeyItIn, " <KEY-IT-IN>", "");
+  // Right after the path-entry item (its mark sorts between the two), so
+  // Home then Down reaches it.
+  if (s.directoriesOnly) addEntry(list, EntryKind::Here, "!.", "");
   uint16_t current = 0;
   uint32_t map = 0;
   DosQCurDisk(&current, &map);
@@ -220,14 +262,21 @@ void buildList(SelectorState& s) {
 
   handle = kSystemSearchHandle;
   count = 1;
-  int rc = DosFindFirst(s.pattern, &handle, kAttrDirectory, &g_findBuf, sizeof g_findBuf, &count);
+  int rc = DosFindFirst(s.pattern, &handle, listingAttribute(s), &g_findBuf, sizeof g_findBuf, &count);
+  // A directory that is there but cannot be read is said, not shown empty.
+  if (rc == kPathNotFound) {
+    if (int err = searchDirectoryError(s.pattern); err != 0) showUnreadableWarning(s, err);
+  }
   while (rc == 0 && list.count < kMaxEntries) {
     const char* name = g_findBuf.name;
+    // Hidden names (--all) take marks that sort them after the others of
+    // their kind.
+    bool hidden = g_findBuf.attrFile & kAttrHidden;
     if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
       if (g_findBuf.attrFile & kAttrDirectory)
-        addEntry(list, EntryKind::Directory, "*./", name);
-      else
-        addEntry(list, EntryKind::File, "z", name);
+        addEntry(list, EntryKind::Directory, hidden ? "+./" : "*./", name);
+      else if (!s.directoriesOnly)
+        addEntry(list, EntryKind::File, hidden ? "{" : "z", name);
     }
     count = 1;
     rc = DosFindNext(handle, &g_findBuf, sizeof g_findBuf, &count);

@@ -14,28 +14,28 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/std_streams.h"
 #include "selector/selector_state.h"
 
 namespace {
 
 const char kUsage[] =
-    "Usage: quorvane [--print | --output=FILE] [--] [pathname [urc ulc rows cols\n"
-    "                normal reverse highlight [resultfile title...]]]\n"
-    "       quorvane /h       the documentation pages\n"
+    "Usage: quorvane [--print | --output=FILE] [options] [--] [pathname [urc ulc\n"
+    "                rows cols normal reverse highlight [resultfile title...]]]\n"
+    "       quorvane /h | -h | /help    the documentation pages\n"
     "\n"
     "Lists the files matching pathname (default *.*) in a window on the terminal\n"
     "and hands on the one chosen. By default it goes to MURAVELT.$$$ (or to\n"
     "resultfile) as an upper-cased console path (C:\\HOME\\ANN\\NOTES.TXT) and CR LF.\n"
     "\n"
     "  --print          the chosen file's host path to standard output\n"
-    "  --output=FILE    the host path to FILE, replaced as a whole\n"
-    "                   (either: one line ended by LF, nothing after ESC;\n"
-    "                   exit 0 chosen, 1 cancelled, 2 not written or no terminal)\n"
-    "  --fit            the screen is the terminal's size: window values, F2 and F3\n"
-    "                   reach its edges, and a resize brings the window inside\n"
-    "  --help           this text\n"
-    "  --version        the version\n"
-    "  --               ends the options\n"
+    "  --output=FILE    the host path to FILE, replaced as a whole (either: ended\n"
+    "                   by LF, nothing after ESC; exit 0 chosen, 1 cancelled, 2\n"
+    "                   not written or no terminal)\n"
+    "  --all            names beginning with . are listed too, after the others\n"
+    "  --directory      only directories; Enter on \" .\" chooses the one listed\n"
+    "  --fit            the screen is the terminal's size; a resize refits the window\n"
+    "  --help, --version  this text, the version; -- ends the options\n"
     "QUORVANE_OPTS holds options read before the command line's.\n"
     "\n"
     "Keys: arrows, PgUp, PgDn, Home, End move; a letter finds a file; Enter\n"
@@ -59,6 +59,14 @@ int takeOption(LongOptions& o, const char* arg, const char* next) {
   }
   if (std::strcmp(arg, "--fit") == 0) {
     o.fit = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--all") == 0) {
+    o.all = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--directory") == 0) {
+    o.directory = true;
     return 1;
   }
   if (std::strcmp(arg, "--print") == 0) {
@@ -170,44 +178,23 @@ bool readLongOptions(LongOptions& o, int argc, char** argv) {
   return true;
 }
 
-int writeStandardOutput(const char* text) {
-  consoleBackend().writeStdout(text, std::strlen(text));
-  return consoleBackend().stdoutError();
-}
-
 int answerInfoOptions(const LongOptions& o) {
   if (o.error[0]) {
     std::fputs(o.error, stderr);
     return 2;
   }
   if (!o.help && !o.version) return -1;
-  const char* text = infoText(o);
-  size_t n = std::strlen(text);
-  if (std::fwrite(text, 1, n, stdout) != n || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "quorvane: standard output: %s\n", std::strerror(errno));
+  if (int err = writeStandardOutputText(infoText(o)); err != 0) {
+    std::fprintf(stderr, "quorvane: standard output: %s\n", std::strerror(err));
     return 1;
   }
   return 0;
 }
 
-int takeLongOptions(SelectorState& s, int argc, char** argv) {
-  static LongOptions o;
-  if (!readLongOptions(o, argc, argv)) {
+void takeInfoOptions(const LongOptions& o) {
+  if (o.error[0]) {
     holdOutput(HeldStream::stdErr, o.error);
     exitProgram(2);
   }
-  if (o.help || o.version) {
-    if (int err = writeStandardOutput(infoText(o)); err != 0) {
-      char message[256];
-      std::snprintf(message, sizeof message, "quorvane: standard output: %s\n", std::strerror(err));
-      holdOutput(HeldStream::stdErr, message);
-      exitProgram(1);
-    }
-    exitProgram(0);
-  }
-  s.form = o.form;
-  s.output = o.output;
-  s.fitScreen = o.fit;
-  armHostCancel(s);
-  return o.taken;
+  if (o.help || o.version) exitWithInfoText("quorvane", infoText(o));
 }

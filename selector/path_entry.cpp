@@ -7,7 +7,9 @@
 #include "console/backend.h"
 #include "console/codepage.h"
 #include "console/vio.h"
+#include "selector/result.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 
@@ -77,11 +79,11 @@ bool finish(SelectorState& s, int n) {
     return true;
   }
   copyText(s.result, sizeof s.result, result);
-  noteTypedHostPath(s);
-  upperCaseResult(s.result);
+  takeTypedPath(s);
   copyText(s.candidate, sizeof s.candidate, s.result);
   classifySelection(s);
-  return s.passEnded;
+  // A warning drew the list afresh over the editor: it is closed, as by ESC.
+  return s.passEnded || s.listRedrawn;
 }
 
 }  // namespace

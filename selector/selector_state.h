@@ -17,7 +17,8 @@ constexpr int kNameColumns = 16;  // screen columns per name column
 
 // What an entry is; kept beside the text so that a host name that looks like
 // a drive entry or the path-entry item is still taken as a file.
-enum class EntryKind : uint8_t { KeyItIn, Drive, Parent, Directory, File };
+// Here stands for the directory listed (--directory).
+enum class EntryKind : uint8_t { KeyItIn, Here, Drive, Parent, Directory, File };
 
 struct ListEntry {
   char text[kEntryText];   // while building: kind mark then the text; after sorting the mark is a blank
@@ -39,6 +40,18 @@ struct SelectorWindow {
 // Where the result goes: the result file of old callers (the console path,
 // upper-cased, CR LF), or the host path on standard output or in a named file.
 enum class ResultForm : uint8_t { resultFile, print, output };
+
+// The long options, from QUORVANE_OPTS and then the arguments before the
+// pattern, as read before anything else.
+struct LongOptions {
+  ResultForm form = ResultForm::resultFile;
+  ReplaceTarget output{};
+  bool help = false, version = false;
+  bool fit = false;                            // --fit
+  bool all = false, directory = false;         // --all, --directory
+  int taken = 0;                               // arguments used up after the program name
+  char error[ReplaceTarget::kMax + 128] = "";  // why the options cannot be taken; empty when they can
+};
 
 // The outcome bit that asks for the result to be listed next.
 constexpr uint8_t kOutcomeDirectory = 16;
@@ -73,6 +86,12 @@ struct SelectorState {
   uint8_t markerSave[6];
   char candidate[kPathStore];
   bool passEnded;
+  bool listRedrawn;  // classifySelection showed a warning and drew the list afresh
+
+  // --all: names beginning with "." are listed too; --directory: only
+  // directories, and " ." to choose the one listed.
+  bool listHidden;
+  bool directoriesOnly;
 
   // --fit: the screen is the terminal's size, and a new size while the list
   // waits for a key brings the window inside it at once (else at that wait).
@@ -86,17 +105,6 @@ SelectorState& selectorState();
 // Puts every store back to its state before the command line is read.
 void resetSelectorState(SelectorState& s);
 
-// Bounded text helpers: never write past `size` bytes, always terminate.
-void copyText(char* dst, size_t size, const char* src);
-void appendText(char* dst, size_t size, const char* src);
-bool endsWith(const char* text, const char* tail);
-bool hasWildCard(const char* text);
-void upperCaseAscii(char* text);
-// A result path upper-cased (a-z), except where the upper-cased path would
-// name another entry than the path as built does (report.txt beside
-// REPORT.TXT): then it keeps the host's spelling. In a store of kPathStore.
-void upperCaseResult(char* result);
-
 // startup.cpp
 bool isDocumentationSwitch(const char* arg);
 void parseCommandLine(SelectorState& s, int argc, char** argv);
@@ -104,78 +112,54 @@ void parseCommandLine(SelectorState& s, int argc, char** argv);
 void fitWindowValues(int16_t& urc, int16_t& ulc, int16_t& rows, int16_t& cols);
 // Runs the passes on the parsed state until one ends the program.
 void runListingLoop(SelectorState& s);
-// The whole program; every way out goes through exitProgram.
+// The whole program on options main has read and answered (wrong ones,
+// --help, --version); every way out goes through exitProgram.
+int quorvaneMain(const LongOptions& options, int argc, char** argv);
+// The same from the command line alone, answering those options through the
+// console: for running the program in-process.
 int quorvaneMain(int argc, char** argv);
-// Writes the cancel result (one empty line) with async-signal-safe calls;
-// does nothing before the command line is read or after the real result.
-void writeCancelResultSignalSafe();
-// For a run without a terminal: the command line read, the cancel result
-// written; the exit code to end with.
-int quorvaneWithoutTerminal(int argc, char** argv, const char* why);
 // A message for standard error once the terminal is given back; empty when
 // there is none.
 const char* pendingExitMessage();
-// The result file's name for the parsed state.
-const char* resultFileNameOf(const SelectorState& s);
-// Replaces the file `name` with exactly these bytes, through a fresh file
-// renamed over it (never through a link or FIFO at the name); 0, or the errno
-// of the step that failed.
-int replaceWholeFile(const char* name, const void* bytes, size_t length);
+// True, with the message held, when the result file's argument is too long
+// for its store (it would name another file): the run is refused.
+bool refuseLongResultFileName(int argc, char** argv);
 // Whether the listing loop could list what a pass ending with this result and
 // outcome asks for next: false when its pattern would not fit the stores.
 bool nextPatternFits(const char* result, uint8_t outcome);
+// Why the directory the listing loop would list next cannot be read, or 0.
+int nextPatternError(const char* result, uint8_t outcome);
 
 // options.cpp
-// The long options, from QUORVANE_OPTS and then the arguments before the
-// pattern, as read before anything else.
-struct LongOptions {
-  ResultForm form = ResultForm::resultFile;
-  ReplaceTarget output{};
-  bool help = false, version = false;
-  bool fit = false;                            // --fit
-  int taken = 0;                               // arguments used up after the program name
-  char error[ReplaceTarget::kMax + 128] = "";  // why the options cannot be taken; empty when they can
-};
 // False when they are wrong (o.error says why).
 bool readLongOptions(LongOptions& o, int argc, char** argv);
 // The --help text, one screen.
 const char* selectorUsageText();
-// Writes text to standard output through the back end; 0, or the errno of
-// the first write to it that failed.
-int writeStandardOutput(const char* text);
 // For the program before it takes the terminal: --help, --version and wrong
 // options end here; the exit code, or -1 to go on.
 int answerInfoOptions(const LongOptions& o);
-// In-process: reads the long options into the state, ends for --help,
-// --version and wrong options, and returns the number of arguments taken.
-int takeLongOptions(SelectorState& s, int argc, char** argv);
-
-// host_result.cpp
-// Notes the host path of a listed entry chosen in the directory listed, or of
-// the typed path the result holds (exact bytes, before upper-casing).
-void noteChosenHostPath(SelectorState& s, const char* name);
-void noteTypedHostPath(SelectorState& s);
-// Hands the host form on (standard output or FILE), restores the screen and
-// exits: 0 for a file, 1 after ESC, 2 when it cannot be written or nothing
-// could be listed (FILE then left empty).
-[[noreturn]] void handOnHostResult(SelectorState& s, bool listed);
-// Armed once the options name a host form, until it is handed on; the signal
-// ending's result: FILE made empty, nothing printed. Async-signal-safe.
-void armHostCancel(const SelectorState& s);
-bool hostFormChosen();
-void writeHostCancelSignalSafe();
-// Without a terminal: the message, FILE made empty; the exit code.
-int hostResultWithoutTerminal(const LongOptions& o, const char* why);
+// In-process, through the console: wrong options, --help and --version end
+// the program here as answerInfoOptions ends them before the terminal.
+void takeInfoOptions(const LongOptions& o);
 
 // listing.cpp
+// The search attribute for the pass's entries: directories, and hidden
+// names under --all.
+uint16_t listingAttribute(const SelectorState& s);
 // Fills the directory and file parts (kPathStore bytes each); false when
 // either would not fit, the parts then being of no use.
 bool splitPattern(const char* pattern, char* dirPart, char* filePart);
 // Whether a pass can list the pattern: its parts and the path line built from
 // them fit their stores.
 bool patternFits(const char* pattern);
+// Why a pattern that is listed from the working directory cannot be (ENOENT:
+// the directory was removed), or 0; one too deep is patternFits's to tell.
+int workingPlaceError(const char* pattern);
 // Builds the pass's list and shows the first page.
 void buildList(SelectorState& s);
+// Tells in the window, until a key, that a directory cannot be read and why
+// (err), then draws the frame and header afresh.
+void showUnreadableWarning(SelectorState& s, int err);
 // The cell text for an entry: prefix then the name, cut in the middle with
 // '~' to at most 15 characters.
 void makeShown(ListEntry& e, const char* prefix, const char* name);
@@ -198,8 +182,8 @@ void cursorRepaint(SelectorState& s);
 // One pass: list the pattern store, run the key loop, fill the result store.
 void runSelector(SelectorState& s);
 void classifySelection(SelectorState& s);
-// The first file entry whose name begins with the character (letters in
-// either case), or -1.
+// The first file entry (directory entry under --directory) whose name begins
+// with the character (letters in either case), or -1.
 int findLeadChar(const SelectorState& s, uint8_t ch);
 
 // path_entry.cpp

@@ -1,11 +1,7 @@
-// The selector as a whole: the command line and TITLE, the loop of passes
-// that walks into directories and drives, and the result file written at the
-// end. A pass itself lives in navigation.cpp.
+// The selector as a whole: the command line and TITLE, and the loop of
+// passes that walks into directories and drives. A pass itself lives in
+// navigation.cpp; what the run hands back, in result.cpp.
 
-#include <cerrno>
-#include <csignal>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,9 +9,10 @@
 #include "console/codepage.h"
 #include "console/dosfs.h"
 #include "console/numbers.h"
-#include "console/replace_file.h"
 #include "console/vio.h"
+#include "selector/result.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 
@@ -24,13 +21,6 @@ SelectorState g_state;
 // screen's size takes is ever touched.
 uint8_t g_savedCells[kMostScreenBytes];
 
-// The cancel result may be written by a signal handler: its names are
-// worked out ahead, and it is armed only between the command line and the
-// real result.
-ReplaceTarget g_cancelTarget;
-volatile sig_atomic_t g_cancelArmed = 0;
-
-constexpr const char* kDefaultResultFile = "MURAVELT.$$$";
 constexpr const char* kResultFileFirstChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0987654321$_";
 
 void takeNumber(const char* arg, int16_t& field) {
@@ -96,50 +86,9 @@ void followResult(char* result, uint8_t& outcome, char* pattern, size_t size, bo
   if (!wild) appendText(pattern, size, "\\*.*");
 }
 
-// A message for standard error, held with the console's other output until
-// the terminal is given back (also after a signal).
-[[gnu::format(printf, 1, 2)]] void addExitMessage(const char* format, ...) {
-  char message[2 * kPathStore + 256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
-  va_end(args);
-  holdOutput(HeldStream::stdErr, message);
-}
-
-// The result line: the result and a line end, written whole.
-int writeResultFile(const SelectorState& s) {
-  char line[kPathStore + 2];
-  size_t len = std::strlen(s.result);
-  std::memcpy(line, s.result, len);
-  std::memcpy(line + len, "\r\n", 2);
-  return replaceWholeFile(resultFileNameOf(s), line, len + 2);
-}
-
-void reportResultFileFailure(const SelectorState& s, int err) {
-  addExitMessage("MURAVELT: cannot write the result file %s: %s\n", resultFileNameOf(s), std::strerror(err));
-}
-
 // A text from the command line that does not fit its store would name another
 // place or file: the run is refused.
 bool tooLongForAStore(const char* arg) { return std::strlen(arg) > size_t(kPathStore - 1); }
-
-bool resultFileNameTooLong(int argc, char** argv) {
-  return argc > 9 && acceptsResultFileName(argv[9]) && tooLongForAStore(argv[9]);
-}
-
-void reportResultFileNameTooLong() {
-  addExitMessage("MURAVELT: the result file's name is longer than %d characters\n", kPathStore - 1);
-}
-
-// Standard output that lost what was written to it (a full disk): said, and
-// the run ends with 1.
-bool reportStandardOutputFailure() {
-  int err = consoleBackend().stdoutError();
-  if (err == 0) return false;
-  addExitMessage("MURAVELT: cannot write to standard output: %s\n", std::strerror(err));
-  return true;
-}
 
 }  // namespace
 
@@ -158,16 +107,10 @@ void resetSelectorState(SelectorState& s) {
   s.highlight = 11;
   s.outcome = kOutcomeDirectory;
   s.clearAttr = 7;
-  g_cancelArmed = 0;
+  disarmCancelResult();
 }
 
 const char* pendingExitMessage() { return heldOutput(HeldStream::stdErr); }
-
-int replaceWholeFile(const char* name, const void* bytes, size_t length) {
-  ReplaceTarget target;
-  if (!prepareReplace(target, name)) return ENAMETOOLONG;
-  return replaceFile(target, bytes, length);
-}
 
 bool nextPatternFits(const char* result, uint8_t outcome) {
   // Worked on in stores larger than the program's, to see what would not fit.
@@ -178,22 +121,18 @@ bool nextPatternFits(const char* result, uint8_t outcome) {
   return !tooLongForAStore(pattern) && patternFits(pattern);
 }
 
-void upperCaseResult(char* result) {
-  char upper[kPathStore];
-  copyText(upper, sizeof upper, result);
-  upperCaseAscii(upper);
-  if (std::strcmp(upper, result) == 0) return;
-  if (sameEntryIgnoringCase(upper, result)) {
-    copyText(result, kPathStore, upper);
-    return;
-  }
-  // Upper case would name another entry than the one chosen (report.txt
-  // beside REPORT.TXT): the path keeps the host's own spelling.
-  spellAsHost(result);
+int nextPatternError(const char* result, uint8_t outcome) {
+  char kept[2 * kPathStore], pattern[2 * kPathStore];
+  copyText(kept, sizeof kept, result);
+  bool wild = false;
+  followResult(kept, outcome, pattern, sizeof pattern, wild);
+  return searchDirectoryError(pattern);
 }
 
-const char* resultFileNameOf(const SelectorState& s) {
-  return s.resultFileName[0] ? s.resultFileName : kDefaultResultFile;
+bool refuseLongResultFileName(int argc, char** argv) {
+  if (argc <= 9 || !acceptsResultFileName(argv[9]) || !tooLongForAStore(argv[9])) return false;
+  addExitMessage("MURAVELT: the result file's name is longer than %d characters\n", kPathStore - 1);
+  return true;
 }
 
 bool isDocumentationSwitch(const char* arg) {
@@ -260,11 +199,22 @@ void runListingLoop(SelectorState& s) {
 }
 
 int quorvaneMain(int argc, char** argv) {
+  LongOptions options;
+  readLongOptions(options, argc, argv);
+  return quorvaneMain(options, argc, argv);
+}
+
+int quorvaneMain(const LongOptions& options, int argc, char** argv) {
   SelectorState& s = g_state;
   resetSelectorState(s);
-  int taken = takeLongOptions(s, argc, argv);
-  argc -= taken;
-  argv += taken;
+  takeInfoOptions(options);
+  s.form = options.form;
+  s.output = options.output;
+  s.fitScreen = options.fit;
+  s.listHidden = options.all;
+  s.directoriesOnly = options.directory;
+  argc -= options.taken;
+  argv += options.taken;
   VioSetCurPos(10, 12);
   if (argc == 2 && isDocumentationSwitch(argv[1])) {
     showDocumentation(s);
@@ -274,80 +224,23 @@ int quorvaneMain(int argc, char** argv) {
   if (s.fitScreen) fitScreenToTerminal();
   installSelectorResizeHook(s);
   parseCommandLine(s, argc, argv);
-  if (resultFileNameTooLong(argc, argv)) {
-    reportResultFileNameTooLong();
-    exitProgram(1);
-  }
-  g_cancelArmed = prepareReplace(g_cancelTarget, resultFileNameOf(s)) ? 1 : 0;
+  if (refuseLongResultFileName(argc, argv)) exitProgram(1);
+  armCancelResult(s);
   readScreen(s.saved);
 
   // A pattern, or a working directory, that does not fit the stores would
-  // list another place: nothing is listed and the cancel result is written.
+  // list another place: nothing is listed and the cancel result is handed on.
+  // So does a working directory that is gone (removed while a shell was in
+  // it): listing the root instead would be another place.
   bool fits = !(argc > 1 && tooLongForAStore(argv[1])) && patternFits(s.pattern);
-  if (fits) {
+  int gone = fits ? workingPlaceError(s.pattern) : 0;
+  bool listed = fits && gone == 0;
+  if (listed) {
     runListingLoop(s);
   } else {
     s.result[0] = 0;
-    addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
+    if (!fits) addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
+    if (gone) addExitMessage("MURAVELT: cannot find the working directory: %s\n", std::strerror(gone));
   }
-  if (s.form != ResultForm::resultFile) handOnHostResult(s, fits);
-
-  upperCaseResult(s.result);
-  int err = writeResultFile(s);
-  g_cancelArmed = 0;
-  writeScreen(s.saved);
-  VioSetCurPos(screenLastRow(), 0);
-  if (err != 0) reportResultFileFailure(s, err);
-  bool outputLost = reportStandardOutputFailure();
-  exitProgram(fits && err == 0 && !outputLost ? 0 : 1);
-}
-
-void writeCancelResultSignalSafe() {
-  if (!g_cancelArmed) return;
-  g_cancelArmed = 0;
-  replaceFile(g_cancelTarget, "\r\n", 2);
-}
-
-int quorvaneWithoutTerminal(int argc, char** argv, const char* why) {
-  std::fprintf(stderr, "MURAVELT: no terminal to show the selector on (%s)\n", why);
-  if (argc == 2 && isDocumentationSwitch(argv[1])) return 1;
-  SelectorState& s = g_state;
-  resetSelectorState(s);
-  parseCommandLine(s, argc, argv);
-  if (resultFileNameTooLong(argc, argv)) {
-    reportResultFileNameTooLong();
-  } else {
-    s.result[0] = 0;
-    int err = writeResultFile(s);
-    if (err != 0) reportResultFileFailure(s, err);
-  }
-  writeHeldOutput(true);  // no terminal to wait for: at once
-  return 1;
-}
-
-// Bounded text helpers.
-void copyText(char* dst, size_t size, const char* src) {
-  if (size == 0) return;
-  size_t n = std::strlen(src);
-  if (n > size - 1) n = size - 1;
-  std::memmove(dst, src, n);
-  dst[n] = 0;
-}
-
-void appendText(char* dst, size_t size, const char* src) {
-  size_t have = std::strlen(dst);
-  if (have >= size) return;
-  copyText(dst + have, size - have, src);
-}
-
-bool endsWith(const char* text, const char* tail) {
-  size_t a = std::strlen(text), b = std::strlen(tail);
-  return a >= b && std::memcmp(text + a - b, tail, b) == 0;
-}
-
-bool hasWildCard(const char* text) { return std::strpbrk(text, "*?") != nullptr; }
-
-void upperCaseAscii(char* text) {
-  for (char* p = text; *p; ++p)
-    if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+  handOnResult(s, listed);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -78,6 +79,28 @@ TEST_F(DosFsTest, DirectoriesCarryTheirAttributeAndHiddenNamesNeverShow) {
   EXPECT_EQ(all.count(".hidden"), 0u);
   EXPECT_EQ(all.count(".git"), 0u);
   EXPECT_EQ(all.count("dangling"), 0u);  // a link to nothing is not a file
+}
+
+// The hidden bit asks for the names beginning with "." too, and marks them.
+TEST_F(DosFsTest, TheHiddenBitReportsDotNamesWithIt) {
+  std::map<std::string, int> attrs;
+  FileFindBuf buf;
+  uint16_t handle = kSystemSearchHandle, count = 1;
+  int rc = DosFindFirst("*.*", &handle, kAttrDirectory | kAttrHidden, &buf, sizeof buf, &count);
+  for (; rc == 0; rc = DosFindNext(handle, &buf, sizeof buf, &count)) attrs[buf.name] = buf.attrFile;
+  EXPECT_EQ(attrs[".hidden"], kAttrHidden);
+  EXPECT_EQ(attrs[".git"], kAttrDirectory | kAttrHidden);
+  EXPECT_EQ(attrs["."], kAttrDirectory);  // the dot entries are no hidden names
+  EXPECT_EQ(attrs[".."], kAttrDirectory);
+  EXPECT_EQ(attrs["README"], 0);
+  ASSERT_EQ(DosFindFirst(".git", &handle, kAttrDirectory | kAttrHidden, &buf, sizeof buf, &count), 0);
+  EXPECT_EQ(buf.attrFile, kAttrDirectory | kAttrHidden);
+  EXPECT_NE(DosFindFirst(".git", &handle, kAttrDirectory, &buf, sizeof buf, &count), 0);
+  rc = DosFindFirst("C:\\*.*", &handle, kAttrDirectory | kAttrHidden, &buf, sizeof buf, &count);
+  for (; rc == 0; rc = DosFindNext(handle, &buf, sizeof buf, &count)) {
+    EXPECT_STRNE(buf.name, ".");
+    EXPECT_STRNE(buf.name, "..");
+  }
 }
 
 TEST_F(DosFsTest, TheRootHasNoDotEntries) {

@@ -171,6 +171,26 @@ TEST_F(ManExample, QuorvanePageOutputFileSaysSoWhenNothingIsChosen) {
   EXPECT_TRUE(run.screen().contains("nothing chosen")) << run.screen().dump();
 }
 
+// Walks into a directory with --directory, then " ." chooses it for cd.
+TEST_F(ManExample, QuorvanePageMovesTheShellIntoTheDirectoryChosen) {
+  fs::create_directory(dir / "sub");
+  startScript("quorvane.1", 3);
+  ASSERT_TRUE(run.waitForText(" ./sub")) << run.screen().dump();
+  EXPECT_FALSE(run.screen().contains(" notes.txt"));
+  run.send("s");
+  run.settle();
+  run.send(e2e::keys::kEnter);
+  ASSERT_TRUE(run.waitForText("sub\\")) << run.screen().dump();
+  run.send(e2e::keys::kHome);
+  run.settle();
+  run.send(e2e::keys::kDown);
+  run.settle();
+  run.send(e2e::keys::kEnter);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_TRUE(run.screen().contains(dir.string() + "/sub")) << run.screen().dump();
+}
+
 TEST_F(ManExample, KavoPagePicksWithTheSelectorThenViews) {
   startScript("kavo.1", 0);
   ASSERT_TRUE(run.waitForText("Directory of:")) << run.screen().dump();

@@ -17,7 +17,9 @@
 #include "console/memory_console.h"
 #include "console/vio.h"
 #include "fuzz_workdir.h"
+#include "selector/result.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 namespace {
 

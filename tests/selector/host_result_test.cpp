@@ -393,8 +393,8 @@ TEST_F(HostResultTest, SignalEndingEmptiesTheOutputFileAndPrintsNothing) {
   std::ofstream(out) << "a stale result\n";
   mem.keys("");  // the run is still going when the keys run out
   EXPECT_EQ(run({"--output=" + out, "*.*"}), -1);
-  EXPECT_TRUE(hostFormChosen());
-  writeHostCancelSignalSafe();
+  EXPECT_EQ(selectorState().form, ResultForm::output);
+  writeCancelResultSignalSafe();
   EXPECT_EQ(slurp(out), "");
   EXPECT_FALSE(exists("MURAVELT.$$$"));
 }
@@ -403,7 +403,7 @@ TEST_F(HostResultTest, SignalAfterTheResultLeavesIt) {
   file("notes.txt");
   mem.keys("n").keys(rawkey::kEnter);
   EXPECT_EQ(run({"--output=" + out, "*.*"}), 0);
-  writeHostCancelSignalSafe();
+  writeCancelResultSignalSafe();
   EXPECT_EQ(slurp(out), tmp + "/notes.txt\n");
 }
 
@@ -414,7 +414,7 @@ TEST_F(HostResultTest, WithoutATerminalExitsTwoAndEmptiesTheOutputFile) {
   LongOptions o;
   ASSERT_TRUE(readLongOptions(o, 2, argv.data()));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(hostResultWithoutTerminal(o, "no tty"), 2);
+  EXPECT_EQ(quorvaneWithoutTerminal(o, 2, argv.data(), "no tty"), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("no tty"), std::string::npos);
   EXPECT_EQ(slurp(out), "");
   EXPECT_FALSE(exists("MURAVELT.$$$"));
@@ -548,7 +548,8 @@ TEST_F(HostResultTest, UnknownOptionExitsTwoWithAMessage) {
 
 TEST(SelectorUsage, FitsOneScreenAndNamesEveryOption) {
   expectUsageFitsOneScreen(selectorUsageText(),
-                           {"--print", "--output=FILE", "--help", "--version", "QUORVANE_OPTS", "/h", "ESC"});
+                           {"--print", "--output=FILE", "--help", "--version", "QUORVANE_OPTS", "/h", "ESC",
+                            "--fit", "--all", "--directory"});
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "console/vio.h"
 #include "scratch_dir.h"
 #include "screen_text.h"
+#include "selector/result.h"
 #include "selector/selector_state.h"
+#include "selector/text.h"
 
 struct SelectorTest : ::testing::Test {
   MemoryConsole mem;

@@ -182,7 +182,7 @@ TEST_F(SelectorTest, WithoutTerminalTheCancelResultIsWritten) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   testing::internal::CaptureStderr();
-  EXPECT_EQ(quorvaneWithoutTerminal(int(argv.size()), argv.data(), "no tty"), 1);
+  EXPECT_EQ(quorvaneWithoutTerminal(LongOptions{}, int(argv.size()), argv.data(), "no tty"), 1);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("no tty"), std::string::npos);
   EXPECT_EQ(readFile("CANCEL.RES"), "\r\n");
