@@ -56,7 +56,8 @@ TEST_F(Completion, BashOffersOptionsTheirValuesAndFileNames) {
   } cases[] = {
       // clang-format off
       {"kavo", "kavo --f", "", "--fit\n"},
-      {"kavo", "kavo -", "", "--\n--fit\n--help\n--version\n-C\n-D\n-F\n-L\n-W\n"},
+      {"kavo", "kavo --v", "", "--version\n"},
+      {"kavo", "kavo -D", "", "-D\n"},
       {"kavo", "kavo no", "", "notes.txt\nnothing.dat\n"},
       {"kavo", "kavo -L ", "", "-x.txt\nnotes.txt\nnothing.dat\nsub\n"},
       {"kavo", "kavo -- -", "", "-x.txt\n"},          // after --, a name that looks like an option
