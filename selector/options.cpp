@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/std_streams.h"
 #include "selector/selector_state.h"
 
 namespace {
@@ -188,10 +189,8 @@ int answerInfoOptions(const LongOptions& o) {
     return 2;
   }
   if (!o.help && !o.version) return -1;
-  const char* text = infoText(o);
-  size_t n = std::strlen(text);
-  if (std::fwrite(text, 1, n, stdout) != n || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "quorvane: standard output: %s\n", std::strerror(errno));
+  if (int err = writeStandardOutputText(infoText(o)); err != 0) {
+    std::fprintf(stderr, "quorvane: standard output: %s\n", std::strerror(err));
     return 1;
   }
   return 0;
