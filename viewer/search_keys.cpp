@@ -41,7 +41,7 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
     int col = length + 1 < s.textCols ? length + 1 : s.textCols - 1;
     VioSetCurPos(s.topRow - 1, s.leftCol + col);
     int c = readRawKey();
-    if (c == 0 || c == 224) {
+    if (c == kFunctionPrefix || c == kGreyPrefix) {
       readRawKey();
       continue;
     }

@@ -33,8 +33,9 @@ void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) 
   failAndQuit(s, lines, 2, exitCode);
 }
 
-void cannotOpen(const ViewerState& s) {
-  noteViewerFailure(errno ? std::strerror(errno) : "Not a regular file");
+// The screen's message, and the reason (errno's, unless given) on standard error.
+void cannotOpen(const ViewerState& s, const char* reason = nullptr) {
+  noteViewerFailure(reason ? reason : errno ? std::strerror(errno) : "Not a regular file");
   char shown[kMostScreenCols + 1];
   size_t n = std::strlen(s.fileName);
   if (n > size_t(s.textCols)) n = size_t(s.textCols);
@@ -167,6 +168,8 @@ int kavoMain(const char* infoText, int argc, char** argv) {
     insufficientMemory(s, "Any key continues...", 4);
 
   if (s.indexMode) {
+    // Standard input closed, a directory or the keys' terminal holds no file to view.
+    if (const char* why = standardInput ? standardInputRefusal() : nullptr) cannotOpen(s, why);
     if (!openNamedIndex(s, s.fileName, standardInput)) cannotOpen(s);
   } else {
     s.inputFd = openNamedFile(s.fileName);
