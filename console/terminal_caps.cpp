@@ -3,10 +3,13 @@
 #include "console/terminal_caps.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <strings.h>
 #include <term.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +106,15 @@ bool loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
     return false;
   }
   if (setupterm(const_cast<char*>(term), fd, &termError) != OK) {
+    // The library says "not found" whatever kept it from the entry, and its
+    // errno is that of the last place it looked; a descriptor that cannot be
+    // opened now is the reason when there is one.
+    int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+      *why = "cannot read the terminal type TERM=" + shownName(term) + ": " + std::strerror(errno);
+      return false;
+    }
+    close(probe);
     *why = "the terminal type TERM=" + shownName(term) + " is not known";
     return false;
   }

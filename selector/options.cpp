@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/std_streams.h"
 #include "selector/selector_state.h"
 
 namespace {
@@ -34,6 +35,7 @@ const char kUsage[] =
     "  --all            names beginning with . are listed too, after the others\n"
     "  --directory      only directories; Enter on \" .\" chooses the one listed\n"
     "  --fit            the screen is the terminal's size; a resize refits the window\n"
+    "  --text           names in the host's characters (UTF-8) with their widths\n"
     "  --help, --version  this text, the version; -- ends the options\n"
     "QUORVANE_OPTS holds options read before the command line's.\n"
     "\n"
@@ -58,6 +60,10 @@ int takeOption(LongOptions& o, const char* arg, const char* next) {
   }
   if (std::strcmp(arg, "--fit") == 0) {
     o.fit = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--text") == 0) {
+    o.text = true;
     return 1;
   }
   if (std::strcmp(arg, "--all") == 0) {
@@ -183,10 +189,8 @@ int answerInfoOptions(const LongOptions& o) {
     return 2;
   }
   if (!o.help && !o.version) return -1;
-  const char* text = infoText(o);
-  size_t n = std::strlen(text);
-  if (std::fwrite(text, 1, n, stdout) != n || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "quorvane: standard output: %s\n", std::strerror(errno));
+  if (int err = writeStandardOutputText(infoText(o)); err != 0) {
+    std::fprintf(stderr, "quorvane: standard output: %s\n", std::strerror(err));
     return 1;
   }
   return 0;

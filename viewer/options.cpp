@@ -88,6 +88,7 @@ const char kUsage[] =
     "                 #r rows high, #c columns wide\n"
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
     "  --fit          the whole terminal as the screen, following it when resized\n"
+    "  --text --ansi  characters, tabs (--tabs=N, 1-32), overstrike; --ansi: colours\n"
     "  --help         this text\n"
     "  --version      the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
@@ -112,6 +113,25 @@ bool takesValue(char letter) {
 const char* viewerUsageText() { return kUsage; }
 
 bool applyLongOption(ViewerState& s, const char* option) {
+  if (std::strcmp(option, "--text") == 0) {
+    s.textView = true;
+    return true;
+  }
+  if (std::strcmp(option, "--ansi") == 0) {
+    s.textView = true;
+    s.textOptions.ansi = true;
+    return true;
+  }
+  if (std::strncmp(option, "--tabs=", 7) == 0) {
+    // 1 to 32 in plain digits; anything else is an option the viewer does not know.
+    const char* digits = option + 7;
+    int n = 0, count = 0;
+    for (; digits[count] >= '0' && digits[count] <= '9' && count < 3; ++count)
+      n = n * 10 + (digits[count] - '0');
+    if (count == 0 || digits[count] != '\0' || n < kLeastTabStop || n > kMostTabStop) return false;
+    s.textOptions.tabStop = n;
+    return true;
+  }
   if (std::strcmp(option, "--fit") == 0) {
     s.fitScreen = true;
     fitScreenToTerminal();

@@ -347,6 +347,9 @@ bool PtyRun::start(const std::vector<std::string>& argv, const RunOptions& optio
     dup2(fd, 1);
     dup2(fd, 2);
     if (fd > 2) close(fd);
+    // Only the three standard streams, as from a shell: a descriptor the
+    // test runner left open would shift every one the program opens.
+    close_range(3, ~0u, 0);
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
     struct rlimit noCore {
       0, 0
