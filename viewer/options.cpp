@@ -89,6 +89,8 @@ const char kUsage[] =
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
     "  --fit          the whole terminal as the screen, following it when resized\n"
     "  --text --ansi  characters, tabs (--tabs=N, 1-32), overstrike; --ansi: colours\n"
+    "  --quit-if-one-screen  an input that fits in the window is written out, not\n"
+    "                 shown; with -L, output that is no terminal gets the input as is\n"
     "  --help         this text\n"
     "  --version      the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
@@ -130,6 +132,10 @@ bool applyLongOption(ViewerState& s, const char* option) {
       n = n * 10 + (digits[count] - '0');
     if (count == 0 || digits[count] != '\0' || n < kLeastTabStop || n > kMostTabStop) return false;
     s.textOptions.tabStop = n;
+    return true;
+  }
+  if (std::strcmp(option, "--quit-if-one-screen") == 0) {
+    s.quitIfOneScreen = true;
     return true;
   }
   if (std::strcmp(option, "--fit") == 0) {
