@@ -66,6 +66,8 @@ struct LineIndex {
   int64_t runOffset = -1, runLength = 0;  // the run held, its lines `runFirst` on
   int64_t runFirst = 0, runCount = 0;     // 0: none held
   int64_t bytesRead = 0;                  // read from the file or the spool so far
+  int64_t streamReads = 0, spoolWrites = 0;
+  int spoolError = 0;  // errno of the spool write that failed: the stream was cut there
 };
 
 // Opens an index over `fd`, which the index then owns. `stream`: the data
