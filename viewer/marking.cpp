@@ -231,6 +231,16 @@ int fieldNumber(const ViewerState& s, const Marking& m) {
   LineView v = lineView(s, m.currentLine);
   int bytes = v.length + (v.lineFeed ? 1 : 0);
   int upTo = m.fieldStart + 1 < bytes ? m.fieldStart + 1 : bytes;
+  if (showsTextCells(s)) {
+    // Up to the byte the field's first column shows.
+    TextLineReader r;
+    textLineStart(r, v.data, size_t(v.length), v.lineFeed, s.textOptions);
+    TextCell g;
+    size_t source = 0;
+    upTo = bytes;
+    while (r.column <= m.fieldStart && textLineNext(r, g, &source))
+      if (r.column > m.fieldStart) upTo = int(source) + 1;
+  }
   int commas = 0;
   for (int i = 0; i < upTo; ++i)
     if (v.data[i] == ',') ++commas;

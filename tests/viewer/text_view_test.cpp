@@ -258,6 +258,11 @@ TEST_F(TextViewTest, MarkingCountsCharacters) {
     view({"--text", "f"}, c.keys);
     EXPECT_EQ(readBytes(kFieldFileName), c.file) << c.name;
   }
+  // -D: the comma-separated field of the character at the field's start.
+  again();
+  writeFile("f", "\xE6\x97\xA5,\xE6\x9C\xAC,c\n");
+  view({"--text", "-D", "f"}, {"3" + rawkey::kRight, rawkey::kF5, rawkey::kEnter});
+  EXPECT_EQ(readBytes(kFieldFileName), "2\r\n2\r\n");
   // Without --text the same keys count bytes.
   again();
   writeFile("f", line);
