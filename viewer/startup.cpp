@@ -96,6 +96,17 @@ void noteViewerFailure(const char* reason) {
   holdOutput(HeldStream::stdErr, line);
 }
 
+void noteViewerMessage(const char* text) {
+  char line[4096];
+  size_t n = 0;
+  for (const char* p = "kavo: "; *p; ++p) line[n++] = *p;
+  for (const char* p = text; *p && n < sizeof line - 2; ++p)
+    line[n++] = uint8_t(*p) < 32 || *p == 127 ? '?' : *p;
+  line[n++] = '\n';
+  line[n] = 0;
+  holdOutput(HeldStream::stdErr, line);
+}
+
 void quitViewer(const ViewerState& s, int exitCode) {
   CursorType hidden = s.cursorShape;
   hidden.attr = -1;
