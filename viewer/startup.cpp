@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "viewer/key_loop.h"
 #include "viewer/line_access.h"
 #include "viewer/loader.h"
+#include "viewer/marking.h"
 #include "viewer/options.h"
 #include "viewer/resize.h"
 #include "viewer/system_calls.h"
@@ -108,6 +110,15 @@ void noteViewerMessage(const char* text) {
 }
 
 void quitViewer(const ViewerState& s, int exitCode) {
+  // A field file the caller would read stale or empty is a failure, said
+  // once the terminal is given back.
+  if (s.fieldFileError != 0) {
+    char line[256];
+    std::snprintf(line, sizeof line, "cannot write the field file %s: %s", kFieldFileName,
+                  std::strerror(s.fieldFileError));
+    noteViewerMessage(line);
+    if (exitCode == 0) exitCode = 1;
+  }
   CursorType hidden = s.cursorShape;
   hidden.attr = -1;
   VioSetCurType(&hidden);
