@@ -8,6 +8,7 @@
 
 #include "console/codepage.h"
 #include "console/console.h"
+#include "console/keydecode.h"
 #include "viewer/display.h"
 #include "viewer/index_mode.h"
 #include "viewer/key_loop.h"
@@ -24,8 +25,26 @@ int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
 
 enum class PromptEnd { giveUp, clearHighlight, enter };
 
+// The prompt's row: the lead and the text typed, and after a character that
+// has no code-page byte (which the pattern could not hold) the reason it
+// was left out.
+int promptRow(const ViewerState& s, char lead, const uint8_t* text, int length, char32_t refused, char* row) {
+  row[0] = lead;
+  std::memcpy(row + 1, text, size_t(length));
+  int n = length + 1;
+  if (refused != 0) {
+    char why[48];
+    int w = std::snprintf(why, sizeof why, "  Cannot search for U+%04X", unsigned(refused));
+    for (int i = 0; i < w && n < s.textCols; ++i) row[n++] = why[i];
+  }
+  return n;
+}
+
 // Reads a pattern on the status line after `lead`. Keys other than
-// characters, Backspace, ESC and Enter are passed over.
+// characters, Backspace, ESC and Enter are passed over. A character typed
+// that has no code-page byte is refused: the reason stays on the line, and
+// the Enter after it only takes the reason away (a pasted pattern is not
+// searched shortened unseen); the next Enter searches what is shown.
 PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
   int most = s.textCols - 1;
   if (most > kPatternBytes) most = kPatternBytes;
@@ -33,16 +52,21 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
   VioGetCurPos(&oldRow, &oldCol);
   PromptEnd end;
   length = 0;
+  char32_t refused = 0;
+  markUncodedCharacters(true);
   for (;;) {
     char row[kMostScreenCols + 1];
-    row[0] = lead;
-    std::memcpy(row + 1, text, size_t(length));
-    writeStatus(s, row, length + 1, uint8_t(s.reverseAttr));
+    int n = promptRow(s, lead, text, length, refused, row);
+    writeStatus(s, row, n, uint8_t(s.reverseAttr));
     int col = length + 1 < s.textCols ? length + 1 : s.textCols - 1;
     VioSetCurPos(s.topRow - 1, s.leftCol + col);
     int c = readRawKey();
     if (c == 0 || c == 224) {
-      readRawKey();
+      if (readRawKey() == kUncodedCharacterScan && c == 0) refused = uncodedCharacter();
+      continue;
+    }
+    if (c == keycode::kEnter && refused != 0) {
+      refused = 0;
       continue;
     }
     if (c == keycode::kEnter) {
@@ -65,6 +89,7 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
       if (length < most) text[length++] = uint8_t(c);
     }
   }
+  markUncodedCharacters(false);
   VioSetCurPos(oldRow, oldCol);
   return end;
 }
