@@ -92,8 +92,8 @@ void fitScreenToTerminal();
 void runScreenResizeHook();
 
 // Keyboard services.
-int readRawKey();       // one character code 0-255; an extended key gives 0 or 224, then its scan code
-bool keyIsWaiting();    // the key-waiting test; never blocks
+int readRawKey();     // one character code 0-255; an extended key gives 0 or 224, then its scan code
+bool keyIsWaiting();  // the key-waiting test; never blocks
 // The back end's markUncodedCharacters and uncodedCharacter.
 void markUncodedCharacters(bool on);
 char32_t uncodedCharacter();
