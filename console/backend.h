@@ -92,10 +92,10 @@ void fitScreenToTerminal();
 void runScreenResizeHook();
 
 // Keyboard services.
-int readRawKey();     // one character code 0-255; an extended key gives 0 or 224, then its scan code
-bool keyIsWaiting();  // the key-waiting test; never blocks
+int readRawKey();       // one character code 0-255; an extended key gives 0 or 224, then its scan code
+bool keyIsWaiting();    // the key-waiting test; never blocks
+void showScreenNow();   // the screen drawn on the terminal now, before work that keeps it from a wait
+void KbdFlushBuffer();  // keys typed ahead are gone
 // The back end's markUncodedCharacters and uncodedCharacter.
 void markUncodedCharacters(bool on);
 char32_t uncodedCharacter();
-void showScreenNow();   // the screen drawn on the terminal now, before work that keeps it from a wait
-void KbdFlushBuffer();  // keys typed ahead are gone
