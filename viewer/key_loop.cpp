@@ -217,6 +217,23 @@ void help(ViewerState& s) {
   quitViewer(s, 0);
 }
 
+// N pressed once, and again as often as it was typed ahead right behind:
+// the presses are one search, so that a flood of them (a held key, a paste)
+// costs one scan instead of a frozen screen with an ESC queued behind it.
+// The first other key is kept for the key loop.
+int64_t pressesOfN(ViewerState& s) {
+  int64_t presses = 1;
+  while (viewerKeyWaiting(s)) {
+    int16_t next = nextViewerKey(s);
+    if (next != 'N' && next != 'n') {
+      s.keyLoop.heldKey = next;
+      break;
+    }
+    ++presses;
+  }
+  return presses;
+}
+
 void dispatch(ViewerState& s, int16_t key, int64_t k) {
   if (key >= 'a' && key <= 'z') key = int16_t(key - 'a' + 'A');
   switch (key) {
@@ -270,7 +287,7 @@ void dispatch(ViewerState& s, int16_t key, int64_t k) {
     case '?':
       return searchWithPrompt(s, true, k);
     case 'N':
-      return searchAgain(s, k);
+      return searchAgain(s, k, s.keyLoop.countTyped ? 1 : pressesOfN(s));
     case 'G':
       return goToLine(s);
     case '%':

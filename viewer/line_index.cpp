@@ -487,6 +487,11 @@ LineRun indexRunOf(LineIndex& x, int64_t line) {
   int64_t end = indexComplete(x)     ? x.dataEnd
                 : x.recordLength > 0 ? x.dataEnd - x.dataEnd % x.recordLength
                                      : x.nextStart;
+  // The run read last still holds the line, as nothing has changed since: a
+  // search again from a match goes on in it instead of reading it anew.
+  if (x.runOffset >= 0 && x.runGeneration == x.generation && x.runEnd == end && line >= x.runFirst &&
+      line < x.runFirst + x.runCount)
+    return LineRun{x.runBuffer, x.runLength, x.runFirst, x.runCount, false};
   const int64_t lineAt = indexLineStart(x, line);
   int64_t want = lesser(kRunBytes, end - start);
   int64_t got = readAt(x.fd, x.runBuffer, want, start);
@@ -519,6 +524,10 @@ LineRun indexRunOf(LineIndex& x, int64_t line) {
   }
   x.runOffset = start;
   x.runLength = run.bytes;
+  x.runFirst = run.first;
+  x.runCount = run.count;
+  x.runEnd = end;
+  x.runGeneration = x.generation;
   return run;
 }
 

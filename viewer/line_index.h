@@ -64,6 +64,11 @@ struct LineIndex {
   uint8_t* scanBuffer = nullptr;
   uint8_t* runBuffer = nullptr;  // the search's run, kRunBytes and a pattern's length
   int64_t runOffset = -1, runLength = 0;
+  // The run read last, for a search again from a line inside it (a repeated
+  // search from a match): its lines, the data's end it was read to, and the
+  // generation it was read in.
+  int64_t runFirst = 0, runCount = 0, runEnd = -1;
+  uint64_t runGeneration = 0;
 };
 
 // The directory a stream's spool is made in: $TMPDIR, else /tmp.

@@ -130,13 +130,21 @@ void showMatch(ViewerState& s, int64_t line, int64_t column) {
   showFrom(s, line);
 }
 
-void search(ViewerState& s, bool backward, int64_t k, bool newPattern) {
+// presses > 1: that many presses of N at once, each one line on: where
+// fewer lines hold a match, the last one found is shown (as the presses one
+// by one would have left it) before "Pattern not found".
+void search(ViewerState& s, bool backward, int64_t k, bool newPattern, int64_t presses = 1) {
   ProgressWatch w{s, nowMilliseconds()};
   ScanWatch watch{&w, keepSearching};
   int64_t from = backward ? int64_t(s.topLine) - 1 : int64_t(s.topLine) + 1;
   LineSource src = s.index ? indexLineSource(s) : tableLineSource(s);
-  SearchHit hit = scanLines(src, s.search.pattern, from, backward, k, watch);
+  SearchHit hit = scanLines(src, s.search.pattern, from, backward, presses > 1 ? presses : k, watch);
   if (hit.line >= 0) return showMatch(s, hit.line, hit.column);
+  if (presses > 1 && hit.lastLine >= 0) {
+    showMatch(s, hit.lastLine, hit.lastColumn);
+    if (!hit.stopped) showNotFound(s);
+    return;
+  }
   // The window stays; the new pattern's marks show on it.
   if (newPattern) repaintWindow(s, s.topLine, s.endLine);
   if (!hit.stopped) showNotFound(s);
@@ -182,11 +190,11 @@ void searchWithPrompt(ViewerState& s, bool backward, int64_t k) {
   search(s, backward, k, true);
 }
 
-void searchAgain(ViewerState& s, int64_t k) {
+void searchAgain(ViewerState& s, int64_t k, int64_t presses) {
   if (!s.search.havePattern) return;
   bool marksBack = !s.search.highlight;
   s.search.highlight = true;
-  search(s, s.search.backward, k, marksBack);
+  search(s, s.search.backward, k, marksBack, presses);
 }
 
 void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {
