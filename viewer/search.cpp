@@ -254,7 +254,7 @@ SearchHit forward(Scan& sc, int64_t from, int64_t k) {
   const LineSource& src = sc.src;
   const int m = sc.p.length;
   int64_t found = 0;
-  SearchHit last;                   // the last line found, its column worked out once its run is left
+  SearchHit last;                    // the last line found, its column worked out once its run is left
   const uint8_t* lastHit = nullptr;  // in the run being scanned
   auto settleLast = [&] {
     if (lastHit) last.lastColumn = lastHit - src.lineStart(src.context, last.lastLine);
