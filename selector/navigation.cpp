@@ -8,6 +8,7 @@
 #include "console/helpers.h"
 #include "console/vio.h"
 #include "selector/result.h"
+#include "selector/screen_keys.h"
 #include "selector/selector_state.h"
 #include "selector/text.h"
 
@@ -136,6 +137,94 @@ void chooseEntry(SelectorState& s) {
   classifySelection(s);
 }
 
+void endPass(SelectorState& s) {
+  VioSetCurPos(screenLastRow(), 0);
+  s.result[0] = 0;
+  s.passEnded = true;
+}
+
+void help(SelectorState& s) {
+  showHelp(s);
+  writeScreen(s.saved);
+  frameWindow(s);
+  drawListHeader(s);
+  pageRedraw(s);
+}
+
+void firstPage(SelectorState& s) {
+  s.firstShown = 0;
+  pageRedraw(s);
+}
+
+void lastPage(SelectorState& s) {
+  s.firstShown = s.list.count - pageSize(s);
+  if (s.firstShown < 0) s.firstShown = 0;
+  pageRedraw(s);
+}
+
+void pageUp(SelectorState& s) {
+  s.firstShown -= pageSize(s);
+  if (s.firstShown < 0) s.firstShown = 0;
+  pageRedraw(s);
+}
+
+void pageDown(SelectorState& s) {
+  if (s.firstShown + pageSize(s) <= lastIndex(s)) s.firstShown += pageSize(s);
+  pageRedraw(s);
+}
+
+void left(SelectorState& s) {
+  if (s.win.columns == 1)
+    keyUp(s);
+  else
+    columnBack(s);
+}
+
+void right(SelectorState& s) {
+  if (s.win.columns == 1)
+    keyDown(s);
+  else
+    columnOn(s);
+}
+
+// The list's keys: one row a key, the work it does and what it does in a
+// word; a key without a row finds a name by its first letter. Another
+// keymap is another table of the same rows.
+struct SelectorBinding {
+  int16_t key;  // a key code (keys.h)
+  void (*action)(SelectorState& s);
+  const char* help;
+};
+
+constexpr SelectorBinding kListKeys[] = {
+    {keycode::kEnter, chooseEntry, "choose the entry"},
+    {keycode::kTab, pathEntry, "type a path"},
+    {keycode::kEsc, endPass, "cancel"},
+    {keycode::kF1, help, "help"},
+    {keycode::kF2, moveWindow, "move the window"},
+    {keycode::kF3, resizeWindow, "resize the window"},
+    {keycode::kHome, firstPage, "the first page"},
+    {keycode::kCtrlHome, firstPage, "the first page"},
+    {keycode::kEnd, lastPage, "the last page"},
+    {keycode::kCtrlEnd, lastPage, "the last page"},
+    {keycode::kPgUp, pageUp, "up a page"},
+    {keycode::kCtrlPgUpSelector, pageUp, "up a page"},
+    {keycode::kPgDn, pageDown, "down a page"},
+    {keycode::kCtrlPgDn, pageDown, "down a page"},
+    {keycode::kUp, keyUp, "up an entry"},
+    {keycode::kDown, keyDown, "down an entry"},
+    {keycode::kLeft, left, "left a column"},
+    {keycode::kCtrlLeft, left, "left a column"},
+    {keycode::kRight, right, "right a column"},
+    {keycode::kCtrlRight, right, "right a column"},
+};
+
+const SelectorBinding* selectorBindingOf(int16_t key) {
+  for (const SelectorBinding& b : kListKeys)
+    if (b.key == key) return &b;
+  return nullptr;
+}
+
 void onScreenResize() {
   SelectorState& s = selectorState();
   s.resizePending = true;
@@ -239,76 +328,9 @@ void runSelector(SelectorState& s) {
     s.atListWait = true;
     int16_t key = readKeyCode();
     s.atListWait = false;
-    switch (key) {
-      case keycode::kEnter:
-        chooseEntry(s);
-        break;
-      case keycode::kTab:
-        pathEntry(s);
-        break;
-      case keycode::kEsc:
-        VioSetCurPos(screenLastRow(), 0);
-        s.result[0] = 0;
-        s.passEnded = true;
-        break;
-      case keycode::kF1:
-        showHelp(s);
-        writeScreen(s.saved);
-        frameWindow(s);
-        drawListHeader(s);
-        pageRedraw(s);
-        break;
-      case keycode::kF2:
-        moveWindow(s);
-        break;
-      case keycode::kF3:
-        resizeWindow(s);
-        break;
-      case keycode::kHome:
-      case keycode::kCtrlHome:
-        s.firstShown = 0;
-        pageRedraw(s);
-        break;
-      case keycode::kEnd:
-      case keycode::kCtrlEnd:
-        s.firstShown = s.list.count - pageSize(s);
-        if (s.firstShown < 0) s.firstShown = 0;
-        pageRedraw(s);
-        break;
-      case keycode::kPgUp:
-      case keycode::kCtrlPgUpSelector:
-        s.firstShown -= pageSize(s);
-        if (s.firstShown < 0) s.firstShown = 0;
-        pageRedraw(s);
-        break;
-      case keycode::kPgDn:
-      case keycode::kCtrlPgDn:
-        if (s.firstShown + pageSize(s) <= lastIndex(s)) s.firstShown += pageSize(s);
-        pageRedraw(s);
-        break;
-      case keycode::kUp:
-        keyUp(s);
-        break;
-      case keycode::kDown:
-        keyDown(s);
-        break;
-      case keycode::kLeft:
-      case keycode::kCtrlLeft:
-        if (s.win.columns == 1)
-          keyUp(s);
-        else
-          columnBack(s);
-        break;
-      case keycode::kRight:
-      case keycode::kCtrlRight:
-        if (s.win.columns == 1)
-          keyDown(s);
-        else
-          columnOn(s);
-        break;
-      default:
-        firstLetterSearch(s, key);
-        break;
-    }
+    if (const SelectorBinding* b = selectorBindingOf(key))
+      b->action(s);
+    else
+      firstLetterSearch(s, key);
   }
 }

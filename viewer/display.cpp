@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/text_screen.h"
 #include "viewer/line_access.h"
+#include "viewer/screen_keys.h"
 #include "viewer/search_keys.h"
 #include "viewer/viewer_state.h"
 

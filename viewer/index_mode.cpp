@@ -42,16 +42,18 @@ struct LongWork {
   }
 };
 
-// The index as the search reads it: the lines whose ends are known, more
-// found after each run.
+// The index as the search reads it: the lines whose ends are known. Once a
+// search has read them all, its next run reads on past them and the index
+// finds the lines in that run's bytes, a whole run at a time.
 LineIndex& indexOf(const void* context) { return *static_cast<const ViewerState*>(context)->index; }
 
 int64_t sourceLineCount(const void* context) {
   LineIndex& x = indexOf(context);
   int64_t before = indexEndedLines(x);
+  if (!indexRunAtFrontier(x)) return before;
   while (indexEndedLines(x) == before && !indexComplete(x)) {
     int64_t scannedBefore = x.scanned, endBefore = x.dataEnd;
-    indexStep(x, indexLineCount(x) + 1, kStepBytes, kStreamWaitMs);
+    indexReadOn(x, kStreamWaitMs);
     if (x.scanned == scannedBefore && x.dataEnd == endBefore) break;  // a stream with nothing new
   }
   return indexEndedLines(x);

@@ -62,13 +62,10 @@ struct LineIndex {
   ViewSlot views[kViewSlots];
   int nextView = 0;
   uint8_t* scanBuffer = nullptr;
-  uint8_t* runBuffer = nullptr;  // the search's run, kRunBytes and a pattern's length
-  int64_t runOffset = -1, runLength = 0;
-  // The run read last, for a search again from a line inside it (a repeated
-  // search from a match): its lines, the data's end it was read to, and the
-  // generation it was read in.
-  int64_t runFirst = 0, runCount = 0, runEnd = -1;
-  uint64_t runGeneration = 0;
+  uint8_t* runBuffer = nullptr;           // the search's run, kRunBytes and a pattern's length
+  int64_t runOffset = -1, runLength = 0;  // the run held, its lines `runFirst` on
+  int64_t runFirst = 0, runCount = 0;     // 0: none held
+  int64_t bytesRead = 0;                  // read from the file or the spool so far
 };
 
 // The directory a stream's spool is made in: $TMPDIR, else /tmp.
@@ -112,3 +109,9 @@ int64_t indexLineStart(LineIndex& x, int64_t line);
 // read into runBuffer; the index finds lines as far as the run needs.
 LineRun indexRunOf(LineIndex& x, int64_t line);
 const uint8_t* indexRunLineStart(LineIndex& x, int64_t line);
+// Whether the last run read reached the end of the lines found: a search
+// that has read it needs more lines.
+bool indexRunAtFrontier(const LineIndex& x);
+// Finds more lines for a search: the next run past the lines found is read
+// and scanned (a stream's data copied first, waiting at most `waitMs`).
+void indexReadOn(LineIndex& x, int waitMs);

@@ -61,8 +61,8 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
     int col = length + 1 < s.textCols ? length + 1 : s.textCols - 1;
     VioSetCurPos(s.topRow - 1, s.leftCol + col);
     int c = readRawKey();
-    if (c == 0 || c == 224) {
-      if (readRawKey() == kUncodedCharacterScan && c == 0) refused = uncodedCharacter();
+    if (c == kFunctionPrefix || c == kGreyPrefix) {
+      if (readRawKey() == kUncodedCharacterScan && c == kFunctionPrefix) refused = uncodedCharacter();
       continue;
     }
     if (c == keycode::kEnter && refused != 0) {
