@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "viewer/display.h"
@@ -211,4 +212,29 @@ LineSource indexLineSource(const ViewerState& s) {
   src.lineStart = sourceLineStart;
   src.recordLength = s.recordLength;
   return src;
+}
+
+namespace {
+
+std::string spoolFailureText(const LineIndex& x) {
+  return std::string("Cannot spool the input: ") + std::strerror(x.spoolError);
+}
+
+}  // namespace
+
+void noticeSpoolFailure(ViewerState& s) {
+  if (!s.index || !s.index->spoolError || s.spoolFailureShown) return;
+  s.spoolFailureShown = true;
+  std::string text = spoolFailureText(*s.index);
+  // The bright foreground on the status line's background, as "Pattern not found" has.
+  writeStatus(s, text.c_str(), int(text.size()), uint8_t((s.brightAttr & 0x0F) | (s.reverseAttr & 0xF0)));
+  s.keyLoop.statusHeld = true;
+}
+
+int indexQuitStatus(ViewerState& s) {
+  if (!s.index || !s.index->spoolError) return 0;
+  std::string reason = spoolFailureText(*s.index);
+  reason[0] = 'c';
+  noteViewerFailure(reason.c_str());
+  return 12;
 }
