@@ -25,10 +25,10 @@ constexpr int kMarkerBytes = 23;
 int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // A spool nobody else can open: a file without a name where the system
-// offers one, else a fresh name removed at once.
+// offers one, else a fresh name removed at once. -1 with errno set when
+// neither can be made.
 int openSpool() {
-  const char* dir = std::getenv("TMPDIR");
-  if (!dir || !*dir) dir = "/tmp";
+  const char* dir = spoolDirectory();
 #ifdef O_TMPFILE
   int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
@@ -330,7 +330,13 @@ bool scannedAll(const LineIndex& x) { return x.recordLength > 0 || x.scanned == 
 
 }  // namespace
 
-LineIndex* openLineIndex(int fd, bool stream, int recordLength) {
+const char* spoolDirectory() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir && *dir ? dir : "/tmp";
+}
+
+LineIndex* openLineIndex(int fd, bool stream, int recordLength, int* spoolError) {
+  if (spoolError) *spoolError = 0;
   auto* x = new LineIndex;
   x->recordLength = recordLength;
   x->scanBuffer = static_cast<uint8_t*>(std::malloc(size_t(kScanBytes)));
@@ -340,6 +346,7 @@ LineIndex* openLineIndex(int fd, bool stream, int recordLength) {
   if (ok && stream) {
     x->fd = openSpool();
     ok = x->fd >= 0;
+    if (!ok && spoolError) *spoolError = errno ? errno : EIO;
     x->streamFd = fd;
     if (ok) {
       int flags = fcntl(fd, F_GETFL);

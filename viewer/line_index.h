@@ -67,10 +67,13 @@ struct LineIndex {
   int spoolError = 0;  // errno of the spool write that failed: the stream was cut there
 };
 
+// The directory a stream's spool is made in: $TMPDIR, else /tmp.
+const char* spoolDirectory();
 // Opens an index over `fd`, which the index then owns. `stream`: the data
 // comes as it is read and is spooled. nullptr when memory or a spool file
-// cannot be had.
-LineIndex* openLineIndex(int fd, bool stream, int recordLength);
+// cannot be had; *spoolError (when given) is then the errno of making the
+// spool, or 0 when memory was short.
+LineIndex* openLineIndex(int fd, bool stream, int recordLength, int* spoolError = nullptr);
 void closeLineIndex(LineIndex* x);
 
 // The lines known: those found, a last one without its line feed, and the
