@@ -45,17 +45,7 @@ int64_t readAt(LineIndex& x, uint8_t* into, int64_t want, int64_t offset) {
 }
 
 // The last kept start at or before `line`.
-size_t markAtOrBefore(const LineIndex& x, int64_t line) {
-  size_t lo = 0, hi = x.marks.size() - 1;
-  while (lo < hi) {
-    size_t mid = (lo + hi + 1) / 2;
-    if (x.marks[mid].line <= line)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
-  return lo;
-}
+IndexMark markAtOrBefore(const LineIndex& x, int64_t line) { return markAtOrBeforeLine(x.marks, line); }
 
 // Drops the blocks whose span reaches past `offset`: a block read short at
 // the data's end is read again once there is more.
@@ -79,9 +69,10 @@ void cutAt(LineIndex& x, int64_t end) {
   x.memoLine = -1;
   if (x.scanned <= end) return;
   // Lines found past the end are found again up to it.
-  while (x.marks.size() > 1 && x.marks.back().offset > end) x.marks.pop_back();
-  x.complete = x.marks.back().line;
-  x.nextStart = x.scanned = x.marks.back().offset;
+  dropMarksAfter(x.marks, end);
+  IndexMark last = lastMark(x.marks);
+  x.complete = last.line;
+  x.nextStart = x.scanned = last.offset;
 }
 
 // The cache block holding `offset` (< dataEnd), read when it is not there.
@@ -242,7 +233,7 @@ void scanPiece(LineIndex& x, const uint8_t* buf, int64_t got, int64_t wantComple
   const uint8_t* end = buf + got;
   const int64_t base = x.scanned;
   int64_t complete = x.complete, nextStart = x.nextStart;
-  IndexMark last = x.marks.back();
+  IndexMark last = lastMark(x.marks);
   bool stopped = false;
   // The line feeds among the 64 bytes at p (fewer where `to` comes first),
   // one by one: each completes a line, and a start is kept where it is due.
@@ -252,7 +243,7 @@ void scanPiece(LineIndex& x, const uint8_t* buf, int64_t got, int64_t wantComple
       nextStart = base + (p - buf) + std::countr_zero(m) + 1;
       if (complete - last.line >= kMarkEveryLines || nextStart - last.offset >= kMarkEveryBytes) {
         last = IndexMark{complete, nextStart};
-        x.marks.push_back(last);
+        pushMark(x.marks, last);
       }
       if (complete >= wantComplete) {
         stopped = true;
@@ -349,7 +340,7 @@ LineIndex* openLineIndex(int fd, bool stream, int recordLength, int* spoolError)
     x->dataEnd = fstat(fd, &st) == 0 ? st.st_size : 0;
     x->dataEnded = true;
   }
-  x->marks.push_back(IndexMark{0, 0});
+  pushMark(x->marks, IndexMark{0, 0});
   if (!ok) {
     if (stream) close(fd);
     closeLineIndex(x);
@@ -366,6 +357,7 @@ void closeLineIndex(LineIndex* x) {
   for (ViewSlot& v : x->views) std::free(v.data);
   std::free(x->scanBuffer);
   std::free(x->runBuffer);
+  freeMarks(x->marks);
   delete x;
 }
 
@@ -424,20 +416,31 @@ int64_t indexLineStart(LineIndex& x, int64_t line) {
   if (x.recordLength > 0) return line * x.recordLength;
   if (line <= 0) return 0;
   if (line == x.complete) return x.nextStart;
-  size_t lo = markAtOrBefore(x, line);
-  int64_t at = x.marks[lo].line, offset = x.marks[lo].offset;
+  IndexMark kept = markAtOrBefore(x, line);
+  int64_t at = kept.line, offset = kept.offset;
   if (x.memoLine > at && x.memoLine <= line) at = x.memoLine, offset = x.memoOffset;
   while (at < line) {
     int64_t available = 0;
     const uint8_t* p = bytesAt(x, offset, &available);
     if (!p) break;  // data gone under us: the line starts where it ends
-    const void* lf = std::memchr(p, '\n', size_t(available));
-    if (lf) {
-      offset += static_cast<const uint8_t*>(lf) - p + 1;
-      ++at;
-    } else {
-      offset += available;
+    const uint8_t* end = p + available;
+    const uint8_t* q = p;
+    // Blocks whose line feeds all come before the line are only counted.
+    while (end - q >= kCountBlock) {
+      int64_t c = countLineFeeds(q, q + kCountBlock);
+      if (at + c >= line) break;
+      at += c;
+      q += kCountBlock;
     }
+    // Then a line feed at a time, to the one that ends the line before.
+    const uint8_t* next = end;
+    for (; q < end && at < line; q += 64)
+      for (uint64_t m = lineFeedMask(q, end); m != 0; m &= m - 1)
+        if (++at == line) {
+          next = q + std::countr_zero(m) + 1;
+          break;
+        }
+    offset += next - p;
   }
   x.memoLine = line;
   x.memoOffset = offset;
@@ -504,19 +507,6 @@ int indexEndLength(LineIndex& x, int64_t line, int most) {
 
 namespace {
 
-// The last kept start at or before byte `offset`.
-size_t markAtOrBeforeOffset(const LineIndex& x, int64_t offset) {
-  size_t lo = 0, hi = x.marks.size() - 1;
-  while (lo < hi) {
-    size_t mid = (lo + hi + 1) / 2;
-    if (x.marks[mid].offset <= offset)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
-  return lo;
-}
-
 LineRun heldRun(const LineIndex& x) {
   return LineRun{x.runBuffer, x.runLength, x.runFirst, x.runCount, false};
 }
@@ -526,8 +516,8 @@ LineRun heldRun(const LineIndex& x) {
 // scanned from the run's own bytes, so a search at the index's frontier
 // reads each byte once. The run ends at a kept start where one lies in it
 // past `line`, so that the next run begins where this one ended.
-LineRun textRun(LineIndex& x, size_t mark, int64_t line) {
-  const int64_t first = x.marks[mark].line, start = x.marks[mark].offset;
+LineRun textRun(LineIndex& x, IndexMark mark, int64_t line) {
+  const int64_t first = mark.line, start = mark.offset;
   int64_t want = lesser(kRunBytes, x.dataEnd - start);
   int64_t got = readAt(x, x.runBuffer, want, start);
   if (got < want) cutAt(x, start + got);
@@ -540,9 +530,10 @@ LineRun textRun(LineIndex& x, size_t mark, int64_t line) {
     bytes = end - start;
     count = (ended ? dataLines(x) : x.complete) - first;
     // The next run starts where this one ends.
-    if (!ended && x.marks.back().offset < x.nextStart) x.marks.push_back(IndexMark{x.complete, x.nextStart});
+    if (!ended && lastMark(x.marks).offset < x.nextStart)
+      pushMark(x.marks, IndexMark{x.complete, x.nextStart});
   } else {
-    const IndexMark& at = x.marks[markAtOrBeforeOffset(x, start + got)];
+    IndexMark at = markAtOrBeforeOffset(x.marks, start + got);
     bytes = at.offset - start;
     count = at.line - first;
   }
@@ -604,7 +595,7 @@ const uint8_t* indexRunLineStart(LineIndex& x, int64_t line) {
     offset = line * x.recordLength - x.runOffset;
   } else {
     // From the kept start before the line, in the run's own bytes.
-    const IndexMark& m = x.marks[markAtOrBefore(x, line)];
+    IndexMark m = markAtOrBefore(x, line);
     int64_t at = m.line;
     offset = m.offset - x.runOffset;
     if (at < x.runFirst) at = x.runFirst, offset = 0;
@@ -632,8 +623,8 @@ void indexReadOn(LineIndex& x, int waitMs) {
   if (!x.runBuffer) x.runBuffer = static_cast<uint8_t*>(std::malloc(size_t(kRunBytes) + 256));
   // The next run, read from the kept start before the frontier; where a
   // line is longer than a run, the rest of it is only scanned.
-  size_t mark = markAtOrBefore(x, x.complete);
-  if (x.runBuffer && x.marks[mark].offset + kRunBytes > x.scanned && x.scanned < x.dataEnd) {
+  IndexMark mark = markAtOrBefore(x, x.complete);
+  if (x.runBuffer && mark.offset + kRunBytes > x.scanned && x.scanned < x.dataEnd) {
     textRun(x, mark, x.complete);
   } else {
     scanTo(x, lesser(x.dataEnd, x.scanned + kScanBytes), x.complete + 1);

@@ -11,6 +11,7 @@
 #include "console/vio.h"
 #include "viewer/block_cache.h"
 #include "viewer/bounds.h"
+#include "viewer/index_marks.h"
 #include "viewer/line_table.h"
 #include "viewer/search.h"
 
@@ -19,16 +20,12 @@ constexpr int kCacheBlocks = 32;
 static_assert(kCacheBlocks <= kMostCachedBlocks);
 constexpr int64_t kScanBytes = 255 * 4080;       // a whole number of counted blocks, about 1 MB
 constexpr int64_t kRunBytes = int64_t(1) << 18;  // a search reads this much at a time: it stays in L2
-constexpr int kMarkEveryLines = 256;
+constexpr int kMarkEveryLines = 1024;
 constexpr int64_t kMarkEveryBytes = int64_t(64) << 10;
 // The bytes of a line any view can show: the last column hOffset reaches,
 // the widest window's width and a pattern's length past it.
 constexpr int kViewBytes = kMostHOffset + kMostScreenCols + kPatternBytes + 1;
 constexpr int kViewSlots = 4;
-
-struct IndexMark {
-  int64_t line, offset;  // line `line` starts at byte `offset`
-};
 
 struct ViewSlot {
   int64_t line = -1;
@@ -46,7 +43,7 @@ struct LineIndex {
   bool dataEnded = false;      // no more will come (a regular file's end is asked again on ^End)
   int64_t spoolLineStart = 0;  // where the stream's line being spooled began
 
-  std::vector<IndexMark> marks;           // the kept starts, the first at line 0
+  MarkStore marks;                        // the kept starts, the first at line 0
   int64_t complete = 0;                   // lines found with their line feed
   int64_t nextStart = 0;                  // where the line after them starts
   int64_t scanned = 0;                    // bytes searched for line feeds so far
