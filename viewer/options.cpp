@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "viewer/bounds.h"
 #include "viewer/viewer_state.h"
 
 namespace {
-
-// A window's least size past its first row and column: six rows, 34 columns.
-constexpr int kLeastRowSpan = 5, kLeastColSpan = 33;
 
 int16_t clampMax(int v, int most) { return int16_t(v > most ? most : v); }
 

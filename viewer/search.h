@@ -46,6 +46,7 @@ struct SearchPattern {
 SearchPattern makePattern(const uint8_t* typed, int length, bool hexView);
 
 // The byte b folds to (its lower-case form; itself when it has none).
+// Test hook: the scan reads the fold table itself.
 uint8_t foldByte(uint8_t b);
 
 // Offset of the first match of `p` in hay[0, n), or -1.

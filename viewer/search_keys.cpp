@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/clock.h"
 #include "console/codepage.h"
 #include "console/console.h"
 #include "console/keydecode.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
 #include "viewer/index_mode.h"
 #include "viewer/key_loop.h"
@@ -20,9 +22,6 @@
 #include "viewer/viewer_state.h"
 
 namespace {
-
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
-int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
 
 enum class PromptEnd { giveUp, clearHighlight, enter };
 
@@ -147,7 +146,7 @@ void showMatch(ViewerState& s, int64_t line, int64_t column, int64_t length) {
   }
   int64_t last = column + (length > s.textCols ? 1 : length);
   if (column < s.hOffset || last > s.hOffset + s.textCols)
-    s.hOffset = int16_t(lesser(32767, greater(0, column - s.textCols / 3)));
+    s.hOffset = int16_t(lesser(kMostHOffset, greater(0, column - s.textCols / 3)));
   showFrom(s, line);
 }
 
@@ -155,7 +154,7 @@ void showMatch(ViewerState& s, int64_t line, int64_t column, int64_t length) {
 // fewer lines hold a match, the last one found is shown (as the presses one
 // by one would have left it) before "Pattern not found".
 void search(ViewerState& s, bool backward, int64_t k, bool newPattern, int64_t presses = 1) {
-  ProgressWatch w{s, nowMilliseconds()};
+  ProgressWatch w{s, monotonicMilliseconds()};
   ScanWatch watch{&w, keepSearching};
   int64_t from = backward ? int64_t(s.topLine) - 1 : int64_t(s.topLine) + 1;
   LineSource src = s.index ? indexLineSource(s) : tableLineSource(s);
