@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "viewer/bounds.h"
 #include "viewer/line_scan.h"
 #include "viewer/system_calls.h"
 #if defined(__SSE2__)
@@ -18,11 +19,6 @@
 #endif
 
 namespace {
-
-const uint8_t kMissingMarker[] = "<File-Truncated-Bytes>\n";
-constexpr int kMarkerBytes = 23;
-
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // A spool nobody else can open: a file without a name where the system
 // offers one, else a fresh name removed at once. -1 with errno set when
@@ -54,8 +50,10 @@ IndexMark markAtOrBefore(const LineIndex& x, int64_t line) { return markAtOrBefo
 // Drops the blocks whose span reaches past `offset`: a block read short at
 // the data's end is read again once there is more.
 void invalidateFrom(LineIndex& x, int64_t offset) {
-  for (CacheBlock& b : x.blocks)
-    if (b.offset >= 0 && b.offset + kCacheBlockBytes > offset) b.offset = -1;
+  for (int i = 0; i < x.cache.count; ++i) {
+    CachedBlock& b = x.cache.blocks[i];
+    if (b.key >= 0 && b.key + kCacheBlockBytes > offset) b.key = -1;
+  }
   if (x.runOffset + x.runLength >= offset) x.runCount = 0;
   ++x.generation;
 }
@@ -78,37 +76,29 @@ void cutAt(LineIndex& x, int64_t end) {
 }
 
 // The cache block holding `offset` (< dataEnd), read when it is not there.
-const CacheBlock* blockAt(LineIndex& x, int64_t offset) {
+const CachedBlock* blockAt(LineIndex& x, int64_t offset) {
   int64_t start = offset - offset % kCacheBlockBytes;
-  CacheBlock* victim = &x.blocks[0];
-  for (CacheBlock& b : x.blocks) {
-    if (b.offset == start) {
-      b.used = ++x.clock;
-      return &b;
-    }
-    if (b.used < victim->used) victim = &b;
-  }
-  if (!victim->data) victim->data = static_cast<uint8_t*>(std::malloc(size_t(kCacheBlockBytes)));
-  if (!victim->data) return nullptr;
+  if (CachedBlock* b = findCachedBlock(x.cache, start)) return b;
+  CachedBlock& b = takeOldestBlock(x.cache);
+  if (!b.data) b.data = static_cast<uint8_t*>(std::malloc(size_t(kCacheBlockBytes)));
+  if (!b.data) return nullptr;
   int64_t want = lesser(kCacheBlockBytes, x.dataEnd - start);
-  int64_t got = readAt(x, victim->data, want, start);
+  int64_t got = readAt(x, b.data, want, start);
   if (got < want) {
     cutAt(x, start + got);  // the file shrank under us
     if (got <= offset - start) return nullptr;
   }
-  victim->offset = start;
-  victim->length = got;
-  victim->used = ++x.clock;
-  return victim;
+  keepCachedBlock(x.cache, b, start, got);
+  return &b;
 }
 
 // The bytes from `offset` to the end of the block holding it; nullptr past the data.
 const uint8_t* bytesAt(LineIndex& x, int64_t offset, int64_t* available) {
   if (offset >= x.dataEnd) return nullptr;
-  const CacheBlock* b = blockAt(x, offset);
+  const CachedBlock* b = blockAt(x, offset);
   if (!b) return nullptr;
-  *available = b->offset + b->length - offset;
-  return b->data + (offset - b->offset);
+  *available = b->key + b->length - offset;
+  return b->data + (offset - b->key);
 }
 
 // Writes `n` bytes at `offset` of the spool; the bytes written, fewer when a
@@ -302,18 +292,8 @@ void scanTo(LineIndex& x, int64_t limit, int64_t wantComplete) {
   }
 }
 
-LineView markerView(const LineIndex& x) {
-  LineView v;
-  v.data = kMissingMarker;
-  v.marker = true;
-  if (x.recordLength == 0) {
-    v.length = kMarkerBytes - 1;
-    v.lineFeed = true;
-  } else {
-    v.length = kMarkerBytes;
-  }
-  return v;
-}
+// Where data went missing, the marker of bytes left out.
+LineView markerView(const LineIndex& x) { return markerLineView(kBytesMarker, x.recordLength); }
 
 // The lines of the data seen so far: the line being scanned counts once a
 // byte of it is seen.
@@ -338,6 +318,7 @@ const char* spoolDirectory() {
 LineIndex* openLineIndex(int fd, bool stream, int recordLength, int* spoolError) {
   if (spoolError) *spoolError = 0;
   auto* x = new LineIndex;
+  x->cache.count = kCacheBlocks;
   x->recordLength = recordLength;
   x->scanBuffer = static_cast<uint8_t*>(std::malloc(size_t(kScanBytes)));
   for (ViewSlot& v : x->views) v.data = static_cast<uint8_t*>(std::malloc(size_t(kViewBytes) + 1));
@@ -372,7 +353,7 @@ void closeLineIndex(LineIndex* x) {
   if (!x) return;
   if (x->fd >= 0) close(x->fd);
   if (x->streamFd >= 0) close(x->streamFd);
-  for (CacheBlock& b : x->blocks) std::free(b.data);
+  for (CachedBlock& b : x->cache.blocks) std::free(b.data);
   for (ViewSlot& v : x->views) std::free(v.data);
   std::free(x->scanBuffer);
   std::free(x->runBuffer);
@@ -581,7 +562,7 @@ LineRun indexRunOf(LineIndex& x, int64_t line) {
   int64_t count = indexLineCount(x);
   if (line < 0 || line >= count) return run;
   int64_t lines = dataLines(x);
-  if (line >= lines) return LineRun{markerView(x).data, kMarkerBytes, line, 1, true};
+  if (line >= lines) return LineRun{kBytesMarker, kMarkerLength, line, 1, true};
   if (!x.runBuffer) x.runBuffer = static_cast<uint8_t*>(std::malloc(size_t(kRunBytes) + 256));
   if (!x.runBuffer) return run;
   if (x.runCount > 0 && x.runFirst <= line && line < x.runFirst + x.runCount) return heldRun(x);

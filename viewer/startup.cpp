@@ -28,13 +28,6 @@
 
 namespace {
 
-void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) {
-  noteViewerFailure(std::strerror(ENOMEM));
-  MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
-                         {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
-  failAndQuit(s, lines, 2, exitCode);
-}
-
 // The screen's message, and the reason (errno's, unless given) on standard error.
 void cannotOpen(const ViewerState& s, const char* reason = nullptr) {
   noteViewerFailure(reason ? reason : errno ? std::strerror(errno) : "Not a regular file");
@@ -132,6 +125,13 @@ void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int 
   waitForKey();
   if (s.screenSaved) writeScreen(s.savedScreen);
   quitViewer(s, exitCode);
+}
+
+void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) {
+  noteViewerFailure(std::strerror(ENOMEM));
+  MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
+                         {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
+  failAndQuit(s, lines, 2, exitCode);
 }
 
 int kavoMain(int argc, char** argv) { return kavoMain(viewerInfoText(argc, argv), argc, argv); }
