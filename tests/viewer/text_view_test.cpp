@@ -247,6 +247,7 @@ TEST_F(TextViewTest, SearchForACharacterTheCodePageLacks) {
       {"alone", {"--text"}, "/" + kUncoded + "\r", 2},
       {"between code page letters", {"--text"}, "/x" + kUncoded + "y\r", 3},
       {"taken away by Backspace", {"--text"}, "/x" + kUncoded + "\by\r", 4},
+      {"in a regular expression (^R)", {"--text"}, "/\x12x" + kUncoded + "+y\r", 3},
       {"refused without --text", {}, "/" + kUncoded + "\r\r", 0},
   };
   for (const auto& c : cases) {
