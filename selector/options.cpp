@@ -34,6 +34,8 @@ const char kUsage[] =
     "                   not written or no terminal)\n"
     "  --all            names beginning with . are listed too, after the others\n"
     "  --directory      only directories; Enter on \" .\" chooses the one listed\n"
+    "  --filter         typed characters narrow the list to the names holding them\n"
+    "                   in order, best first; Backspace edits, ESC clears\n"
     "  --fit            the screen is the terminal's size; a resize refits the window\n"
     "  --help, --version  this text, the version; -- ends the options\n"
     "QUORVANE_OPTS holds options read before the command line's.\n"
@@ -67,6 +69,10 @@ int takeOption(LongOptions& o, const char* arg, const char* next) {
   }
   if (std::strcmp(arg, "--directory") == 0) {
     o.directory = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--filter") == 0) {
+    o.filter = true;
     return 1;
   }
   if (std::strcmp(arg, "--print") == 0) {

@@ -11,9 +11,10 @@
 constexpr int kPathStore = 260;  // every path text: 259 characters and the terminator
 constexpr int kTitleStore = 84;  // 83 characters and the terminator
 constexpr int kMaxEntries = 2048;
-constexpr int kEntryText = 260;   // kind mark, "./", a host name of up to 255 bytes, terminator
-constexpr int kShownText = 16;    // what a 16-column cell shows: 15 characters and the terminator
-constexpr int kNameColumns = 16;  // screen columns per name column
+constexpr int kEntryText = 260;    // kind mark, "./", a host name of up to 255 bytes, terminator
+constexpr int kShownText = 16;     // what a 16-column cell shows: 15 characters and the terminator
+constexpr int kNameColumns = 16;   // screen columns per name column
+constexpr int kFilterStore = 128;  // a typed filter: 127 characters and the terminator
 
 // What an entry is; kept beside the text so that a host name that looks like
 // a drive entry or the path-entry item is still taken as a file.
@@ -49,6 +50,8 @@ struct LongOptions {
   bool help = false, version = false;
   bool fit = false;                            // --fit
   bool all = false, directory = false;         // --all, --directory
+  bool filter = false, multi = false;          // --filter, --multi
+  bool nulEnded = false;                       // --print0
   int taken = 0;                               // arguments used up after the program name
   char error[ReplaceTarget::kMax + 128] = "";  // why the options cannot be taken; empty when they can
 };
@@ -91,6 +94,13 @@ struct SelectorState {
   // directories, and " ." to choose the one listed.
   bool listHidden;
   bool directoriesOnly;
+
+  // --filter: typed characters narrow the list, which then holds every entry
+  // of the directory in the filter list's own store (filter_list.h), not in
+  // `list`.
+  bool filterMode;
+  char filter[kFilterStore];
+  int filterLength;
 
   // --fit: the screen is the terminal's size, and a new size while the list
   // waits for a key brings the window inside it at once (else at that wait).
@@ -154,6 +164,9 @@ void buildList(SelectorState& s);
 // The cell text for an entry: prefix then the name, cut in the middle with
 // '~' to at most 15 characters.
 void makeShown(ListEntry& e, const char* prefix, const char* name);
+// How a display form of len bytes fits `room` cells: whole (head = len, tail
+// = 0), or its first head bytes, '~', and its last tail bytes.
+void cellCut(const char* display, int len, int room, int& head, int& tail);
 
 // window.cpp
 void setupWindow(SelectorState& s);

@@ -205,6 +205,7 @@ int quorvaneMain(const LongOptions& options, int argc, char** argv) {
   s.fitScreen = options.fit;
   s.listHidden = options.all;
   s.directoriesOnly = options.directory;
+  s.filterMode = options.filter;
   argc -= options.taken;
   argv += options.taken;
   VioSetCurPos(10, 12);

@@ -6,6 +6,7 @@
 #include "console/codepage.h"
 #include "console/helpers.h"
 #include "console/vio.h"
+#include "selector/filter_list.h"
 #include "selector/selector_state.h"
 
 namespace {
@@ -22,8 +23,7 @@ void writeEntry(const SelectorState& s, int index, uint8_t attr) {
   int row, col;
   entryPosition(s, index - s.firstShown, row, col);
   VioSetCurPos(row, col);
-  const char* text = s.list.entries[index].shown;
-  VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, attr);
+  writeEntryCell(s, index, row, col, attr);
 }
 
 // The cleared window, its frame, the title (cut to fit already) and "F1=HELP".
@@ -68,7 +68,16 @@ void drawListHeader(SelectorState& s) {
   const SelectorWindow& w = s.win;
   fillBlanks(w.firstRow, w.firstCol, w.width, s.normal);
   fillBlanks(w.firstRow + 1, w.firstCol, w.width, s.normal);
-  VioWrtCharStrAtt("Directory of:  ", 15, w.firstRow, w.firstCol, s.normal);
+  if (s.filterMode && s.filterLength > 0) {
+    // The filter on the row of "Directory of:", its end in sight.
+    VioWrtCharStrAtt("Filter: ", 8, w.firstRow, w.firstCol, s.normal);
+    int room = w.width - 8;
+    int from = s.filterLength > room ? s.filterLength - room : 0;
+    if (room > 0)
+      VioWrtCharStrAtt(s.filter + from, s.filterLength - from, w.firstRow, w.firstCol + 8, s.highlight);
+  } else {
+    VioWrtCharStrAtt("Directory of:  ", 15, w.firstRow, w.firstCol, s.normal);
+  }
   char shown[kPathStore];
   int len = toCodePage(s.pathLine, shown, sizeof shown);
   if (len > w.width) len = w.width;
@@ -83,7 +92,7 @@ void entryPosition(const SelectorState& s, int offset, int& row, int& col) {
 
 void drawPage(SelectorState& s, int first) {
   const SelectorWindow& w = s.win;
-  const int n = s.list.count;
+  const int n = entryCount(s);
   if (first > 0)
     VioWrtCharStrAtt(" PgUp ", 6, w.top, w.right - 6, s.reverse);
   else
@@ -95,8 +104,12 @@ void drawPage(SelectorState& s, int first) {
   for (; i < n && i - first < size; ++i) {
     int row, col;
     entryPosition(s, i - first, row, col);
-    const char* text = s.list.entries[i].shown;
-    VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, s.normal);
+    writeEntryCell(s, i, row, col, s.normal);
+  }
+  if (n == 0 && s.filterMode) {
+    int row, col;
+    entryPosition(s, 0, row, col);
+    VioWrtCharStrAtt("Nothing matches", 15, row, col, s.normal);
   }
   if (i < n) {
     VioWrtCharStrAtt(" PgDn ", 6, w.bottom, w.right - 6, s.reverse);
@@ -108,12 +121,12 @@ void drawPage(SelectorState& s, int first) {
   if (n > 0) {
     int row, col;
     entryPosition(s, 0, row, col);
-    const char* text = s.list.entries[first].shown;
-    VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, s.reverse);
+    writeEntryCell(s, first, row, col, s.reverse);
   }
 }
 
 void cursorRepaint(SelectorState& s) {
+  if (entryCount(s) == 0) return;  // a filter that matches nothing
   writeEntry(s, s.previous, s.normal);
   writeEntry(s, s.cursorIndex, s.reverse);
 }
