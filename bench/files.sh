@@ -12,7 +12,7 @@ out=$root/build-bench
 runs=${RUNS:-5}
 sizes=${SIZES:-"10K 1M 10M 100M 256M 1G"}
 
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DKQ_BENCH=ON >/dev/null
 cmake --build "$out" -j8 --target kavo term_bench index_bench >/dev/null
 
 fx=$(mktemp -d "${TMPDIR:-/tmp}/kavo-files-XXXXXX")

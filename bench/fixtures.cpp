@@ -171,6 +171,21 @@ bool ensureDirectory(const std::string& path, std::size_t files, bool numbered =
 
 }  // namespace
 
+std::string markedText(const std::string& text, std::size_t every) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  std::size_t line = 0, start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (line % every == every - 1) out += std::string(kHitMark) + " ";
+    out.append(text, start, end - start);
+    start = end;
+    ++line;
+  }
+  return out;
+}
+
 bool writeFixtures(const std::string& dir) {
   if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
   std::string text = mixedText();
@@ -181,6 +196,8 @@ bool writeFixtures(const std::string& dir) {
             writeFile(dir + "/rec80.txt", text.substr(0, 80000)) &&
             ensureDirectory(dir + "/num2000", 2000, true);
   for (std::size_t n : kDirectorySizes) ok = ok && ensureDirectory(dir + "/dir" + std::to_string(n), n);
+  for (std::size_t k : kHitDistances)
+    ok = ok && writeFile(dir + "/hits" + std::to_string(k) + ".txt", markedText(text, k));
   return ok;
 }
 

@@ -29,9 +29,16 @@ bool makeNumberedDirectory(const std::string& path, std::size_t files);
 // subdirectories (dir2000 and dir5000 are among them).
 constexpr std::size_t kDirectorySizes[] = {100, 500, 2000, 5000, 10000, 20000, 50000};
 
+// The search hits' files: the mixed text with every k-th line begun by
+// kHitMark (a word the text never holds), so that each next hit is k lines on.
+constexpr const char* kHitMark = "XQJZ";
+constexpr std::size_t kHitDistances[] = {3, 5, 8, 11, 15, 20};
+std::string markedText(const std::string& text, std::size_t every);
+
 // Writes every input into `dir` (created when missing): text.txt (the mixed
 // text), screen.txt (its first 24 lines), short8.txt (160,000 bytes of 8-byte
-// lines), rec80.txt (the text's first 80,000 bytes), and the folders dir2000 and
+// lines), rec80.txt (the text's first 80,000 bytes), hitsK.txt (the text marked
+// every K lines, for each of kHitDistances), and the folders dir2000 and
 // dir5000 (2,000 and 5,000 files and 16 subdirectories each; kept when present).
 // Returns false with errno set on failure.
 bool writeFixtures(const std::string& dir);

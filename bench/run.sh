@@ -22,7 +22,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DKQ_BENCH=ON >/dev/null
 targets=(make_fixtures term_bench)
 available=$(cmake --build "$out" --target help)
 for t in kavo quorvane loader_bench search_bench listing_bench; do
@@ -56,6 +56,12 @@ less 200x50 | viewer | - | - | - | less $fx/text.txt | - | 200x50
 kavo --fit 200x50 | viewer | less 200x50 | - | - | $kavo --fit $fx/text.txt | burst=R2001 down=R2101 pgdn=R6801 | 200x50
 quorvane --fit 200x50 | selector | - | - | - | $quorvane --fit $fx/dir2000/*.* 2 2 45 12 | - | 200x50
 EOF
+# Search hits k lines apart (hitsK.txt: every k-th line begins with XQJZ): the
+# first search from the top, then the repeat key finds each next one.
+for k in 3 5 8 11 15 20; do
+  echo "less, hits $k apart | hits:n | - | / X Q J Z \\r | - | less $fx/hits$k.txt"
+  echo "kavo, hits $k apart | hits:N | less, hits $k apart | / X Q J Z \\r | - | $kavo $fx/hits$k.txt"
+done >>"$out/scenarios.txt"
 # The directory scaling table: first frame, CPU and memory of both selectors
 # (start rows). nnn's frame is done once its status line counts the entries
 # (it reads a large directory after its first bytes); past 2,048 entries

@@ -12,7 +12,9 @@
 // kind: viewer (first frame, 2000 Down at once, 100 Down and 100 PgDn 10 ms
 // apart, peak RSS), selector (first frame, 100 Down 10 ms apart from the start
 // of the list, then, after 500 Downs in all, 100 more 10 ms apart: the steady
-// state; peak RSS), start (first frame and peak RSS only) or once (a program
+// state; peak RSS), hits:KEY (after the setup keys, which start a search, 100
+// presses of KEY 10 ms apart, each going on to the next match; bytes per key
+// beside their floor), start (first frame and peak RSS only) or once (a program
 // that writes and exits: first frame only; the first such subject is the
 // floor that the "over the floor" column takes off every first frame). peer:
 // the name of the subject the ratios are taken against, or "-". setup keys:
@@ -24,7 +26,7 @@
 // the first screen). CPU is the program's own time on the CPU when its first
 // frame is done (schedstat). A subject whose program does not exist is listed
 // as n/a. An optional seventh field holds screen checks, phase=text separated
-// by blanks (phases: first, setup, burst, down, steady, pgdn): the emulated
+// by blanks (phases: first, setup, burst, down, steady, pgdn, hits): the emulated
 // screen (libvterm) must show the text after that phase, or the table says
 // the phase failed its check. An optional eighth field (the seventh then "-"
 // when there are no checks) gives the terminal's size as COLSxROWS.
@@ -78,6 +80,7 @@ struct Options {
 struct Subject {
   std::string name, kind, peer, frameText;
   std::string answer;  // sent once frameText has shown, when given
+  std::string repeat;  // hits: the key that goes on to the next match
   std::vector<std::string> setup, argv;
   std::map<std::string, std::string> checks;  // phase -> text the screen must show after it
   int rows = 25, cols = 80;                   // the terminal's size
@@ -98,6 +101,8 @@ struct Sample {
   double downPerKey = NAN, downLatencyMs = NAN;
   double steadyPerKey = NAN, steadyLatencyMs = NAN;  // paced Down after 500 Downs
   double pgdnPerKey = NAN, pgdnLatencyMs = NAN;
+  double hitPerKey = NAN, hitLatencyMs = NAN, hitFloor = NAN;  // hits: the paced repeat key
+  double downFloor = NAN, pgdnFloor = NAN;                     // the floor of the paced keys, where known
   double rssMb = NAN;
   double downParts[kClasses] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN};    // per paced Down key
   double steadyParts[kClasses] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN};  // the same, in the steady state
@@ -400,10 +405,114 @@ void check(Session& s, const Subject& subj, const std::string& phase, Sample& ou
     out.failed.push_back(phase + " (no \"" + it->second + "\")");
 }
 
+// One cell of the emulated screen as it looks: a blank's foreground does not show.
+struct Look {
+  uint32_t ch = ' ';
+  VTermColor fg{}, bg{};
+  bool bold = false, underline = false, reverse = false;
+};
+
+bool alike(const Look& a, const Look& b) {
+  if (a.ch != b.ch || a.reverse != b.reverse || !vterm_color_is_equal(&a.bg, &b.bg)) return false;
+  if (a.ch == ' ') return a.underline == b.underline;
+  return a.bold == b.bold && a.underline == b.underline && vterm_color_is_equal(&a.fg, &b.fg);
+}
+
+bool samePen(const Look& a, const Look& b) {
+  return a.bold == b.bold && a.underline == b.underline && a.reverse == b.reverse &&
+         vterm_color_is_equal(&a.fg, &b.fg) && vterm_color_is_equal(&a.bg, &b.bg);
+}
+
+std::vector<Look> snapshot(Session& s, int rows, int cols) {
+  std::vector<Look> out(static_cast<std::size_t>(rows) * cols);
+  VTermScreen* scr = vterm_obtain_screen(s.vt);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(scr, VTermPos{r, c}, &cell);
+      Look& l = out[static_cast<std::size_t>(r) * cols + c];
+      l.ch = cell.chars[0] ? cell.chars[0] : ' ';
+      l.fg = cell.fg;
+      l.bg = cell.bg;
+      l.bold = cell.attrs.bold;
+      l.underline = cell.attrs.underline != 0;
+      l.reverse = cell.attrs.reverse;
+    }
+  return out;
+}
+
+// The bytes that bring a terminal row showing `have` (null: a row a scroll
+// brought in, blank in the colours its blanks want) to `want`: each run of
+// changed cells a 4-byte move and its glyphs (a blank row end a 3-byte erase),
+// a gap of up to 4 right cells written over where that is shorter, and 5
+// bytes for each change of colours between the cells written.
+double rowCost(const Look* want, const Look* have, int cols) {
+  auto wrong = [&](int c) { return have ? !alike(want[c], have[c]) : want[c].ch != ' '; };
+  auto glyph = [&](int c) { return want[c].ch < 0x80 ? 1 : want[c].ch < 0x800 ? 2 : 3; };
+  int tail = cols;  // where a blank end in one look begins
+  while (tail > 0 && want[tail - 1].ch == ' ' && alike(want[tail - 1], want[cols - 1])) --tail;
+  double cost = 0;
+  int last = -1;  // the last cell written
+  for (int c = 0; c < cols; ++c) {
+    if (!wrong(c)) continue;
+    if (c >= tail && cols - c > 3) {
+      cost += (last < 0 || c - last > 1 ? 4 : 0) + 3;
+      if (last >= 0 && !samePen(want[last], want[c])) cost += 5;
+      break;
+    }
+    if (last >= 0 && c - last > 1) {
+      int gap = 0;
+      for (int g = last + 1; g < c; ++g) gap += glyph(g);
+      cost += std::min(gap, 4);
+    } else if (last < 0) {
+      cost += 4;
+    }
+    if (last >= 0 && !samePen(want[last], want[c])) cost += 5;
+    cost += glyph(c);
+    last = c;
+  }
+  return cost;
+}
+
+// The fewest bytes, by rowCost, that take the terminal from `before` to
+// `after`: the rows drawn where they are, or one scroll of some rows by some
+// lines first (CSI n S or T, the region taken as set already).
+double floorBytes(const std::vector<Look>& before, const std::vector<Look>& after, int rows, int cols) {
+  std::vector<double> moved(static_cast<std::size_t>(rows) * rows), fresh(rows);
+  auto at = [&](const std::vector<Look>& v, int r) { return v.data() + static_cast<std::size_t>(r) * cols; };
+  for (int r = 0; r < rows; ++r) {
+    fresh[r] = rowCost(at(after, r), nullptr, cols);
+    for (int from = 0; from < rows; ++from)
+      moved[r * rows + from] = rowCost(at(after, r), at(before, from), cols);
+  }
+  double best = 0;
+  for (int r = 0; r < rows; ++r) best += moved[r * rows + r];
+  for (int top = 0; top < rows; ++top)
+    for (int bottom = top + 1; bottom < rows; ++bottom)
+      for (int n = 1; n <= bottom - top; ++n)
+        for (int up : {1, -1}) {
+          double cost = n == 1 ? 3 : n < 10 ? 4 : 5;
+          for (int r = 0; r < rows; ++r) {
+            int from = r + up * n;
+            if (r < top || r > bottom)
+              cost += moved[r * rows + r];
+            else
+              cost += from >= top && from <= bottom ? moved[r * rows + from] : fresh[r];
+          }
+          best = std::min(best, cost);
+        }
+  return best;
+}
+
 // 100 keys `pace` apart; bytes per key and the median time from a key to the
-// last byte written before the next key.
+// last byte written before the next key. With `floor`, and the emulated
+// screen, also the mean of floorBytes over the keys.
 void pacedKeys(Session& s, const Options& opt, const std::string& key, double& perKey, double& latency,
-               std::string* trace) {
+               std::string* trace, const Subject* subj = nullptr, double* floor = nullptr) {
+  if (!s.vt) floor = nullptr;
+  double floorSum = 0;
+  std::vector<Look> seen;
+  if (floor) seen = snapshot(s, subj->rows, subj->cols);
   uint64_t before = s.bytes;
   std::vector<double> lat;
   auto pace = std::chrono::milliseconds(opt.paceMs);
@@ -417,16 +526,23 @@ void pacedKeys(Session& s, const Options& opt, const std::string& key, double& p
       waitQuiet(s, sent, std::chrono::milliseconds(opt.quietMs), sent + std::chrono::seconds(5));
     if (s.bytes > b0) lat.push_back(msBetween(sent, s.lastByte));
     if (trace) *trace += std::to_string(s.bytes - b0) + "\t" + escaped(s.capture.substr(mark)) + "\n";
+    if (floor) {
+      std::vector<Look> now = snapshot(s, subj->rows, subj->cols);
+      floorSum += floorBytes(seen, now, subj->rows, subj->cols);
+      seen.swap(now);
+    }
   }
   perKey = double(s.bytes - before) / opt.pacedKeys;
   latency = median(lat);
+  if (floor) *floor = floorSum / opt.pacedKeys;
 }
 
 Sample runOnce(const Subject& subj, const Options& opt, bool first) {
   Sample out;
   Session s;
   s.capturing = first && !opt.dumpDir.empty();
-  if (s.capturing || !subj.checks.empty()) {
+  // The paced keys' floor is worked out from the emulated screen.
+  if (s.capturing || !subj.checks.empty() || subj.kind == "viewer" || subj.kind == "hits") {
     s.vt = vterm_new(subj.rows, subj.cols);
     vterm_set_utf8(s.vt, 1);
     vterm_screen_reset(vterm_obtain_screen(s.vt), 1);
@@ -473,6 +589,17 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
     waitQuiet(s, sent, quiet, sent + std::chrono::seconds(5));
   }
   if (!subj.setup.empty()) check(s, subj, "setup", out);
+  if (subj.kind == "hits") {
+    std::string trace;
+    pacedKeys(s, opt, subj.repeat, out.hitPerKey, out.hitLatencyMs, s.capturing ? &trace : nullptr, &subj,
+              &out.hitFloor);
+    if (s.capturing) dump(opt, subj, "hits", trace + "\n" + screenText(s));
+    check(s, subj, "hits", out);
+    if (!s.eof) out.rssMb = peakRssMb(s.pid);
+    endSession(s);
+    if (s.vt) vterm_free(s.vt);
+    return out;
+  }
   if (subj.kind == "viewer") {
     std::string keys;
     for (int i = 0; i < opt.burstKeys; ++i) keys += keyBytes("Down", s.appCursor);
@@ -489,7 +616,8 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
   std::string trace;
   s.capturing = true;  // the paced Down keys are sorted into classes
   std::size_t downMark = s.capture.size();
-  pacedKeys(s, opt, "Down", out.downPerKey, out.downLatencyMs, wasCapturing ? &trace : nullptr);
+  pacedKeys(s, opt, "Down", out.downPerKey, out.downLatencyMs, wasCapturing ? &trace : nullptr, &subj,
+            &out.downFloor);
   classify(s.capture.substr(downMark), out.downParts);
   for (double& part : out.downParts) part /= opt.pacedKeys;
   s.capturing = wasCapturing;
@@ -519,7 +647,8 @@ Sample runOnce(const Subject& subj, const Options& opt, bool first) {
   }
   if (subj.kind == "viewer") {
     trace.clear();
-    pacedKeys(s, opt, "PgDn", out.pgdnPerKey, out.pgdnLatencyMs, s.capturing ? &trace : nullptr);
+    pacedKeys(s, opt, "PgDn", out.pgdnPerKey, out.pgdnLatencyMs, s.capturing ? &trace : nullptr, &subj,
+              &out.pgdnFloor);
     if (s.capturing) dump(opt, subj, "pgdn", trace + "\n" + screenText(s));
     check(s, subj, "pgdn", out);
   }
@@ -569,6 +698,10 @@ bool readScenarios(const std::string& path, std::vector<Subject>& out) {
     Subject s;
     s.name = trim(f[0]);
     s.kind = trim(f[1]);
+    if (s.kind.rfind("hits:", 0) == 0) {
+      s.repeat = unescape(s.kind.substr(5));
+      s.kind = "hits";
+    }
     s.peer = trim(f[2]) == "-" ? "" : trim(f[2]);
     if (trim(f[3]) != "-")
       for (const auto& k : split(trim(f[3]), ' '))
@@ -590,7 +723,8 @@ bool readScenarios(const std::string& path, std::vector<Subject>& out) {
         if (eq != std::string::npos) s.checks[c.substr(0, eq)] = unescape(c.substr(eq + 1));
       }
     s.available = !s.argv.empty() && executable(s.argv[0]);
-    if (s.kind != "viewer" && s.kind != "selector" && s.kind != "start" && s.kind != "once") {
+    if (s.kind != "viewer" && s.kind != "selector" && s.kind != "start" && s.kind != "once" &&
+        !(s.kind == "hits" && !s.repeat.empty())) {
       std::fprintf(stderr, "term_bench: unknown kind %s\n", s.kind.c_str());
       return false;
     }
@@ -636,6 +770,7 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
       opt.burstKeys, kSteadyAfter);
   std::printf("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
   for (std::size_t i = 0; i < subjects.size(); ++i) {
+    if (subjects[i].kind == "hits") continue;  // a table of their own, below
     std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                 subjects[i].name.c_str(), fmt(med(i, &Sample::firstMs), 1).c_str(),
                 fmt(med(i, &Sample::overFloorMs), 2).c_str(), fmt(med(i, &Sample::firstCpuMs), 2).c_str(),
@@ -676,7 +811,8 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
     std::printf("\n");
     for (std::size_t i = 0; i < subjects.size(); ++i) {
       const std::string& kind = subjects[i].kind;
-      if (kind == "once" || kind == "start" || (selectorsOnly && kind != "selector")) continue;
+      if (kind == "once" || kind == "start" || kind == "hits" || (selectorsOnly && kind != "selector"))
+        continue;
       std::printf("| %s |", subjects[i].name.c_str());
       for (int c = 0; c < kClasses; ++c) {
         std::vector<double> v;
@@ -688,8 +824,52 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
   };
   classTable("Where the bytes of one Down key (10 ms apart, from the start) go", &Sample::downParts, false);
   classTable("The same after 500 Downs (the steady state)", &Sample::steadyParts, true);
+  auto own = [&](std::size_t i, Metric m, Metric floor) {
+    std::vector<double> v;
+    for (const auto& smp : samples[i]) v.push_back(smp.*m / smp.*floor);
+    return median(v);
+  };
+  bool anyViewer = false, anyHits = false;
+  for (const auto& subj : subjects) {
+    anyViewer = anyViewer || subj.kind == "viewer";
+    anyHits = anyHits || subj.kind == "hits";
+  }
+  if (anyViewer) {
+    std::printf(
+        "\nPaced keys against their floor (the fewest bytes, by a simple count, that take the emulated "
+        "screen from each frame to the next; see bench/term_bench.cpp):\n\n"
+        "| program | Down bytes/key | floor | bytes/floor | PgDn bytes/key | floor | bytes/floor |\n"
+        "|---|--:|--:|--:|--:|--:|--:|\n");
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+      if (subjects[i].kind != "viewer") continue;
+      std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", subjects[i].name.c_str(),
+                  fmt(med(i, &Sample::downPerKey), 1).c_str(), fmt(med(i, &Sample::downFloor), 1).c_str(),
+                  fmt(own(i, &Sample::downPerKey, &Sample::downFloor), 2).c_str(),
+                  fmt(med(i, &Sample::pgdnPerKey), 1).c_str(), fmt(med(i, &Sample::pgdnFloor), 1).c_str(),
+                  fmt(own(i, &Sample::pgdnPerKey, &Sample::pgdnFloor), 2).c_str());
+    }
+  }
+  if (anyHits) {
+    std::printf(
+        "\nSearch hits: after the first search, %d presses of the repeat key %d ms apart, each finding the "
+        "match the given lines on:\n\n"
+        "| program | bytes/hit | floor | bytes/floor | ms/hit | bytes / the peer's |\n"
+        "|---|--:|--:|--:|--:|--:|\n",
+        opt.pacedKeys, opt.paceMs);
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+      if (subjects[i].kind != "hits") continue;
+      std::string peer = "";
+      if (!subjects[i].peer.empty() && index.count(subjects[i].peer))
+        peer = fmt(ratio(i, index[subjects[i].peer], &Sample::hitPerKey), 2);
+      std::printf("| %s | %s | %s | %s | %s | %s |\n", subjects[i].name.c_str(),
+                  fmt(med(i, &Sample::hitPerKey), 1).c_str(), fmt(med(i, &Sample::hitFloor), 1).c_str(),
+                  fmt(own(i, &Sample::hitPerKey, &Sample::hitFloor), 2).c_str(),
+                  fmt(med(i, &Sample::hitLatencyMs), 2).c_str(), peer.c_str());
+    }
+  }
   bool anyPeer = false;
-  for (const auto& s : subjects) anyPeer = anyPeer || (!s.peer.empty() && index.count(s.peer));
+  for (const auto& s : subjects)
+    anyPeer = anyPeer || (!s.peer.empty() && index.count(s.peer) && s.kind != "hits");
   if (!anyPeer) return;
   std::printf("\nRatios to the peer, each the median of the per-round ratios:\n\n");
   std::printf(
@@ -699,7 +879,7 @@ void printTables(const Options& opt, const std::vector<Subject>& subjects,
       opt.burstKeys, kSteadyAfter);
   std::printf("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
   for (std::size_t i = 0; i < subjects.size(); ++i) {
-    if (subjects[i].peer.empty() || !index.count(subjects[i].peer)) continue;
+    if (subjects[i].peer.empty() || !index.count(subjects[i].peer) || subjects[i].kind == "hits") continue;
     std::size_t j = index[subjects[i].peer];
     std::printf(
         "| %s / %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", subjects[i].name.c_str(),

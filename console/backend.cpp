@@ -79,6 +79,18 @@ void exitProgram(int code) {
   std::abort();  // a back end that returns from exitProcess is broken
 }
 
+void exitWithInfoText(const char* program, const char* text) {
+  ConsoleBackend& backend = consoleBackend();
+  backend.writeStdout(text, std::strlen(text));
+  if (int err = backend.stdoutError(); err != 0) {
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: standard output: %s\n", program, std::strerror(err));
+    holdOutput(HeldStream::stdErr, message);
+    exitProgram(1);
+  }
+  exitProgram(0);
+}
+
 bool reserveDrawingMemory() { return consoleBackend().reserveDrawing(); }
 
 int readRawKey() { return consoleBackend().readKeyByte() & 0xFF; }

@@ -57,6 +57,10 @@ ConsoleBackend& consoleBackend();
 // Every way out of either program: flushes output, gives the terminal back,
 // ends with the exit code.
 [[noreturn]] void exitProgram(int code);
+// Ends a run that --help or --version asked for: the text to standard output
+// through the back end, then 0; or 1, with "program: standard output: reason"
+// held for standard error, when it could not all be written.
+[[noreturn]] void exitWithInfoText(const char* program, const char* text);
 
 // Output held while the terminal is taken: written to standard error (and,
 // for a program's printed result, standard output) once the terminal is given

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,16 +52,23 @@ std::vector<std::string> splitComponents(const std::string& s) {
   return parts;
 }
 
+// The working directory's host path; empty, with errno set, when it cannot
+// be told (removed, a parent that cannot be read, deeper than 1 MB).
 std::string workingDirectory() {
   std::vector<char> buf(4096);
   while (!getcwd(buf.data(), buf.size())) {
-    if (errno != ERANGE || buf.size() > (1u << 20)) return "/";
+    if (errno != ERANGE) return {};
+    if (buf.size() > (1u << 20)) {
+      errno = ENAMETOOLONG;
+      return {};
+    }
     buf.resize(buf.size() * 2);
   }
   return buf.data();
 }
 
-// The host directory that is the current directory of a drive.
+// The host directory that is the current directory of a drive; empty, with
+// errno set, when it cannot be told.
 std::string driveCurrentHostDir(const Drive& d) {
   if (&d == &kDrives[0]) return workingDirectory();
   return d.hostRoot;
@@ -323,6 +331,30 @@ void spellAsHost(char* path) {
   });
 }
 
+namespace {
+
+// The console path of the directory a search pattern reads, from the
+// pattern's part up to its last separator.
+std::string searchDirectory(const char* pattern, const std::string& dirPart) {
+  return (pattern[0] && pattern[1] == ':') ? std::string(pattern, 2) + dirPart : dirPart;
+}
+
+}  // namespace
+
+int searchDirectoryError(const char* pattern) {
+  Parsed p = parsePath(pattern);
+  if (!p.knownDrive) return 0;
+  size_t cut = p.rest.find_last_of("\\/");
+  std::string dirPart = cut == std::string::npos ? std::string() : p.rest.substr(0, cut + 1);
+  std::string dir = hostPath(searchDirectory(pattern, dirPart).c_str());
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return 0;
+  }
+  return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+}
+
 int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, FileFindBuf* buf,
                  size_t bufLength, uint16_t* count) {
   if (count) *count = 0;
@@ -341,7 +373,7 @@ int DosFindFirst(const char* pattern, uint16_t* handle, uint16_t attribute, File
   std::string namePattern = cut == std::string::npos ? rest : rest.substr(cut + 1);
   if (namePattern.empty()) return kNoMoreFiles;
 
-  std::string consoleDir = (pattern[0] && pattern[1] == ':') ? std::string(pattern, 2) + dirPart : dirPart;
+  std::string consoleDir = searchDirectory(pattern, dirPart);
   std::string dir = hostPath(consoleDir.c_str());
   bool atRoot = false;
   {
@@ -397,11 +429,16 @@ int DosSelectDisk(uint16_t drive) {
   return 0;
 }
 
+int workingDirectoryError() { return workingDirectory().empty() ? errno : 0; }
+
 int DosQCurDir(uint16_t drive, char* buffer, size_t bufferSize) {
   if (drive == 0) drive = g_currentDrive;
   const Drive* d = drive >= 1 && drive <= 26 ? findDrive(char('A' + drive - 1)) : nullptr;
   if (!d) return kInvalidDrive;
   std::string host = driveCurrentHostDir(*d);
+  // One too deep for any store is one too deep for this one; one that is
+  // gone leaves no directory to be in.
+  if (host.empty()) return errno == ENAMETOOLONG ? kBufferOverflow : kPathNotFound;
   std::string root = d->hostRoot;
   std::string rel = host.size() > root.size() ? host.substr(root.size()) : std::string();
   while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);

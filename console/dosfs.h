@@ -40,10 +40,17 @@ int DosFindNext(uint16_t handle, FileFindBuf* buf, size_t bufLength, uint16_t* c
 // that ran to its end, or is replaced, gives it back by itself); non-zero for
 // a handle that never searched.
 int DosFindClose(uint16_t handle);
+// Why the directory a search pattern reads cannot be opened (no permission,
+// no descriptor left): the errno; 0 when it can be, or does not exist (a
+// search there finds nothing, as for any missing place).
+int searchDirectoryError(const char* pattern);
 // Current drive (1 = A) and the drive map (bit n for drive A + n).
 int DosQCurDisk(uint16_t* drive, uint32_t* driveMap);
 // Makes drive (1 = A) current; non-zero for a drive that does not exist.
 int DosSelectDisk(uint16_t drive);
+// Why the working directory's path cannot be told (ENOENT: it was removed;
+// ENAMETOOLONG: deeper than any store), or 0.
+int workingDirectoryError();
 // The current directory of drive (0 = current, 1 = A) without the drive and
 // the leading "\" (empty at the root), as "home\ann\work".
 int DosQCurDir(uint16_t drive, char* buffer, size_t bufferSize);

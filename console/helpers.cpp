@@ -25,32 +25,7 @@ void drawBoxFrame(int16_t top, int16_t left, int16_t bottom, int16_t right, uint
   VioWrtCharStrAtt(line, n, bottom, left, attr);
 }
 
-void clearScreenViewer(uint8_t clearAttr) {
-  uint8_t blank[2] = {' ', clearAttr};
-  // 99 reaches every edge of the console's screen; a wider or taller one is
-  // cleared to its own.
-  auto atLeast99 = [](int v) { return v > 99 ? v : 99; };
-  VioScrollUp(0, 0, atLeast99(screenLastRow()), atLeast99(screenLastCol()), atLeast99(screenRows()), blank);
-}
-
-void clearScreenSelector(uint8_t clearAttr) {
-  uint8_t blank[2] = {' ', clearAttr};
-  VioScrollDn(0, 0, 65535, 65535, 65535, blank);
-}
-
 void waitForKey() {
   int c = readRawKey();
-  if (c == 0 || c == 224) readRawKey();
-}
-
-int16_t readViewerKey() {
-  int c = readRawKey();
-  if (c == 0 || c == 224) return int16_t(128 + readRawKey());
-  return int16_t(c);
-}
-
-int16_t readKeyCode() {
-  int c = readRawKey();
-  if (c == 0 || c == 224) return int16_t(readRawKey() | 128);
-  return int16_t(c);
+  if (c == kFunctionPrefix || c == kGreyPrefix) readRawKey();
 }

@@ -7,92 +7,90 @@
 #include <cstring>
 
 #include "console/codepage.h"
+#include "console/keys.h"
 
 namespace {
 
 struct KeySequence {
   const char* bytes;  // after the ESC
-  uint8_t prefix;
-  uint8_t scan;
+  NamedKey key;
 };
-
-constexpr uint8_t kGrey = 224, kFn = 0;
 
 // Every sequence we know, each with the terminals that send it.
 constexpr KeySequence kSequences[] = {
     // Cursor keys: ANSI normal mode (xterm, tmux, screen, rxvt, Linux console).
-    {"[A", kGrey, 72},
-    {"[B", kGrey, 80},
-    {"[C", kGrey, 77},
-    {"[D", kGrey, 75},
+    {"[A", NamedKey::up},
+    {"[B", NamedKey::down},
+    {"[C", NamedKey::right},
+    {"[D", NamedKey::left},
     // Cursor keys in application mode (xterm, tmux, screen after smkx).
-    {"OA", kGrey, 72},
-    {"OB", kGrey, 80},
-    {"OC", kGrey, 77},
-    {"OD", kGrey, 75},
+    {"OA", NamedKey::up},
+    {"OB", NamedKey::down},
+    {"OC", NamedKey::right},
+    {"OD", NamedKey::left},
     // Home/End: xterm normal and application mode.
-    {"[H", kGrey, 71},
-    {"[F", kGrey, 79},
-    {"OH", kGrey, 71},
-    {"OF", kGrey, 79},
+    {"[H", NamedKey::home},
+    {"[F", NamedKey::end},
+    {"OH", NamedKey::home},
+    {"OF", NamedKey::end},
     // Home/End: Linux console, tmux, screen (vt220 style).
-    {"[1~", kGrey, 71},
-    {"[4~", kGrey, 79},
+    {"[1~", NamedKey::home},
+    {"[4~", NamedKey::end},
     // Home/End: rxvt.
-    {"[7~", kGrey, 71},
-    {"[8~", kGrey, 79},
+    {"[7~", NamedKey::home},
+    {"[8~", NamedKey::end},
     // PgUp/PgDn, Insert/Delete: every vt220-style terminal.
-    {"[5~", kGrey, 73},
-    {"[6~", kGrey, 81},
-    {"[2~", kGrey, 82},
-    {"[3~", kGrey, 83},
+    {"[5~", NamedKey::pgUp},
+    {"[6~", NamedKey::pgDn},
+    {"[2~", NamedKey::insert},
+    {"[3~", NamedKey::del},
     // Ctrl forms: xterm, tmux with xterm-keys, gnome/VTE, kitty.
-    {"[1;5D", kGrey, 115},
-    {"[1;5C", kGrey, 116},
-    {"[1;5F", kGrey, 117},
-    {"[1;5H", kGrey, 119},
-    {"[6;5~", kGrey, 118},
-    {"[5;5~", kGrey, 132},
+    {"[1;5D", NamedKey::ctrlLeft},
+    {"[1;5C", NamedKey::ctrlRight},
+    {"[1;5F", NamedKey::ctrlEnd},
+    {"[1;5H", NamedKey::ctrlHome},
+    {"[6;5~", NamedKey::ctrlPgDn},
+    {"[5;5~", NamedKey::ctrlPgUp},
     // Ctrl forms: xterm with the vt220 keyboard, and terminals modelled on it.
-    {"[4;5~", kGrey, 117},
-    {"[1;5~", kGrey, 119},
+    {"[4;5~", NamedKey::ctrlEnd},
+    {"[1;5~", NamedKey::ctrlHome},
     // Ctrl forms: rxvt.
-    {"Od", kGrey, 115},
-    {"Oc", kGrey, 116},
-    {"[8^", kGrey, 117},
-    {"[7^", kGrey, 119},
-    {"[6^", kGrey, 118},
-    {"[5^", kGrey, 132},
+    {"Od", NamedKey::ctrlLeft},
+    {"Oc", NamedKey::ctrlRight},
+    {"[8^", NamedKey::ctrlEnd},
+    {"[7^", NamedKey::ctrlHome},
+    {"[6^", NamedKey::ctrlPgDn},
+    {"[5^", NamedKey::ctrlPgUp},
     // Ctrl-arrows: older xterm and konsole, without the "1;".
-    {"[5D", kGrey, 115},
-    {"[5C", kGrey, 116},
-    {"O5D", kGrey, 115},
-    {"O5C", kGrey, 116},
+    {"[5D", NamedKey::ctrlLeft},
+    {"[5C", NamedKey::ctrlRight},
+    {"O5D", NamedKey::ctrlLeft},
+    {"O5C", NamedKey::ctrlRight},
     // F1-F4: xterm, tmux, screen (SS3 form).
-    {"OP", kFn, 59},
-    {"OQ", kFn, 60},
-    {"OR", kFn, 61},
-    {"OS", kFn, 62},
+    {"OP", NamedKey::f1},
+    {"OQ", NamedKey::f2},
+    {"OR", NamedKey::f3},
+    {"OS", NamedKey::f4},
     // F1-F4: rxvt, old xterm (vt220 style).
-    {"[11~", kFn, 59},
-    {"[12~", kFn, 60},
-    {"[13~", kFn, 61},
-    {"[14~", kFn, 62},
+    {"[11~", NamedKey::f1},
+    {"[12~", NamedKey::f2},
+    {"[13~", NamedKey::f3},
+    {"[14~", NamedKey::f4},
     // F1-F5: Linux console.
-    {"[[A", kFn, 59},
-    {"[[B", kFn, 60},
-    {"[[C", kFn, 61},
-    {"[[D", kFn, 62},
-    {"[[E", kFn, 63},
+    {"[[A", NamedKey::f1},
+    {"[[B", NamedKey::f2},
+    {"[[C", NamedKey::f3},
+    {"[[D", NamedKey::f4},
+    {"[[E", NamedKey::f5},
     // F5-F10: every vt220-style terminal.
-    {"[15~", kFn, 63},
-    {"[17~", kFn, 64},
-    {"[18~", kFn, 65},
-    {"[19~", kFn, 66},
-    {"[20~", kFn, 67},
-    {"[21~", kFn, 68},
+    {"[15~", NamedKey::f5},
+    {"[17~", NamedKey::f6},
+    {"[18~", NamedKey::f7},
+    {"[19~", NamedKey::f8},
+    {"[20~", NamedKey::f9},
+    {"[21~", NamedKey::f10},
     // Shift-Tab: xterm, tmux, screen, rxvt, Linux console.
-    {"[Z", kFn, 15},
+    {"[Z", NamedKey::shiftTab},
 };
 
 void push(KeyDecoder& d, uint8_t b) {
@@ -134,7 +132,7 @@ void finishSequence(KeyDecoder& d) {
   const char* body = reinterpret_cast<const char*>(d.pending + 1);
   for (const KeySequence& k : kSequences) {
     if (std::strlen(k.bytes) == n && std::memcmp(k.bytes, body, n) == 0) {
-      pushExtended(d, k.prefix, k.scan);
+      pushExtended(d, prefixOf(k.key), scanOf(k.key));
       break;
     }
   }
@@ -202,7 +200,7 @@ void escapeByte(KeyDecoder& d, uint8_t b) {
       // terminals send it. Letters and digits get the console's Alt codes;
       // other characters are dropped.
       resetPending(d);
-      if (uint8_t scan = altScan(b)) pushExtended(d, 0, scan);
+      if (uint8_t scan = altScan(b)) pushExtended(d, kFunctionPrefix, scan);
       return;
     }
     if (utf8SequenceLength(b) != 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/keys.h"
 
 // Thrown by exitProcess: the program ended with this code.
 struct ProgramExit {
@@ -68,16 +69,19 @@ struct MemoryConsole : ConsoleBackend {
   void nextBatch();  // with nothing typed: the wait, and the next batch
 };
 
-// Raw key bytes for the common extended keys, for building scripts.
+// Raw key bytes for the named keys, for building scripts.
 namespace rawkey {
 inline std::string ext(int scan, int prefix = 224) { return std::string{char(prefix), char(scan)}; }
-inline const std::string kUp = ext(72), kDown = ext(80), kLeft = ext(75), kRight = ext(77);
-inline const std::string kHome = ext(71), kEnd = ext(79), kPgUp = ext(73), kPgDn = ext(81);
-inline const std::string kCtrlHome = ext(119), kCtrlEnd = ext(117), kCtrlPgUp = ext(132),
-                         kCtrlPgDn = ext(118);
-inline const std::string kCtrlLeft = ext(115), kCtrlRight = ext(116);
-inline const std::string kF1 = ext(59, 0), kF2 = ext(60, 0), kF3 = ext(61, 0), kF5 = ext(63, 0),
-                         kF10 = ext(68, 0);
-inline const std::string kShiftTab = ext(15, 0);
+inline std::string of(NamedKey k) { return ext(scanOf(k), prefixOf(k)); }
+inline const std::string kUp = of(NamedKey::up), kDown = of(NamedKey::down), kLeft = of(NamedKey::left),
+                         kRight = of(NamedKey::right);
+inline const std::string kHome = of(NamedKey::home), kEnd = of(NamedKey::end), kPgUp = of(NamedKey::pgUp),
+                         kPgDn = of(NamedKey::pgDn);
+inline const std::string kCtrlHome = of(NamedKey::ctrlHome), kCtrlEnd = of(NamedKey::ctrlEnd),
+                         kCtrlPgUp = of(NamedKey::ctrlPgUp), kCtrlPgDn = of(NamedKey::ctrlPgDn);
+inline const std::string kCtrlLeft = of(NamedKey::ctrlLeft), kCtrlRight = of(NamedKey::ctrlRight);
+inline const std::string kF1 = of(NamedKey::f1), kF2 = of(NamedKey::f2), kF3 = of(NamedKey::f3),
+                         kF5 = of(NamedKey::f5), kF7 = of(NamedKey::f7), kF10 = of(NamedKey::f10);
+inline const std::string kShiftTab = of(NamedKey::shiftTab);
 inline const std::string kEsc = "\x1b", kEnter = "\r", kTab = "\t", kBackspace = "\b";
 }  // namespace rawkey

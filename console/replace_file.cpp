@@ -2,6 +2,7 @@
 #include "console/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,17 @@ bool tempName(const ReplaceTarget& t, char* out, size_t size, unsigned attempt) 
   return append(out, size, used, num, n);
 }
 
+// Gives the fresh file fd the old file's owner (when running as root; a
+// change of owner clears the set-id bits, so it comes first) and mode. A
+// step that fails leaves the file its owner-only start, never wider than
+// the old one, so neither is reported.
+void keepOwnerAndMode(int fd, const struct stat& old) {
+  int failed = 0;
+  if (geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) failed = errno;
+  if (fchmod(fd, old.st_mode & 07777) != 0) failed = errno;
+  (void)failed;
+}
+
 }  // namespace
 
 bool prepareReplace(ReplaceTarget& t, const char* path) {
@@ -67,14 +79,22 @@ bool prepareReplace(ReplaceTarget& t, const char* path) {
 
 int replaceFile(const ReplaceTarget& t, const void* data, size_t length) {
   if (!t.valid) return ENAMETOOLONG;
+  // A regular file at the name hands its mode (and, for root, its owner) on
+  // to the fresh one, so that a private file stays private. The fresh file
+  // starts owner-only and is widened only when the old one was wider; a link,
+  // FIFO or device at the name is not a file being kept, so a new file's mode
+  // (the umask's) applies as when nothing is there.
+  struct stat old;
+  bool keep = lstat(t.path, &old) == 0 && S_ISREG(old.st_mode);
   char temp[ReplaceTarget::kMax];
   int fd = -1;
   for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     if (!tempName(t, temp, sizeof temp, attempt)) return ENAMETOOLONG;
-    fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, keep ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) return errno;
   }
   if (fd < 0) return EEXIST;
+  if (keep) keepOwnerAndMode(fd, old);
   int err = writeWhole(fd, data, length);
   if (close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && rename(temp, t.path) != 0) err = errno;

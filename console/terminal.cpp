@@ -18,6 +18,7 @@
 #include <new>
 
 #include "console/keydecode.h"
+#include "console/std_streams.h"
 #include "console/terminal_caps.h"
 #include "console/terminal_output.h"
 #include "console/terminal_signals.h"
@@ -58,6 +59,11 @@ struct TerminalConsole : ConsoleBackend {
   void progress() override;
   bool stdoutIsScreen() override { return stdoutTerminal; }
   void writeStdout(const char* text, size_t length) override {
+    // What was closed stays closed: /dev/null only holds its place.
+    if (standardStreamClosed(STDOUT_FILENO)) {
+      if (stdoutErrno == 0) stdoutErrno = EBADF;
+      return;
+    }
     if (std::fwrite(text, 1, length, stdout) != length && stdoutErrno == 0) stdoutErrno = errno ? errno : EIO;
   }
   int stdoutError() override {
@@ -119,6 +125,8 @@ void TerminalConsole::fitScreenToTerminal() {
 // during a load) the program is between two states, and sees the new size
 // at its next wait.
 void TerminalConsole::draw(bool waiting) {
+  // Continued in the background: the screen is drawn when fg takes the terminal again.
+  if (!terminalTaken()) return;
   if (takeSignals() || (waiting && resizeUnseen)) {
     resizeUnseen = !waiting;
     if (waiting) runScreenResizeHook();
@@ -152,6 +160,7 @@ void TerminalConsole::draw(bool waiting) {
 // the sequence the frame was cut off in). After a suspend the rest of the
 // frame is dropped: everything is drawn anew.
 void TerminalConsole::writeFrame() {
+  if (!terminalTaken()) return;  // the shell's screen, not ours
   const char* p = frame.data();
   size_t n = frame.size();
   g_terminalWriting = 1;
@@ -293,7 +302,11 @@ ConsoleBackend* openTerminalConsole(const TerminalOptions& options, std::string*
   if (g_console) return g_console;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (error) *error = "no controlling terminal";
+    // ENXIO is the usual case, a process outside any terminal's session;
+    // anything else (no descriptor left, no such device) is its own reason.
+    if (error)
+      *error = errno == ENXIO ? std::string("no controlling terminal")
+                              : std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);
     return nullptr;
   }
   auto* t = new TerminalConsole;

@@ -3,10 +3,13 @@
 #include "console/terminal_caps.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <strings.h>
 #include <term.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +106,15 @@ bool loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
     return false;
   }
   if (setupterm(const_cast<char*>(term), fd, &termError) != OK) {
+    // The library says "not found" whatever kept it from the entry, and its
+    // errno is that of the last place it looked; a descriptor that cannot be
+    // opened now is the reason when there is one.
+    int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+      *why = "cannot read the terminal type TERM=" + shownName(term) + ": " + std::strerror(errno);
+      return false;
+    }
+    close(probe);
     *why = "the terminal type TERM=" + shownName(term) + " is not known";
     return false;
   }
@@ -112,8 +124,13 @@ bool loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
   }
   int colours = tigetnum(const_cast<char*>("colors"));
   caps->colours = colours >= 16 ? 16 : colours >= 8 ? 8 : 0;
+  caps->palette256 = colours >= 256;
+  // RGB is ncurses' name for direct colour, Tc tmux's.
+  caps->directColour = tigetflag(const_cast<char*>("RGB")) == 1 || tigetflag(const_cast<char*>("Tc")) == 1 ||
+                       colours >= 0x1000000;
   caps->backColourErase = tigetflag(const_cast<char*>("bce")) == 1;
   caps->scrollRegion = hasCap("csr");
+  caps->scrollLines = hasCap("indn") && hasCap("rin");
   caps->eraseChars = hasCap("ech");
   caps->dim = hasCap("dim");
   caps->repeatChar = hasCap("rep");
@@ -139,6 +156,9 @@ bool loadTerminalCaps(int fd, bool alternateScreen, TerminalCaps* caps, Terminal
         "8" +
         strings->leave;
   const char* noColour = std::getenv("NO_COLOR");
-  if (noColour && *noColour) caps->colours = 0;
+  if (noColour && *noColour) {
+    caps->colours = 0;
+    caps->palette256 = caps->directColour = false;
+  }
   return true;
 }

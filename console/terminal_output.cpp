@@ -1,7 +1,8 @@
 // The incremental renderer. A frame: logged scrolls that pay off become
 // terminal scrolls inside a scroll region (a window's too, when the rest of
-// its rows stands still), and so do rows redrawn one line on, each scroll
-// priced by the bytes the whole frame would send with it and without; then each
+// its rows stands still), and so do rows redrawn some lines on (by one line
+// up to the window's height less one), each scroll priced by the bytes the
+// whole frame would send with it and without; then each
 // changed cell is drawn, with the fewest cursor moves and colour changes we
 // can manage, a run of one cell repeated by the terminal, and a blank row end
 // erased rather than written.
@@ -11,6 +12,8 @@
 #include <cstring>
 
 #include "console/codepage.h"
+#include "console/text_screen.h"
+#include "console/text_width.h"
 
 namespace {
 
@@ -173,14 +176,38 @@ void appendGlyph(ScreenRenderer& r, std::string& out, uint8_t b) {
 // The stride of what the renderer knows of the terminal.
 constexpr int kShownStride = kMostScreenCols;
 
+// What the renderer keeps of a text cell: its number in the table of text
+// cells, marked as drawn whole or, for half of a wide character whose other
+// half is not beside it, as a blank.
+constexpr uint32_t kTextValue = 0x80000000u, kOrphanValue = 0x40000000u, kTextNumber = 0x00FFFFFFu;
+
+bool isText(uint32_t cell) {
+  return cell != ScreenRenderer::kUnknown && (cell & (kTextValue | kOrphanValue));
+}
+const TextCell& textOf(uint32_t cell) { return textCellByNumber(cell & kTextNumber); }
+// Half of a wide character drawn whole.
+bool isWideLead(uint32_t cell) { return isText(cell) && (cell & kTextValue) && textOf(cell).width == 2; }
+bool isWideTail(uint32_t cell) { return isText(cell) && (cell & kTextValue) && textOf(cell).width == 0; }
+
+uint32_t textValue(const VideoBuffer& v, int i, int col, uint32_t n) {
+  const TextCell& t = textCellByNumber(n);
+  bool whole = true;
+  if (t.width == 2)
+    whole = col + 1 < v.cols && v.text[i + 1] && textCellByNumber(v.text[i + 1]).width == 0;
+  else if (t.width == 0)
+    whole = col > 0 && v.text[i - 1] && textCellByNumber(v.text[i - 1]).width == 2;
+  return (whole ? kTextValue : kOrphanValue) | n;
+}
+
 uint32_t cellValue(const VideoBuffer& v, int row, int col) {
-  int i = (row * v.cols + col) * 2;
-  return uint32_t(v.cells[i]) | uint32_t(v.cells[i + 1]) << 8;
+  int i = row * v.cols + col;
+  if (v.anyText && v.text[i]) return textValue(v, i, col, v.text[i]);
+  return uint32_t(v.cells[2 * i]) | uint32_t(v.cells[2 * i + 1]) << 8;
 }
 
 bool isBlank(uint32_t cell) {
   uint8_t ch = uint8_t(cell);
-  return ch == ' ' || ch == 0;
+  return cell < 0x10000 && (ch == ' ' || ch == 0);
 }
 
 // True when a terminal showing cell `shown` shows `want` already. With 16
@@ -246,7 +273,7 @@ int fillPen(const ScreenRenderer& r, const VideoBuffer& v, int row, int cols) {
   int best = -1;
   for (int c = 0; c < cols; ++c) {
     uint32_t cell = cellValue(v, row, c);
-    if (uint8_t(cell) != ' ') continue;
+    if (cell > 0xFFFF || uint8_t(cell) != ' ') continue;
     int a = int(cell >> 8);
     ++count[a];
     if (best < 0 || count[a] > count[best]) best = a;
@@ -283,10 +310,25 @@ void terminalScroll(ScreenRenderer& r, const VideoBuffer& v, int top, int bottom
     r.cursorRow = r.cursorCol = -1;  // a new scroll region homes the cursor
   }
   // A line feed at the bottom margin (a reverse one at the top) scrolls and
-  // keeps the column: a cursor already on that row stays where it is.
+  // keeps the column: a cursor already on that row stays where it is. SU and
+  // SD scroll the region by n lines wherever the cursor is, and leave it
+  // there: the shorter of the two goes out.
   int edge = up ? bottom : top;
-  if (r.cursorRow != edge || r.cursorCol < 0) moveCursor(r, out, edge, 0);
-  for (int i = 0; i < n; ++i) out += up ? "\n" : "\x1bM";
+  std::string move;
+  const int row = r.cursorRow, col = r.cursorCol;
+  if (r.cursorRow != edge || r.cursorCol < 0) moveCursor(r, move, edge, 0);
+  size_t feeds = move.size() + size_t(n) * (up ? 1 : 2);
+  size_t counted = n == 1 ? 3 : 3 + size_t(n >= 10) + size_t(n >= 100) + 1;
+  if (r.caps.scrollLines && counted < feeds) {
+    r.cursorRow = row;
+    r.cursorCol = col;
+    out += "\x1b[";
+    if (n != 1) appendNumber(out, n);
+    out += up ? 'S' : 'T';
+  } else {
+    out += move;
+    for (int i = 0; i < n; ++i) out += up ? "\n" : "\x1bM";
+  }
   uint32_t* s = r.shown;
   const uint32_t blank = erasedCell(r);
   if (up) {
@@ -320,7 +362,7 @@ int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from
   int cost = 0;
   for (int c = from; c < to; ++c) {
     uint32_t cell = cellValue(v, row, c);
-    if (!looksSame(r, r.shown[row * kShownStride + c], cell)) return -1;
+    if (isText(cell) || !looksSame(r, r.shown[row * kShownStride + c], cell)) return -1;
     if (penForAttr(r.caps, uint8_t(cell >> 8)) != pen) return -1;
     uint32_t u = r.caps.utf8 ? cp437ToUnicode(uint8_t(cell)) : 'x';
     cost += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
@@ -328,8 +370,187 @@ int rewriteCost(const ScreenRenderer& r, const VideoBuffer& v, int row, int from
   return cost;
 }
 
+// The RGB of indexed colour n as xterm's palette has it.
+uint32_t indexedRgb(int n) {
+  static constexpr uint32_t kSixteen[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD,
+                                            0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                            0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  if (n < 16) return kSixteen[n];
+  if (n >= 232) {
+    uint32_t g = uint32_t(8 + 10 * (n - 232));
+    return g << 16 | g << 8 | g;
+  }
+  static constexpr uint32_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+  n -= 16;
+  return kLevels[n / 36] << 16 | kLevels[n / 6 % 6] << 8 | kLevels[n % 6];
+}
+
+// A bounded store for one SGR sequence: drawing asks for no memory.
+struct SgrText {
+  char text[sizeof ScreenRenderer::textSgr];
+  int length = 0;
+  void add(const char* s) {
+    while (*s && length < int(sizeof text)) text[length++] = *s++;
+  }
+  void number(int n) {
+    char buf[12];
+    int len = 0;
+    do {
+      buf[len++] = char('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+    while (len > 0 && length < int(sizeof text)) text[length++] = buf[--len];
+  }
+  void param(int n) {
+    add(";");
+    number(n);
+  }
+};
+
+// An ANSI colour 0-15 as SGR parameters.
+void addAnsiColour(SgrText& t, int n, bool background) {
+  t.param((n < 8 ? 30 + n : 90 + n - 8) + (background ? 10 : 0));
+}
+
+void addTextColour(SgrText& t, const TerminalCaps& caps, uint32_t colour, bool background) {
+  uint32_t kind = colour & kColourKind;
+  int index = -1;
+  uint32_t rgb = colour & 0xFFFFFF;
+  if (kind == kColourIndexed) {
+    index = int(colour & 0xFF);
+    rgb = indexedRgb(index);
+  }
+  if (kind == kColourDirect && caps.directColour) {
+    t.param(background ? 48 : 38);
+    t.param(2);
+    t.param(int(rgb >> 16));
+    t.param(int((rgb >> 8) & 0xFF));
+    t.param(int(rgb & 0xFF));
+    return;
+  }
+  if (index >= 16 || (index < 0 && (caps.palette256 || caps.directColour))) {
+    if (caps.palette256 || caps.directColour) {
+      t.param(background ? 48 : 38);
+      t.param(5);
+      t.param(index >= 0 ? index : nearestIndexedColour(rgb, 256));
+      return;
+    }
+    index = -1;
+  }
+  if (index < 0) index = nearestIndexedColour(rgb, caps.colours >= 16 ? 16 : 8);
+  addAnsiColour(t, caps.colours >= 16 ? index : index & 7, background);
+}
+
+SgrText textSgrOf(const TerminalCaps& caps, const TextCell& cell) {
+  SgrText t;
+  t.add("\x1b[0");
+  int base = penForAttr(caps, cell.attr);
+  bool colour = caps.colours != 0;
+  bool reverse = bool(base & kPenReverse) != bool(cell.style & kStyleReverse);
+  if ((base & kPenBold) || (cell.style & kStyleBold)) t.param(1);
+  if ((base & kPenDim) || (cell.style & kStyleDim)) t.param(2);
+  if (cell.style & kStyleItalic) t.param(3);
+  if ((base & kPenUnderline) || (cell.style & kStyleUnderline)) t.param(4);
+  if (reverse) t.param(7);
+  if (colour) {
+    if (cell.fg == kColourDefault)
+      addAnsiColour(t, base & 15, false);
+    else
+      addTextColour(t, caps, cell.fg, false);
+    if (cell.bg == kColourDefault)
+      addAnsiColour(t, (base >> 4) & 15, true);
+    else
+      addTextColour(t, caps, cell.bg, true);
+  }
+  t.add("m");
+  return t;
+}
+
+void setTextPen(ScreenRenderer& r, std::string& out, const TextCell& cell) {
+  // In the attribute's own colours with no style, the cell takes the pen
+  // of byte cells: text and the ASCII beside it need no change between.
+  if (cell.fg == kColourDefault && cell.bg == kColourDefault && !(cell.style & kStylesShown))
+    return setPen(r, out, penForAttr(r.caps, cell.attr));
+  SgrText t = textSgrOf(r.caps, cell);
+  if (r.pen == ScreenRenderer::kTextPen && t.length == r.textSgrLength &&
+      std::memcmp(t.text, r.textSgr, size_t(t.length)) == 0)
+    return;
+  out.append(t.text, size_t(t.length));
+  std::memcpy(r.textSgr, t.text, size_t(t.length));
+  r.textSgrLength = t.length;
+  r.pen = ScreenRenderer::kTextPen;
+}
+
+// Whether the terminal may give the character another width than ours:
+// emoji and characters newer than the terminal's tables, the ambiguous
+// ones. After those the cursor is placed anew. Latin, Greek, Cyrillic and
+// the other alphabets, and the CJK blocks, every terminal counts alike.
+bool widthUncertain(const TextCell& t) {
+  char32_t c = t.ch;
+  if (c < 0x1100) return false;
+  if ((c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6))
+    return false;
+  return true;
+}
+
+// Draws the text cell at column c (both halves of a wide character); the
+// last column drawn.
+int drawTextCell(ScreenRenderer& r, const VideoBuffer& v, int row, int c, uint32_t want, int visCols,
+                 std::string& out) {
+  uint32_t* shown = r.shown + row * kShownStride;
+  const TextCell& t = textOf(want);
+  // A wide character at the visible edge has its right half cut off.
+  if (isWideLead(want) && c + 1 >= visCols) want = (want & ~kTextValue) | kOrphanValue;
+  if (isWideTail(want)) {
+    // Never drawn alone: its left half is drawn with it.
+    drawTextCell(r, v, row, c - 1, cellValue(v, row, c - 1), visCols, out);
+    return c;
+  }
+  moveCursor(r, out, row, c);
+  setTextPen(r, out, t);
+  r.anyTextShown = true;
+  int width = 1;
+  if (want & kOrphanValue) {
+    out += ' ';
+  } else if (!r.caps.utf8) {
+    // No characters beyond ASCII to be had: a look-alike per column.
+    width = t.width == 2 ? 2 : 1;
+    out.append(size_t(width), t.ch >= 0x20 && t.ch < 0x7F ? char(t.ch) : '?');
+  } else {
+    char buf[4];
+    out.append(buf, size_t(encodeUtf8(t.ch, buf)));
+    for (char32_t m : t.marks) {
+      if (m == 0) break;
+      out.append(buf, size_t(encodeUtf8(m, buf)));
+    }
+    width = t.width == 2 ? 2 : 1;
+  }
+  shown[c] = want;
+  if (width == 2) shown[c + 1] = cellValue(v, row, c + 1);
+  int next = c + width;
+  bool placed = next < r.termCols && !(r.caps.utf8 && widthUncertain(t));
+  r.cursorCol = placed ? next : -1;
+  if (!placed) r.cursorRow = -1;
+  return next - 1;
+}
+
+// Before a row with text cells is drawn: a terminal writing over one half
+// of a wide character blanks the other, which must then be drawn again.
+void forgetBrokenHalves(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols) {
+  uint32_t* shown = r.shown + row * kShownStride;
+  for (int c = 0; c < visCols; ++c) {
+    uint32_t was = shown[c], want = cellValue(v, row, c);
+    if (was == want) continue;
+    if (isWideLead(was) && c + 1 < kShownStride) shown[c + 1] = ScreenRenderer::kUnknown;
+    if ((isWideTail(was) || isWideTail(want)) && c > 0) shown[c - 1] = ScreenRenderer::kUnknown;
+  }
+}
+
 void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std::string& out) {
   uint32_t* shown = r.shown + row * kShownStride;
+  if (v.anyText || r.anyTextShown) forgetBrokenHalves(r, v, row, visCols);
   // Where the row's blank tail in one attribute begins.
   int tail = visCols;
   while (tail > 0 && isBlank(cellValue(v, row, tail - 1)) &&
@@ -339,7 +560,12 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
                   (visCols == r.termCols || (r.caps.eraseChars && visCols == v.cols));
   for (int c = 0; c < visCols; ++c) {
     uint32_t want = cellValue(v, row, c);
+    if (isText(want) && c + 1 >= visCols && isWideLead(want)) want = (want & ~kTextValue) | kOrphanValue;
     if (looksSame(r, shown[c], want)) continue;
+    if (isText(want)) {
+      c = drawTextCell(r, v, row, c, want, visCols, out);
+      continue;
+    }
     if (c >= tail && canErase && visCols - c > 3) {
       moveCursor(r, out, row, c);
       setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)), true);
@@ -451,29 +677,86 @@ void applyLoggedScrolls(ScreenRenderer& r, const VideoBuffer& v, int visRows, in
   out += moves;
 }
 
-// A list redrawn one line on (the selector's columns move by one entry) logs
-// no scroll. For each direction, runs of rows that the terminal would show
-// nearly right if it moved them one line are the candidates; the few that
-// save most cells are each priced in bytes (the scroll, then the cell diff of
-// the whole frame), and the cheapest is taken when it beats the cell diff
-// alone. Counting cells would misjudge names that differ in a digit or two:
+// A row's key: equal for rows that look alike cell by cell (with 16 colours a
+// blank keeps only its background), 0 for a row the renderer does not know.
+// Keys only nominate shifts; every candidate is checked and priced cell by cell.
+uint64_t rowKey(const ScreenRenderer& r, const uint32_t* cells, int cols) {
+  uint64_t h = 1469598103934665603u;
+  for (int c = 0; c < cols; ++c) {
+    uint32_t cell = cells[c];
+    if (cell == ScreenRenderer::kUnknown) return 0;
+    if (r.caps.colours >= 16 && isBlank(cell)) cell = ' ' | (cell & 0xF000);
+    h = (h ^ cell) * 1099511628211u;
+  }
+  return h | 1;
+}
+
+// A window whose text moved by some rows (a line or a list entry on, a
+// search hit or a counted move further, half a page) logs no scroll. The
+// shifts are nominated by rows of the frame to come that the terminal shows
+// whole elsewhere: one line either way always, and the shifts most such rows
+// vote for. For each, runs of rows that the terminal would show nearly right
+// if it moved them by that shift are the candidates; the few that save most
+// cells are each priced in bytes (the scroll, then the cell diff of the whole
+// frame), and the cheapest is taken when it beats the cell diff alone.
+// Counting cells would misjudge names that differ in a digit or two:
 // rewriting those costs a cursor move per cell, not one byte.
 void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
   const int slack = visCols / 4;
   struct Candidate {
-    int gain, top, bottom;
+    int gain, top, bottom, lines;
     bool up;
   };
-  constexpr int kPriced = 3;
-  Candidate best[kPriced];
+  constexpr int kPriced = 4;
+  Candidate best[2 * kPriced];  // the candidates, then the same in the region already set
   int candidates = 0;
   int still[kMostScreenRows];
+  // Keys of whole rows, and of their middle halves: a framed window's rows
+  // can match in the middle while the screen around the frame differs.
+  uint64_t shownKey[2][kMostScreenRows], wantKey[2][kMostScreenRows];
+  uint32_t want[kMostScreenCols];
+  const int middle = visCols / 4, middleCols = visCols - 2 * middle;
   for (int row = 0; row < visRows; ++row) {
     still[row] = 0;
-    for (int c = 0; c < visCols; ++c)
-      still[row] += !looksSame(r, r.shown[row * kShownStride + c], cellValue(v, row, c));
+    for (int c = 0; c < visCols; ++c) {
+      want[c] = cellValue(v, row, c);
+      still[row] += !looksSame(r, r.shown[row * kShownStride + c], want[c]);
+    }
+    wantKey[0][row] = rowKey(r, want, visCols);
+    wantKey[1][row] = rowKey(r, want + middle, middleCols);
+    shownKey[0][row] = rowKey(r, r.shown + row * kShownStride, visCols);
+    shownKey[1][row] = rowKey(r, r.shown + row * kShownStride + middle, middleCols);
   }
-  for (int shift : {1, -1}) {
+  // Votes of the rows still to be drawn, by shift (from - row, offset by
+  // visRows): a row moves by the shifts that bring one like it to it. A row
+  // like many others (a blank one) says little: its vote is shared out.
+  constexpr int kCommon = 12, kVote = 27720;  // the least multiple of 1 to 12
+  int votes[2 * kMostScreenRows] = {};
+  for (int row = 0; row < visRows; ++row) {
+    if (still[row] == 0) continue;
+    int like[kCommon + 1], count = 0;
+    for (int from = 0; from < visRows && count <= kCommon; ++from)
+      if (from != row && (shownKey[0][from] == wantKey[0][row] || shownKey[1][from] == wantKey[1][row]))
+        like[count++] = from;
+    if (count <= kCommon)
+      for (int i = 0; i < count; ++i) votes[like[i] - row + visRows] += kVote / count;
+  }
+  constexpr int kShifts = 4;
+  int shifts[kShifts + 2] = {1, -1};
+  int shiftCount = 2;
+  for (int pick = 0; pick < kShifts; ++pick) {
+    int top = 0;
+    for (int i = 1; i < 2 * visRows; ++i) {
+      int shift = i - visRows;
+      bool taken = false;
+      for (int j = 0; j < shiftCount; ++j) taken = taken || shifts[j] == shift;
+      if (!taken && votes[i] > 0 && (top == 0 || votes[i] > votes[top])) top = i;
+    }
+    if (top == 0) break;
+    shifts[shiftCount++] = top - visRows;
+  }
+  for (int k = 0; k < shiftCount; ++k) {
+    const int shift = shifts[k];
     int first = -1, saved = 0;
     for (int row = 0; row <= visRows; ++row) {
       int from = row + shift, moved = visCols + 1;
@@ -488,9 +771,11 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
         continue;
       }
       if (first >= 0 && row - first >= 2 && saved > 0) {
-        // Up: rows first..row-1 take the rows below them, and row comes in;
-        // down: they take the rows above, and first-1 comes in.
-        Candidate c{saved, shift > 0 ? first : first - 1, shift > 0 ? row : row - 1, shift > 0};
+        // Up: rows first..row-1 take the rows `shift` below them, and the
+        // rows after them come in; down: they take the rows above, and the
+        // rows before them come in.
+        Candidate c{saved, shift > 0 ? first : first + shift, shift > 0 ? row - 1 + shift : row - 1,
+                    shift > 0 ? shift : -shift, shift > 0};
         if (c.bottom < visRows && c.top >= 0) {
           // Kept in order of cells saved; a new one takes a free place or the last.
           bool room = candidates < kPriced;
@@ -505,18 +790,34 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
     }
   }
   if (candidates == 0) return;
+  // Each candidate is also tried in the scroll region already set, when that
+  // holds it: the rows it moves besides are redrawn, but the region's
+  // sequence is saved (a search hit's run may start a row lower or higher
+  // from one frame to the next).
+  int regionCandidates = candidates;
+  for (int i = 0; i < candidates; ++i) {
+    Candidate c = best[i];
+    if (r.regionTop < 0 || r.regionTop > c.top || r.regionBottom < c.bottom) continue;
+    if (r.regionTop == c.top && r.regionBottom == c.bottom) continue;
+    if (c.lines > r.regionBottom - r.regionTop || r.regionBottom >= visRows) continue;
+    c.top = r.regionTop;
+    c.bottom = r.regionBottom;
+    best[regionCandidates++] = c;
+  }
   size_t cheapest = priceRows(r, v, visRows, visCols);
   int chosen = -1;
-  for (int i = 0; i < candidates; ++i) {
+  for (int i = 0; i < regionCandidates; ++i) {
     ScreenRenderer& trial = g_scrollTrial;
     copyState(trial, r, visRows);
     std::string moves;
-    terminalScroll(trial, v, best[i].top, best[i].bottom, 1, best[i].up, visCols, moves);
+    terminalScroll(trial, v, best[i].top, best[i].bottom, best[i].lines, best[i].up, visCols, moves);
     size_t price = moves.size() + priceRows(trial, v, visRows, visCols);
     if (price < cheapest) cheapest = price, chosen = i;
   }
-  if (chosen >= 0)
-    terminalScroll(r, v, best[chosen].top, best[chosen].bottom, 1, best[chosen].up, visCols, out);
+  if (chosen >= 0) {
+    const Candidate& c = best[chosen];
+    terminalScroll(r, v, c.top, c.bottom, c.lines, c.up, visCols, out);
+  }
 }
 
 }  // namespace
@@ -539,6 +840,24 @@ int penForAttr(const TerminalCaps& caps, uint8_t attr) {
     pen |= kBold;
   if ((fg & 7) == 1 && !(pen & kReverse)) pen |= kPenUnderline;
   return pen;
+}
+
+std::string textCellSgr(const TerminalCaps& caps, const TextCell& cell) {
+  SgrText t = textSgrOf(caps, cell);
+  return std::string(t.text, size_t(t.length));
+}
+
+int nearestIndexedColour(uint32_t rgb, int count) {
+  int best = 0;
+  long bestDistance = -1;
+  int r = int(rgb >> 16), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+  for (int n = 0; n < count; ++n) {
+    uint32_t c = indexedRgb(n);
+    long dr = r - int(c >> 16), dg = g - int((c >> 8) & 0xFF), db = b - int(c & 0xFF);
+    long d = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = n;
+  }
+  return best;
 }
 
 char acsCharacter(uint8_t b) {
@@ -609,6 +928,8 @@ size_t frameBytesBound(const TerminalCaps& caps, int rows, int cols) {
   // the line-drawing set selected and left, the glyph, a repeat or an erase.
   size_t acs = caps.acsEnter.size() + caps.acsLeave.size();
   size_t perCell = 3 * (3 + acs) + 8 + 19 + acs + 3 + 6;
+  // A text cell: its character and marks, and an SGR sequence of its own.
+  if (caps.textCells) perCell += 4 * (1 + kTextMarks) + sizeof ScreenRenderer::textSgr;
   // Per scroll: the pen reset and set, the region, a cursor move, a line each.
   size_t perScroll = 4 + 19 + 9 + 8 + 2 * size_t(rows);
   return size_t(rows) * size_t(cols) * perCell + (VideoBuffer::kMaxScrolls + 1) * perScroll +
@@ -640,10 +961,20 @@ void rendererReset(ScreenRenderer& r, int termRows, int termCols) {
   r.regionTop = r.regionBottom = -1;
   r.acsOn = false;
   r.clearFirst = true;
+  r.anyTextShown = false;
+  r.textEpoch = textCellEpoch();
 }
 
 void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
   int visRows = std::min<int>(v.rows, r.termRows), visCols = std::min<int>(v.cols, r.termCols);
+  if (r.textEpoch != textCellEpoch()) {
+    // The table of text cells was made anew: its old numbers name nothing.
+    r.textEpoch = textCellEpoch();
+    for (int row = 0; row < std::min(r.termRows, kMostScreenRows); ++row)
+      for (int c = 0; c < std::min(r.termCols, kMostScreenCols); ++c)
+        if (isText(r.shown[row * kShownStride + c]))
+          r.shown[row * kShownStride + c] = ScreenRenderer::kUnknown;
+  }
   bool cleared = r.clearFirst;
   if (r.clearFirst) {
     // The terminal's own colours outside the screen.

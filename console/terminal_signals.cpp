@@ -129,17 +129,36 @@ void onCrash(int sig) {
   restoreDefaultAndRaise(sig);
 }
 
+// Whether the terminal's foreground is our process group (or cannot be told).
+bool inForeground() {
+  pid_t foreground = tcgetpgrp(g_handback->fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+// Going on after a stop, or after a SIGCONT. Continued in the background
+// (kill -CONT while the shell has the terminal) the terminal stays the
+// shell's: the next read stops the program (SIGTTIN) until fg continues it
+// again. In the foreground our modes are set even when the terminal was
+// never given back, as whatever had it meanwhile (a shell's line editor, a
+// shell's fg) may have set its own, which would hold keys back until a line
+// end; and everything is drawn anew.
+void resume() {
+  if (!g_handback || !inForeground()) return;
+  if (g_given)
+    retakeTerminal();
+  else
+    tcsetattr(g_handback->fd, TCSADRAIN, &g_handback->raw);
+  g_terminalResumed = 1;
+  wake();
+}
+
 void onStop(int) {
   int saved = errno;
   handBackTerminal();
   restoreDefaultAndRaise(SIGTSTP);  // stops here until SIGCONT
   // An orphaned process group (a session leader started without a job
   // control shell) is not stopped: then we simply go on.
-  if (g_given) {
-    retakeTerminal();
-    g_terminalResumed = 1;
-    wake();
-  }
+  resume();
   struct sigaction sa {};
   sa.sa_handler = onStop;
   sigfillset(&sa.sa_mask);
@@ -149,9 +168,7 @@ void onStop(int) {
 
 void onContinue(int) {
   int saved = errno;
-  retakeTerminal();
-  g_terminalResumed = 1;
-  wake();
+  resume();
   errno = saved;
 }
 
@@ -226,6 +243,8 @@ void handBackTerminalForGood() {
     if (!whole) return;
   }
 }
+
+bool terminalTaken() { return g_handback && !g_given; }
 
 void retakeTerminal() {
   if (!g_handback || !g_given) return;

@@ -40,6 +40,9 @@ void handBackTerminal();
 void handBackTerminalForGood();
 // Takes the terminal again after handBackTerminal (after a suspend).
 void retakeTerminal();
+// False while the terminal is given back (stopped, or continued in the
+// background): nothing may be drawn on the shell's screen then.
+bool terminalTaken();
 // Ends the process as the signal does after the hook ran and the terminal was
 // given back (also used when the terminal goes away under us).
 [[noreturn]] void terminateBySignal(int sig);

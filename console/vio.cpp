@@ -16,6 +16,16 @@ bool g_init = [] {
 
 void touched() { ++g_video.generation; }
 
+// Byte writes to cells [first, first + n) make them byte cells.
+void clearText(int first, int n) {
+  if (g_video.anyText && n > 0) std::memset(g_video.text + first, 0, sizeof(uint32_t) * size_t(n));
+}
+void clearAllText() {
+  if (g_video.anyText) std::memset(g_video.text, 0, sizeof(uint32_t) * size_t(g_video.textExtent));
+  g_video.anyText = false;
+  g_video.textExtent = 0;
+}
+
 // Lays out `from` (fromRows of fromCols cells) in `to` at the size now: the
 // common part row by row, the rest blanks in attribute 7. The two may be one.
 void relayout(uint8_t* to, const uint8_t* from, int fromRows, int fromCols) {
@@ -87,13 +97,20 @@ int scroll(int top, int left, int bottom, int right, int lines, const uint8_t fi
   uint8_t* cells = g_video.cells;
   const int stride = screenCols();
   auto rowPtr = [&](int row) { return cells + (row * stride + int(l)) * 2; };
+  auto textRow = [&](int row) { return g_video.text + row * stride + int(l); };
+  const bool text = g_video.anyText;
+  if (text) g_video.textExtent = std::max(g_video.textExtent, (b + 1) * stride);
   if (moved < height) {
     if (up) {
-      for (int row = int(t); row + moved <= b; ++row)
+      for (int row = int(t); row + moved <= b; ++row) {
         std::memmove(rowPtr(row), rowPtr(row + moved), size_t(width) * 2);
+        if (text) std::memmove(textRow(row), textRow(row + moved), sizeof(uint32_t) * size_t(width));
+      }
     } else {
-      for (int row = b; row - moved >= int(t); --row)
+      for (int row = b; row - moved >= int(t); --row) {
         std::memmove(rowPtr(row), rowPtr(row - moved), size_t(width) * 2);
+        if (text) std::memmove(textRow(row), textRow(row - moved), sizeof(uint32_t) * size_t(width));
+      }
     }
   }
   int firstBlank = up ? b - moved + 1 : int(t);
@@ -103,6 +120,7 @@ int scroll(int top, int left, int bottom, int right, int lines, const uint8_t fi
       p[2 * i] = fill[0];
       p[2 * i + 1] = fill[1];
     }
+    if (text) std::fill_n(textRow(row), width, 0u);
   }
   logScroll(int(t), int(l), b, r, moved, up);
   touched();
@@ -124,6 +142,7 @@ void setScreenSize(int rows, int cols) {
   g_video.rows = int16_t(rows);
   g_video.cols = int16_t(cols);
   relayout(g_video.cells, g_video.cells, oldRows, oldCols);
+  clearAllText();  // the cells keep their byte forms
   if (g_video.cursorRow >= rows) g_video.cursorRow = int16_t(rows - 1);
   if (g_video.cursorCol >= cols) g_video.cursorCol = int16_t(cols - 1);
   // Logged scrolls were of the old rows.
@@ -147,6 +166,7 @@ int readCells(uint8_t* bytes, int capacity, int16_t& rows, int16_t& cols) {
 void writeCells(const uint8_t* bytes, int capacity, int rows, int cols) {
   cols = std::clamp(cols, 1, kMostScreenCols);
   rows = std::clamp(rows, 0, capacity / (cols * 2));
+  clearAllText();
   if (rows == g_video.rows && cols == g_video.cols)
     std::memcpy(g_video.cells, bytes, size_t(screenBytes()));
   else
@@ -175,6 +195,7 @@ void writeScreen(const ScreenCopy& copy) {
 }
 
 void resetVideo() {
+  clearAllText();
   g_video.rows = kScreenRows;
   g_video.cols = kScreenCols;
   for (int i = 0; i < kScreenCells; ++i) {
@@ -210,6 +231,7 @@ int VioWrtCharStrAtt(const void* text, int length, int row, int col, uint8_t att
     dst[2 * i] = src[i];
     dst[2 * i + 1] = attr;
   }
+  clearText(off / 2, n);
   touched();
   return 0;
 }
@@ -220,6 +242,7 @@ int VioWrtCellStr(const void* cells, int lengthBytes, int row, int col) {
   if (off < 0) return err;
   int n = std::min<int>(uint16_t(lengthBytes) & ~1, screenBytes() - off);
   std::memmove(g_video.cells + off, cells, size_t(n));
+  clearText(off / 2, n / 2);
   touched();
   return 0;
 }
@@ -295,6 +318,7 @@ int VioWrtNCell(const uint8_t cell[2], int count, int row, int col) {
     dst[2 * i] = cell[0];
     dst[2 * i + 1] = cell[1];
   }
+  clearText(off / 2, n);
   touched();
   return 0;
 }
@@ -306,6 +330,7 @@ int VioWrtNChar(uint8_t ch, int count, int row, int col) {
   int n = std::min<int>(uint16_t(count), (screenBytes() - off) / 2);
   uint8_t* dst = g_video.cells + off;
   for (int i = 0; i < n; ++i) dst[2 * i] = ch;
+  clearText(off / 2, n);
   touched();
   return 0;
 }

@@ -58,6 +58,11 @@ struct ScrollOp {
 
 struct VideoBuffer {
   uint8_t cells[kMostScreenBytes];  // rows of cols pairs, row after row
+  // By cell: the number of the text cell there (console/text_screen.h), 0
+  // for a byte cell. Only looked at once a text cell has been written.
+  uint32_t text[kMostScreenCells];
+  bool anyText = false;
+  int textExtent = 0;  // text[] past this is all 0
   int16_t rows = kScreenRows, cols = kScreenCols;
   int16_t cursorRow = 0;
   int16_t cursorCol = 0;

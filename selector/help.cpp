@@ -7,6 +7,7 @@
 #include "console/helpers.h"
 #include "console/teletype.h"
 #include "console/vio.h"
+#include "selector/screen_keys.h"
 #include "selector/selector_state.h"
 #include "selector/text.h"
 

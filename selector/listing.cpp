@@ -2,6 +2,7 @@
 // probe of a pattern that names one entry, the entries read from the
 // directory search, the capacity warning, and the sort.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -58,6 +59,29 @@ void showCapacityWarning(SelectorState& s) {
   frameWindow(s);
   drawListHeader(s);
 }
+
+}  // namespace
+
+void showUnreadableWarning(SelectorState& s, int err) {
+  // As the capacity warning: 17 columns a line, the reason as long as the
+  // window is wide.
+  char reason[kPathStore];
+  copyText(reason, sizeof reason, std::strerror(err));
+  int width = s.win.width > 17 ? s.win.width : 17;
+  if (int(std::strlen(reason)) > width) reason[width] = 0;
+  const char* lines[4] = {"WARNING--Cannot  ", "read directory:  ", reason, "Press Any key ..."};
+  uint8_t blank[2] = {' ', s.highlight};
+  for (int i = 0; i < 4; ++i) {
+    int len = int(std::strlen(lines[i]));
+    VioWrtCharStrAtt(lines[i], len, s.win.firstRow + i, s.win.firstCol, s.highlight);
+    if (len < 17) VioWrtNCell(blank, 17 - len, s.win.firstRow + i, s.win.firstCol + len);
+  }
+  waitForKey();
+  frameWindow(s);
+  drawListHeader(s);
+}
+
+namespace {
 
 // The text's first eight bytes as one number that orders as strcmp does.
 uint64_t sortKey(const char* text) {
@@ -185,6 +209,13 @@ bool splitPattern(const char* pattern, char* dirPart, char* filePart) {
   return fits;
 }
 
+int workingPlaceError(const char* pattern) {
+  const char* rest = pattern[0] && pattern[1] == ':' ? pattern + 2 : pattern;
+  if (rest[0] == '\\') return 0;
+  int err = workingDirectoryError();
+  return err == ENAMETOOLONG ? 0 : err;  // too deep: patternFits says so
+}
+
 bool patternFits(const char* pattern) {
   char dir[kPathStore], file[kPathStore];
   if (!splitPattern(pattern, dir, file)) return false;
@@ -250,6 +281,10 @@ void buildList(SelectorState& s) {
   handle = kSystemSearchHandle;
   count = 1;
   int rc = DosFindFirst(s.pattern, &handle, listingAttribute(s), &g_findBuf, sizeof g_findBuf, &count);
+  // A directory that is there but cannot be read is said, not shown empty.
+  if (rc == kPathNotFound) {
+    if (int err = searchDirectoryError(s.pattern); err != 0) showUnreadableWarning(s, err);
+  }
   // The filter's list has no cap: it holds every entry.
   while (rc == 0 && (s.filterMode || list.count < kMaxEntries)) {
     const char* name = g_findBuf.name;

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "console/backend.h"
+#include "console/std_streams.h"
 #include "console/terminal.h"
 #include "selector/result.h"
 #include "selector/selector_state.h"
 
 int main(int argc, char** argv) {
+  guardStandardStreams();
   LongOptions options;
   readLongOptions(options, argc, argv);
   int code = answerInfoOptions(options);

@@ -5,6 +5,7 @@
 
 #include "console/helpers.h"
 #include "console/vio.h"
+#include "selector/screen_keys.h"
 #include "selector/selector_state.h"
 
 namespace {

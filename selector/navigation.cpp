@@ -9,6 +9,7 @@
 #include "console/vio.h"
 #include "selector/filter_list.h"
 #include "selector/result.h"
+#include "selector/screen_keys.h"
 #include "selector/selector_state.h"
 #include "selector/text.h"
 
@@ -142,7 +143,7 @@ void chooseEntry(SelectorState& s) {
 // their numbers with extended keys.
 int16_t readListKey(bool& extended) {
   int c = readRawKey();
-  extended = c == 0 || c == 224;
+  extended = c == kFunctionPrefix || c == kGreyPrefix;
   return extended ? int16_t(readRawKey() | 128) : int16_t(c);
 }
 
@@ -169,6 +170,94 @@ bool filterKey(SelectorState& s, int16_t key, bool extended) {
   drawListHeader(s);
   pageRedraw(s);
   return true;
+}
+
+void endPass(SelectorState& s) {
+  VioSetCurPos(screenLastRow(), 0);
+  s.result[0] = 0;
+  s.passEnded = true;
+}
+
+void help(SelectorState& s) {
+  showHelp(s);
+  writeScreen(s.saved);
+  frameWindow(s);
+  drawListHeader(s);
+  pageRedraw(s);
+}
+
+void firstPage(SelectorState& s) {
+  s.firstShown = 0;
+  pageRedraw(s);
+}
+
+void lastPage(SelectorState& s) {
+  s.firstShown = entryCount(s) - pageSize(s);
+  if (s.firstShown < 0) s.firstShown = 0;
+  pageRedraw(s);
+}
+
+void pageUp(SelectorState& s) {
+  s.firstShown -= pageSize(s);
+  if (s.firstShown < 0) s.firstShown = 0;
+  pageRedraw(s);
+}
+
+void pageDown(SelectorState& s) {
+  if (s.firstShown + pageSize(s) <= lastIndex(s)) s.firstShown += pageSize(s);
+  pageRedraw(s);
+}
+
+void left(SelectorState& s) {
+  if (s.win.columns == 1)
+    keyUp(s);
+  else
+    columnBack(s);
+}
+
+void right(SelectorState& s) {
+  if (s.win.columns == 1)
+    keyDown(s);
+  else
+    columnOn(s);
+}
+
+// The list's keys: one row a key, the work it does and what it does in a
+// word; a key without a row finds a name by its first letter. Another
+// keymap is another table of the same rows.
+struct SelectorBinding {
+  int16_t key;  // a key code (keys.h)
+  void (*action)(SelectorState& s);
+  const char* help;
+};
+
+constexpr SelectorBinding kListKeys[] = {
+    {keycode::kEnter, chooseEntry, "choose the entry"},
+    {keycode::kTab, pathEntry, "type a path"},
+    {keycode::kEsc, endPass, "cancel"},
+    {keycode::kF1, help, "help"},
+    {keycode::kF2, moveWindow, "move the window"},
+    {keycode::kF3, resizeWindow, "resize the window"},
+    {keycode::kHome, firstPage, "the first page"},
+    {keycode::kCtrlHome, firstPage, "the first page"},
+    {keycode::kEnd, lastPage, "the last page"},
+    {keycode::kCtrlEnd, lastPage, "the last page"},
+    {keycode::kPgUp, pageUp, "up a page"},
+    {keycode::kCtrlPgUpSelector, pageUp, "up a page"},
+    {keycode::kPgDn, pageDown, "down a page"},
+    {keycode::kCtrlPgDn, pageDown, "down a page"},
+    {keycode::kUp, keyUp, "up an entry"},
+    {keycode::kDown, keyDown, "down an entry"},
+    {keycode::kLeft, left, "left a column"},
+    {keycode::kCtrlLeft, left, "left a column"},
+    {keycode::kRight, right, "right a column"},
+    {keycode::kCtrlRight, right, "right a column"},
+};
+
+const SelectorBinding* selectorBindingOf(int16_t key) {
+  for (const SelectorBinding& b : kListKeys)
+    if (b.key == key) return &b;
+  return nullptr;
 }
 
 void onScreenResize() {
@@ -218,6 +307,7 @@ int findLeadChar(const SelectorState& s, uint8_t ch) {
 
 void classifySelection(SelectorState& s) {
   uint8_t before = s.outcome;
+  s.listRedrawn = false;
   uint16_t handle = kSystemSearchHandle, count = 1;
   bool foundFile = false;
   if (DosFindFirst(s.candidate, &handle, listingAttribute(s), &g_classifyBuf, sizeof g_classifyBuf, &count) ==
@@ -249,6 +339,17 @@ void classifySelection(SelectorState& s) {
     s.result[0] = 0;
     return;
   }
+  // One that cannot be read is said in the window, and the list stays.
+  if (int err = (s.outcome & kOutcomeDirectory) && s.result[0] ? nextPatternError(s.result, s.outcome) : 0) {
+    s.outcome = before;
+    s.result[0] = 0;
+    showUnreadableWarning(s, err);
+    drawPage(s, s.firstShown);
+    s.previous = s.firstShown;
+    cursorRepaint(s);
+    s.listRedrawn = true;
+    return;
+  }
   VioSetCurPos(screenLastRow(), 0);
   s.passEnded = true;
 }
@@ -269,76 +370,9 @@ void runSelector(SelectorState& s) {
     if (entryCount(s) == 0 && key != keycode::kEsc && key != keycode::kTab && key != keycode::kF1 &&
         key != keycode::kF2 && key != keycode::kF3)
       continue;
-    switch (key) {
-      case keycode::kEnter:
-        chooseEntry(s);
-        break;
-      case keycode::kTab:
-        pathEntry(s);
-        break;
-      case keycode::kEsc:
-        VioSetCurPos(screenLastRow(), 0);
-        s.result[0] = 0;
-        s.passEnded = true;
-        break;
-      case keycode::kF1:
-        showHelp(s);
-        writeScreen(s.saved);
-        frameWindow(s);
-        drawListHeader(s);
-        pageRedraw(s);
-        break;
-      case keycode::kF2:
-        moveWindow(s);
-        break;
-      case keycode::kF3:
-        resizeWindow(s);
-        break;
-      case keycode::kHome:
-      case keycode::kCtrlHome:
-        s.firstShown = 0;
-        pageRedraw(s);
-        break;
-      case keycode::kEnd:
-      case keycode::kCtrlEnd:
-        s.firstShown = entryCount(s) - pageSize(s);
-        if (s.firstShown < 0) s.firstShown = 0;
-        pageRedraw(s);
-        break;
-      case keycode::kPgUp:
-      case keycode::kCtrlPgUpSelector:
-        s.firstShown -= pageSize(s);
-        if (s.firstShown < 0) s.firstShown = 0;
-        pageRedraw(s);
-        break;
-      case keycode::kPgDn:
-      case keycode::kCtrlPgDn:
-        if (s.firstShown + pageSize(s) <= lastIndex(s)) s.firstShown += pageSize(s);
-        pageRedraw(s);
-        break;
-      case keycode::kUp:
-        keyUp(s);
-        break;
-      case keycode::kDown:
-        keyDown(s);
-        break;
-      case keycode::kLeft:
-      case keycode::kCtrlLeft:
-        if (s.win.columns == 1)
-          keyUp(s);
-        else
-          columnBack(s);
-        break;
-      case keycode::kRight:
-      case keycode::kCtrlRight:
-        if (s.win.columns == 1)
-          keyDown(s);
-        else
-          columnOn(s);
-        break;
-      default:
-        firstLetterSearch(s, key);
-        break;
-    }
+    if (const SelectorBinding* b = selectorBindingOf(key))
+      b->action(s);
+    else
+      firstLetterSearch(s, key);
   }
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "selector/result.h"
+#include "console/std_streams.h"
 #include "selector/selector_state.h"
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 const char kUsage[] =
     "Usage: quorvane [--print | --output=FILE] [options] [--] [pathname [urc ulc\n"
     "                rows cols normal reverse highlight [resultfile title...]]]\n"
-    "       quorvane /h       the documentation pages\n"
+    "       quorvane /h | -h | /help    the documentation pages\n"
     "\n"
     "Lists the files matching pathname (default *.*) in a window on the terminal\n"
     "and hands on the one chosen. By default it goes to MURAVELT.$$$ (or to\n"
@@ -188,10 +188,8 @@ int answerInfoOptions(const LongOptions& o) {
     return 2;
   }
   if (!o.help && !o.version) return -1;
-  const char* text = infoText(o);
-  size_t n = std::strlen(text);
-  if (std::fwrite(text, 1, n, stdout) != n || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "quorvane: standard output: %s\n", std::strerror(errno));
+  if (int err = writeStandardOutputText(infoText(o)); err != 0) {
+    std::fprintf(stderr, "quorvane: standard output: %s\n", std::strerror(err));
     return 1;
   }
   return 0;
@@ -202,12 +200,5 @@ void takeInfoOptions(const LongOptions& o) {
     holdOutput(HeldStream::stdErr, o.error);
     exitProgram(2);
   }
-  if (!o.help && !o.version) return;
-  if (int err = writeStandardOutput(infoText(o)); err != 0) {
-    char message[256];
-    std::snprintf(message, sizeof message, "quorvane: standard output: %s\n", std::strerror(err));
-    holdOutput(HeldStream::stdErr, message);
-    exitProgram(1);
-  }
-  exitProgram(0);
+  if (o.help || o.version) exitWithInfoText("quorvane", infoText(o));
 }

@@ -82,7 +82,8 @@ bool finish(SelectorState& s, int n) {
   takeTypedPath(s);
   copyText(s.candidate, sizeof s.candidate, s.result);
   classifySelection(s);
-  return s.passEnded;
+  // A warning drew the list afresh over the editor: it is closed, as by ESC.
+  return s.passEnded || s.listRedrawn;
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ struct SelectorState {
   uint8_t markerSave[6];
   char candidate[kPathStore];
   bool passEnded;
+  bool listRedrawn;  // classifySelection showed a warning and drew the list afresh
 
   // --all: names beginning with "." are listed too; --directory: only
   // directories, and " ." to choose the one listed.
@@ -136,6 +137,8 @@ bool refuseLongResultFileName(int argc, char** argv);
 // Whether the listing loop could list what a pass ending with this result and
 // outcome asks for next: false when its pattern would not fit the stores.
 bool nextPatternFits(const char* result, uint8_t outcome);
+// Why the directory the listing loop would list next cannot be read, or 0.
+int nextPatternError(const char* result, uint8_t outcome);
 
 // options.cpp
 // False when they are wrong (o.error says why).
@@ -159,8 +162,14 @@ bool splitPattern(const char* pattern, char* dirPart, char* filePart);
 // Whether a pass can list the pattern: its parts and the path line built from
 // them fit their stores.
 bool patternFits(const char* pattern);
+// Why a pattern that is listed from the working directory cannot be (ENOENT:
+// the directory was removed), or 0; one too deep is patternFits's to tell.
+int workingPlaceError(const char* pattern);
 // Builds the pass's list and shows the first page.
 void buildList(SelectorState& s);
+// Tells in the window, until a key, that a directory cannot be read and why
+// (err), then draws the frame and header afresh.
+void showUnreadableWarning(SelectorState& s, int err);
 // The cell text for an entry: prefix then the name, cut in the middle with
 // '~' to at most 15 characters.
 void makeShown(ListEntry& e, const char* prefix, const char* name);

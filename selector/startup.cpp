@@ -121,6 +121,14 @@ bool nextPatternFits(const char* result, uint8_t outcome) {
   return !tooLongForAStore(pattern) && patternFits(pattern);
 }
 
+int nextPatternError(const char* result, uint8_t outcome) {
+  char kept[2 * kPathStore], pattern[2 * kPathStore];
+  copyText(kept, sizeof kept, result);
+  bool wild = false;
+  followResult(kept, outcome, pattern, sizeof pattern, wild);
+  return searchDirectoryError(pattern);
+}
+
 bool refuseLongResultFileName(int argc, char** argv) {
   if (argc <= 9 || !acceptsResultFileName(argv[9]) || !tooLongForAStore(argv[9])) return false;
   addExitMessage("MURAVELT: the result file's name is longer than %d characters\n", kPathStore - 1);
@@ -223,12 +231,17 @@ int quorvaneMain(const LongOptions& options, int argc, char** argv) {
 
   // A pattern, or a working directory, that does not fit the stores would
   // list another place: nothing is listed and the cancel result is handed on.
+  // So does a working directory that is gone (removed while a shell was in
+  // it): listing the root instead would be another place.
   bool fits = !(argc > 1 && tooLongForAStore(argv[1])) && patternFits(s.pattern);
-  if (fits) {
+  int gone = fits ? workingPlaceError(s.pattern) : 0;
+  bool listed = fits && gone == 0;
+  if (listed) {
     runListingLoop(s);
   } else {
     s.result[0] = 0;
-    addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
+    if (!fits) addExitMessage("MURAVELT: the path to list is longer than %d characters\n", kPathStore - 1);
+    if (gone) addExitMessage("MURAVELT: cannot find the working directory: %s\n", std::strerror(gone));
   }
-  handOnResult(s, fits);
+  handOnResult(s, listed);
 }

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/codepage.h"
 #include "console/console.h"
+#include "console/text_screen.h"
 #include "viewer/line_access.h"
+#include "viewer/screen_keys.h"
 #include "viewer/search_keys.h"
 #include "viewer/viewer_state.h"
 
@@ -71,7 +74,61 @@ void blankRow(ViewerState& s, int row, uint8_t attr) {
   drawFileLine(s, cellAt(s, row, s.leftCol), RowSource{}, 0, attr, false);
 }
 
+// One text row as --text lays it out, and where each of its cells comes from.
+TextCell g_textCells[kMostScreenCols];
+size_t g_textSources[kMostScreenCols];
+
+int layOutTextRow(const ViewerState& s, const LineView& v) {
+  int cols = s.textCols < kMostScreenCols ? s.textCols : kMostScreenCols;
+  layoutTextLine(v.data, size_t(v.length), v.lineFeed, s.textOptions, s.hOffset, g_textCells, cols,
+                 g_textSources);
+  return cols;
+}
+
+// The byte cells of a text row: each text cell's code page form, in the
+// row's attribute, stand-ins and matches in the reverse one.
+void drawTextRow(ViewerState& s, uint8_t* cells, const LineView& v, uint8_t attr) {
+  int cols = layOutTextRow(s, v);
+  for (int j = 0; j < cols; ++j) {
+    const TextCell& t = g_textCells[j];
+    int b = t.width == 0 ? ' ' : unicodeToCp437(t.ch);
+    cells[2 * j] = uint8_t(b > 0 ? b : '?');
+    cells[2 * j + 1] = (t.style & kStyleStandIn) ? uint8_t(s.reverseAttr) : attr;
+  }
+  markMatches(s, cells, v);
+}
+
 }  // namespace
+
+bool showsTextCells(const ViewerState& s) { return s.textView && !s.hexMode; }
+
+int textColumnSource(ViewerState& s, const LineView& v, size_t* sources) {
+  int cols = layOutTextRow(s, v);
+  std::memcpy(sources, g_textSources, sizeof(size_t) * size_t(cols));
+  return cols;
+}
+
+void paintTextRow(ViewerState& s, int row, int64_t line) {
+  if (!showsTextCells(s) || row < s.topRow || row > s.bottomRow || line < 0) return;
+  LineView v = lineView(s, line);
+  if (!v.data) return;
+  int cols = layOutTextRow(s, v);
+  // The attributes the row's byte cells have now: the current line's, a
+  // match's, a marked field's.
+  for (int j = 0; j < cols; ++j) {
+    TextCell& t = g_textCells[j];
+    t.attr = (t.style & kStyleStandIn) ? uint8_t(s.reverseAttr) : cellAttr(row, s.leftCol + j);
+  }
+  VioWrtTextCells(g_textCells, cols, row, s.leftCol);
+}
+
+void paintTextRows(ViewerState& s, int firstRow, int count) {
+  if (!showsTextCells(s)) return;
+  for (int row = firstRow; row < firstRow + count; ++row) {
+    int64_t line = s.topLine + (row - s.topRow);
+    if (row >= s.topRow && row <= s.bottomRow && line < s.endLine) paintTextRow(s, row, line);
+  }
+}
 
 void setUpWindow(ViewerState& s) {
   s.askedTop = s.topRow;
@@ -135,7 +192,9 @@ void drawLineGroup(ViewerState& s, int screenRow, int64_t line, uint8_t charAttr
   bool have = v.data != nullptr;
   bool textMode = s.recordLength == 0;
   if (!s.hexMode) {
-    if (have) {
+    if (have && s.textView) {
+      drawTextRow(s, cellAt(s, screenRow, s.leftCol), v, charAttr);
+    } else if (have) {
       drawFileLine(s, cellAt(s, screenRow, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
       markMatches(s, cellAt(s, screenRow, s.leftCol), v);
     } else {
@@ -180,6 +239,7 @@ void repaintWindow(ViewerState& s, int64_t first, int64_t end) {
     ++line;
   }
   writeScreen(s.workScreen);
+  paintTextRows(s, s.topRow, s.textRows);
 }
 
 void writeStatus(ViewerState& s, const char* text, int length, uint8_t attr) {

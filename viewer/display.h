@@ -1,6 +1,7 @@
 // What the viewer shows: the window's frame, text rows, the hex view's ruler
 // and digit rows, the status line and the key-help line.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct ViewerState;
@@ -13,6 +14,17 @@ void setKeyHelpText(ViewerState& s);
 void writeKeyHelpLine(const ViewerState& s);
 // The status line's name: the file name's last part.
 void setBaseName(ViewerState& s);
+
+// The text view under --text: its rows are text cells (console/text_screen.h)
+// over byte cells that drawLineGroup composes. A write of composed rows to
+// the screen makes them byte cells again; paintTextRows then lays the lines
+// out anew as text cells, in the attributes the byte cells have.
+bool showsTextCells(const ViewerState& s);
+void paintTextRows(ViewerState& s, int firstRow, int count);
+void paintTextRow(ViewerState& s, int row, int64_t line);
+// The source byte of each of the row's cells for a line, as the text view
+// lays it out from hOffset; the cells' count.
+int textColumnSource(ViewerState& s, const struct LineView& v, size_t* sources);
 
 void repaintWindow(ViewerState& s, int64_t first, int64_t end);
 void drawLineGroup(ViewerState& s, int screenRow, int64_t line, uint8_t charAttr);  // line < 0: none

@@ -4,6 +4,7 @@
 #include "viewer/help.h"
 
 #include "console/console.h"
+#include "viewer/screen_keys.h"
 #include "viewer/viewer_state.h"
 
 namespace {

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kMostOffset = 32767;
-constexpr int16_t kF7Key = 128 + 65;
 
 int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
@@ -34,6 +33,7 @@ void repaint(ViewerState& s) { repaintWindow(s, s.topLine, s.endLine); }
 void writeRows(ViewerState& s, int firstRow, int count) {
   const int cols = s.workScreen.cols;
   VioWrtCellStr(s.workScreen.bytes + firstRow * cols * 2, count * cols * 2, firstRow, 0);
+  paintTextRows(s, firstRow, count);
 }
 
 // Gives the text-area cells of a screen row a new attribute, keeping their
@@ -45,7 +45,8 @@ void reattributeRow(ViewerState& s, int row, uint8_t attr, int64_t line) {
   VioReadCellStr(cells, &length, row, 0);
   for (int j = 0; j < s.textCols; ++j) cells[(s.leftCol + j) * 2 + 1] = attr;
   markMatches(s, cells + s.leftCol * 2, lineView(s, line));
-  writeRows(s, row, 1);
+  VioWrtCellStr(cells, length, row, 0);
+  paintTextRow(s, row, line);
 }
 
 int groupRows(const ViewerState& s) { return s.hexMode ? 4 : 1; }
@@ -178,6 +179,12 @@ void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {
 void toLineEnd(ViewerState& s) {
   if (knownLines(s) == 0) return;
   int n = lineEndLength(s, s.topLine);
+  if (showsTextCells(s)) {
+    // The columns the line shows; no line-feed mark stands after them.
+    LineView v = lineView(s, s.topLine);
+    long columns = textLineColumns(v.data, size_t(v.length), v.lineFeed, s.textOptions);
+    n = int(columns > 32767 + long(s.textCols) ? 32767 + long(s.textCols) : columns);
+  }
   if (n - s.textCols > s.hOffset) shiftTo(s, n - s.textCols);
 }
 
@@ -200,6 +207,7 @@ void help(ViewerState& s) {
   readScreen(s.workScreen);
   showUsageScreen(s);
   writeScreen(s.workScreen);
+  paintTextRows(s, s.topRow, s.textRows);
 }
 
 [[noreturn]] void quit(ViewerState& s) {
@@ -208,71 +216,63 @@ void help(ViewerState& s) {
   quitViewer(s, 0);
 }
 
-void dispatch(ViewerState& s, int16_t key, int64_t k) {
+// The view's keys: one row a key, with its letter (matched in either case)
+// or character alias, the work it does given the repeat count, and what it
+// does in a word. Another keymap is another table of the same rows.
+struct KeyBinding {
+  int16_t key;  // a key code (keys.h), or 0: the alias alone
+  char alias;   // an upper-case letter or a character, or 0: none
+  void (*action)(ViewerState& s, int64_t k);
+  const char* help;
+};
+
+constexpr KeyBinding kViewKeys[] = {
+    {keycode::kDown, '+', [](ViewerState& s, int64_t k) { downLines(s, k); }, "down a line"},
+    {keycode::kUp, '-', [](ViewerState& s, int64_t k) { upLines(s, k); }, "up a line"},
+    {keycode::kPgDn, 'D', [](ViewerState& s, int64_t k) { downPages(s, k); }, "down a page"},
+    {keycode::kPgUp, 'U', [](ViewerState& s, int64_t k) { upPages(s, k); }, "up a page"},
+    {keycode::kCtrlEnd, 'B', [](ViewerState& s, int64_t) { alignBottom(s); }, "the last page"},
+    {keycode::kCtrlHome, 'T', [](ViewerState& s, int64_t) { toTop(s); }, "the first page"},
+    {keycode::kRight, 'R', [](ViewerState& s, int64_t k) { shiftTo(s, long(s.hOffset) + k); },
+     "right a column"},
+    {keycode::kLeft, 'L',
+     [](ViewerState& s, int64_t k) {
+       if (s.hOffset != 0) shiftTo(s, long(s.hOffset) - k);
+     },
+     "left a column"},
+    {keycode::kTab, 0, [](ViewerState& s, int64_t k) { shiftTo(s, long(s.hOffset) + 10L * k); },
+     "right ten columns"},
+    {keycode::kShiftTab, 0, [](ViewerState& s, int64_t k) { shiftTo(s, long(s.hOffset) - 10L * k, true); },
+     "left ten columns"},
+    {keycode::kEnd, 'E', [](ViewerState& s, int64_t) { toLineEnd(s); }, "the line's end"},
+    {keycode::kHome, 'S',
+     [](ViewerState& s, int64_t) {
+       if (s.hOffset != 0) shiftTo(s, 0);
+     },
+     "the line's start"},
+    {keycode::kF3, 'H', [](ViewerState& s, int64_t) { toggleHex(s); }, "hex view on or off"},
+    {keycode::kF5, 'M', [](ViewerState& s, int64_t) { markField(s, s.topLine, s.endLine); }, "mark a field"},
+    {keycode::kF1, 0, [](ViewerState& s, int64_t) { help(s); }, "help"},
+    {keycode::kF7, '/', [](ViewerState& s, int64_t k) { searchWithPrompt(s, false, k); }, "search forward"},
+    {0, '?', [](ViewerState& s, int64_t k) { searchWithPrompt(s, true, k); }, "search backward"},
+    {0, 'N', [](ViewerState& s, int64_t k) { searchAgain(s, k); }, "search again"},
+    {0, 'G', [](ViewerState& s, int64_t) { goToLine(s); }, "the line counted, else the end"},
+    {0, '%', [](ViewerState& s, int64_t) { goToPercent(s); }, "the share counted of the file"},
+    {keycode::kEsc, 'Q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},
+    {keycode::kF10, 0, [](ViewerState& s, int64_t) { quit(s); }, "quit"},
+};
+
+// The row for `key` in `keymap`; keys without one do nothing.
+template <size_t N>
+const KeyBinding* bindingOf(const KeyBinding (&keymap)[N], int16_t key) {
   if (key >= 'a' && key <= 'z') key = int16_t(key - 'a' + 'A');
-  switch (key) {
-    case keycode::kDown:
-    case '+':
-      return downLines(s, k);
-    case keycode::kUp:
-    case '-':
-      return upLines(s, k);
-    case keycode::kPgDn:
-    case 'D':
-      return downPages(s, k);
-    case keycode::kPgUp:
-    case 'U':
-      return upPages(s, k);
-    case keycode::kCtrlEnd:
-    case 'B':
-      return alignBottom(s);
-    case keycode::kCtrlHome:
-    case 'T':
-      return toTop(s);
-    case keycode::kRight:
-    case 'R':
-      return shiftTo(s, long(s.hOffset) + k);
-    case keycode::kLeft:
-    case 'L':
-      if (s.hOffset == 0) return;
-      return shiftTo(s, long(s.hOffset) - k);
-    case keycode::kTab:
-      return shiftTo(s, long(s.hOffset) + 10L * k);
-    case keycode::kShiftTab:
-      return shiftTo(s, long(s.hOffset) - 10L * k, true);
-    case keycode::kEnd:
-    case 'E':
-      return toLineEnd(s);
-    case keycode::kHome:
-    case 'S':
-      if (s.hOffset == 0) return;
-      return shiftTo(s, 0);
-    case keycode::kF3:
-    case 'H':
-      return toggleHex(s);
-    case keycode::kF5:
-    case 'M':
-      return markField(s, s.topLine, s.endLine);
-    case keycode::kF1:
-      return help(s);
-    case '/':
-    case kF7Key:
-      return searchWithPrompt(s, false, k);
-    case '?':
-      return searchWithPrompt(s, true, k);
-    case 'N':
-      return searchAgain(s, k);
-    case 'G':
-      return goToLine(s);
-    case '%':
-      return goToPercent(s);
-    case keycode::kEsc:
-    case 'Q':
-    case keycode::kF10:
-      quit(s);
-    default:
-      return;
-  }
+  for (const KeyBinding& b : keymap)
+    if ((b.key != 0 && b.key == key) || (b.alias != 0 && b.alias == key)) return &b;
+  return nullptr;
+}
+
+void dispatch(ViewerState& s, int16_t key, int64_t k) {
+  if (const KeyBinding* b = bindingOf(kViewKeys, key)) b->action(s, k);
 }
 
 }  // namespace

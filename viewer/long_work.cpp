@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "viewer/display.h"
+#include "viewer/screen_keys.h"
 #include "viewer/viewer_state.h"
 
 int64_t nowMilliseconds() {

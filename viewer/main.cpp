@@ -1,19 +1,21 @@
 // The kavo program: --help and --version answered without a terminal, then
 // the terminal back end and the viewer's main flow.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "console/backend.h"
+#include "console/std_streams.h"
 #include "console/terminal.h"
 #include "viewer/options.h"
 #include "viewer/startup.h"
 
 int main(int argc, char** argv) {
-  if (const char* text = viewerInfoText(argc, argv)) {
-    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "kavo: standard output: %s\n", std::strerror(errno));
+  guardStandardStreams();
+  const char* infoText = viewerInfoText(argc, argv);
+  if (infoText) {
+    if (int err = writeStandardOutputText(infoText); err != 0) {
+      std::fprintf(stderr, "kavo: standard output: %s\n", std::strerror(err));
       return 1;
     }
     return 0;
@@ -25,5 +27,5 @@ int main(int argc, char** argv) {
     return 4;
   }
   setConsoleBackend(backend);
-  return kavoMain(argc, argv);
+  return kavoMain(infoText, argc, argv);
 }

@@ -12,6 +12,7 @@
 #include "viewer/help.h"
 #include "viewer/line_access.h"
 #include "viewer/resize.h"
+#include "viewer/screen_keys.h"
 #include "viewer/search_keys.h"
 #include "viewer/viewer_state.h"
 
@@ -66,6 +67,7 @@ void drawMarks(ViewerState& s, const Marking& m) {
   // The matches of a search keep their marks beside the field.
   markMatches(s, cells, lineView(s, m.currentLine), m.fieldStart - s.hOffset, last - s.hOffset);
   VioWrtCellStr(cells, length, m.row, s.leftCol);
+  paintTextRow(s, m.row, m.currentLine);
   int window = last - s.hOffset;
   if (window >= 0 && window < s.textCols) VioSetCurPos(m.row, s.leftCol + window);
 }
@@ -152,6 +154,56 @@ void placeMarking(const ViewerState& s, Marking& m) {
   m.row = s.hexMode ? s.topRow + 1 : s.topRow;
 }
 
+// Marking's keys: one row a key, with its letter (matched in either case),
+// the work it does given the repeat count, and what it does in a word. The
+// work answers whether marking goes on.
+struct MarkBinding {
+  int16_t key;  // a key code (keys.h)
+  char alias;   // an upper-case letter, or 0: none
+  bool (*action)(ViewerState& s, Marking& m, long k);
+  const char* help;
+};
+
+constexpr MarkBinding kMarkKeys[] = {
+    {keycode::kRight, 'R', [](ViewerState& s, Marking& m, long k) { return lengthen(s, m, k), true; },
+     "mark one more"},
+    {keycode::kTab, 0, [](ViewerState& s, Marking& m, long k) { return lengthen(s, m, 10 * k), true; },
+     "mark ten more"},
+    {keycode::kLeft, 'L', [](ViewerState& s, Marking& m, long k) { return shorten(s, m, k), true; },
+     "unmark one"},
+    {keycode::kShiftTab, 0, [](ViewerState& s, Marking& m, long k) { return shorten(s, m, 10 * k), true; },
+     "unmark ten"},
+    {keycode::kHome, 'S', [](ViewerState& s, Marking& m, long) { return backToStart(s, m), true; },
+     "the field's first character alone"},
+    {keycode::kEnd, 'E', [](ViewerState& s, Marking& m, long) { return toLineEnd(s, m), true; },
+     "mark to the line's end"},
+    {keycode::kF1, 0,
+     [](ViewerState& s, Marking&, long) {
+       readScreen(s.workScreen);
+       showMarkHelp(s);
+       writeScreen(s.workScreen);
+       paintTextRows(s, s.topRow, s.textRows);
+       return true;
+     },
+     "help"},
+    {keycode::kEnter, 0,
+     [](ViewerState& s, Marking& m, long) {
+       if (!save(s, m)) cannotSave(s);
+       return false;
+     },
+     "save the field and end"},
+    {keycode::kEsc, 'Q', [](ViewerState&, Marking&, long) { return false; }, "end without saving"},
+    {keycode::kF10, 0, [](ViewerState&, Marking&, long) { return false; }, "end without saving"},
+};
+
+// The row for `key`; keys without one do nothing.
+const MarkBinding* markBindingOf(int16_t key) {
+  if (key >= 'a' && key <= 'z') key = int16_t(key - 'a' + 'A');
+  for (const MarkBinding& b : kMarkKeys)
+    if (b.key == key || (b.alias != 0 && b.alias == key)) return &b;
+  return nullptr;
+}
+
 }  // namespace
 
 // The screen under the marks is made again at the new size, as the view
@@ -209,49 +261,10 @@ void markField(ViewerState& s, int64_t currentLine, int64_t endLine) {
       count = clampMost(long(count) * 10 + (key - '0'));
     }
     long k = count == 0 ? 1 : count;
-    if (key >= 'a' && key <= 'z') key = int16_t(key - 'a' + 'A');
-    switch (key) {
-      case keycode::kRight:
-      case 'R':
-        lengthen(s, m, k);
-        break;
-      case keycode::kTab:
-        lengthen(s, m, 10 * k);
-        break;
-      case keycode::kLeft:
-      case 'L':
-        shorten(s, m, k);
-        break;
-      case keycode::kShiftTab:
-        shorten(s, m, 10 * k);
-        break;
-      case keycode::kHome:
-      case 'S':
-        backToStart(s, m);
-        break;
-      case keycode::kEnd:
-      case 'E':
-        toLineEnd(s, m);
-        break;
-      case keycode::kF1:
-        readScreen(s.workScreen);
-        showMarkHelp(s);
-        writeScreen(s.workScreen);
-        break;
-      case keycode::kEnter:
-        if (!save(s, m)) cannotSave(s);
-        marking = false;
-        break;
-      case keycode::kEsc:
-      case 'Q':
-      case keycode::kF10:
-        marking = false;
-        break;
-      default:
-        break;
-    }
+    if (const MarkBinding* b = markBindingOf(key)) marking = b->action(s, m, k);
   }
   g_active = nullptr;
   writeScreen(s.markScreen);
   s.hOffset = int16_t(m.fieldStart);
+  paintTextRows(s, s.topRow, s.textRows);
 }

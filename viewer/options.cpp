@@ -5,8 +5,6 @@
 // begins with "-".
 #include "viewer/options.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,14 +81,18 @@ const char kUsage[] =
     "Shows the file on an 80 by 25 screen at the top left of the terminal.\n"
     "\n"
     "  -D             comma-delimited file: marking writes the field's number\n"
+    "  -L             files of any size and streams (cmd | kavo -L), lines found\n"
+    "                 as they are shown instead of read into memory first\n"
     "  -Fnn           fixed-length records of nn bytes (1 to 4096)\n"
     "  -Wtr,tc,#r,#c  a window: upper left corner at row tr, column tc (from 0),\n"
     "                 #r rows high, #c columns wide\n"
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
     "  --fit          the whole terminal as the screen, following it when resized\n"
+    "  --text --ansi  characters, tabs (--tabs=N, 1-32), overstrike; --ansi: colours\n"
     "  --help         this text\n"
     "  --version      the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
+    "KAVO holds options read before the command line's (KAVO=-L).\n"
     "\n"
     "Keys: arrows, PgUp, PgDn scroll, a count typed first repeats a key (5 PgDn);\n"
     "^Home, ^End go to the top, the bottom; Home, End to the line's ends; Tab,\n"
@@ -111,6 +113,25 @@ bool takesValue(char letter) {
 const char* viewerUsageText() { return kUsage; }
 
 bool applyLongOption(ViewerState& s, const char* option) {
+  if (std::strcmp(option, "--text") == 0) {
+    s.textView = true;
+    return true;
+  }
+  if (std::strcmp(option, "--ansi") == 0) {
+    s.textView = true;
+    s.textOptions.ansi = true;
+    return true;
+  }
+  if (std::strncmp(option, "--tabs=", 7) == 0) {
+    // 1 to 32 in plain digits; anything else is an option the viewer does not know.
+    const char* digits = option + 7;
+    int n = 0, count = 0;
+    for (; digits[count] >= '0' && digits[count] <= '9' && count < 3; ++count)
+      n = n * 10 + (digits[count] - '0');
+    if (count == 0 || digits[count] != '\0' || n < kLeastTabStop || n > kMostTabStop) return false;
+    s.textOptions.tabStop = n;
+    return true;
+  }
   if (std::strcmp(option, "--fit") == 0) {
     s.fitScreen = true;
     fitScreenToTerminal();
@@ -135,17 +156,8 @@ const char* viewerInfoText(int argc, char** argv) {
   return nullptr;
 }
 
-void takeInfoOptions(int argc, char** argv) {
-  const char* text = viewerInfoText(argc, argv);
-  if (!text) return;
-  consoleBackend().writeStdout(text, std::strlen(text));
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    char message[128];
-    std::snprintf(message, sizeof message, "kavo: standard output: %s\n", std::strerror(errno));
-    holdOutput(HeldStream::stdErr, message);
-    exitProgram(1);
-  }
-  exitProgram(0);
+void takeInfoOptions(const char* text) {
+  if (text) exitWithInfoText("kavo", text);
 }
 
 int parseOptions(ViewerState& s, int argc, char** argv) {
@@ -153,7 +165,7 @@ int parseOptions(ViewerState& s, int argc, char** argv) {
   while (i < argc && argv[i][0] == '-') {
     const char* arg = argv[i++];
     if (std::strcmp(arg, "--") == 0) break;
-    // Answered before the terminal was taken.
+    // Answered before the run, by the scan for them; in KAVO, passed over.
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0) continue;
     if (applyLongOption(s, arg)) continue;
     char letter = arg[1];

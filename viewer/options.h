@@ -9,9 +9,9 @@ int parseOptions(ViewerState& s, int argc, char** argv);
 // line or elsewhere; false when it is none the viewer knows.
 bool applyLongOption(ViewerState& s, const char* option);
 // The --help or --version text the options ask for, or null; takeInfoOptions
-// writes it and ends the program.
+// writes it through the console and ends the program (null: it returns).
 const char* viewerInfoText(int argc, char** argv);
-void takeInfoOptions(int argc, char** argv);
+void takeInfoOptions(const char* text);
 const char* viewerUsageText();
 // Options from the environment's KAVO, split at blanks, before the command line's.
 void parseEnvironmentOptions(ViewerState& s, const char* value);

@@ -18,6 +18,7 @@
 
 #include "viewer/chunk_reader.h"
 #include "viewer/line_scan.h"
+#include "viewer/text_search.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -492,6 +493,7 @@ SearchPattern makePattern(const uint8_t* typed, int length, bool hexView) {
 }
 
 int64_t findPattern(const uint8_t* hay, int64_t n, const SearchPattern& p) {
+  if (p.characters) return findCharacters(hay, n, p);
   if (p.length == 0) return 0;
   if (n < p.length) return -1;
   if (p.length == 1 && (!p.ignoreCase || kCase.other[p.bytes[0]] == p.bytes[0])) {

@@ -9,6 +9,14 @@ struct LineView;
 
 constexpr int kPatternBytes = 80;  // a pattern is at most the window's width less one
 
+// A character of a pattern matched by characters: its forms in UTF-8.
+constexpr int kPatternForms = 4;
+struct CharacterForms {
+  uint8_t bytes[kPatternForms][4] = {};
+  uint8_t lengths[kPatternForms] = {};
+  uint8_t count = 0;
+};
+
 // What a search looks for. With ignoreCase, `bytes` hold the folded (lower
 // case) form and a byte of the text matches when it folds to the same.
 struct SearchPattern {
@@ -16,6 +24,14 @@ struct SearchPattern {
   int length = 0;
   bool ignoreCase = false;
   uint8_t probeA = 0, probeB = 0;  // the places the scan tests first (probeA <= probeB; equal: one)
+  // The text view's patterns beyond ASCII (viewer/text_search.h): matched
+  // by characters, each by any of its forms; `length` is then the fewest
+  // bytes a match takes, and `pairs` the first two bytes a match can have.
+  bool characters = false;
+  bool singleByte = false;  // a match's first character can be one byte long
+  int characterCount = 0;
+  CharacterForms forms[kPatternBytes];
+  uint64_t pairs[1024] = {};
 };
 
 // The pattern a user typed. Case is ignored when it holds no capital letter

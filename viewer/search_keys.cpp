@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/codepage.h"
 #include "console/console.h"
 #include "viewer/display.h"
 #include "viewer/index_mode.h"
@@ -13,6 +14,7 @@
 #include "viewer/line_access.h"
 #include "viewer/long_work.h"
 #include "viewer/search.h"
+#include "viewer/text_search.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -39,7 +41,7 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
     int col = length + 1 < s.textCols ? length + 1 : s.textCols - 1;
     VioSetCurPos(s.topRow - 1, s.leftCol + col);
     int c = readRawKey();
-    if (c == 0 || c == 224) {
+    if (c == kFunctionPrefix || c == kGreyPrefix) {
       readRawKey();
       continue;
     }
@@ -87,6 +89,16 @@ void showNotFound(ViewerState& s) {
 // Makes `line` the current line, with the match at `column` in the window.
 void showMatch(ViewerState& s, int64_t line, int64_t column) {
   int64_t length = s.search.pattern.length;
+  if (showsTextCells(s)) {
+    // The match's display columns: those of the bytes before it, and its own.
+    LineView v = lineView(s, line);
+    if (v.data && column <= v.length) {
+      int64_t end = lesser(v.length, column + length);
+      long before = textLineColumns(v.data, size_t(column), false, s.textOptions);
+      length = textLineColumns(v.data, size_t(end), false, s.textOptions) - before;
+      column = before;
+    }
+  }
   int64_t last = column + (length > s.textCols ? 1 : length);
   if (column < s.hOffset || last > s.hOffset + s.textCols)
     s.hOffset = int16_t(lesser(32767, greater(0, column - s.textCols / 3)));
@@ -125,7 +137,20 @@ void searchWithPrompt(ViewerState& s, bool backward, int64_t k) {
     s.search.highlight = true;
     return search(s, backward, k, false);
   }
-  s.search.pattern = makePattern(text, length, s.hexMode);
+  if (showsTextCells(s)) {
+    // Typed characters arrive as their code page bytes: the text view looks
+    // for them in UTF-8, as many whole ones as the pattern holds.
+    char typed[kPatternBytes + 1], utf8[kPatternBytes * 3 + 1];
+    int n = -1;
+    for (int keep = length; keep > 0 && n < 0; --keep) {
+      std::memcpy(typed, text, size_t(keep));
+      typed[keep] = '\0';
+      n = codePageToUtf8(typed, utf8, kPatternBytes + 1);
+    }
+    s.search.pattern = makeTextPattern(reinterpret_cast<const uint8_t*>(utf8), n < 0 ? 0 : n);
+  } else {
+    s.search.pattern = makePattern(text, length, s.hexMode);
+  }
   s.search.havePattern = true;
   s.search.backward = backward;
   s.search.highlight = true;
@@ -142,6 +167,24 @@ void searchAgain(ViewerState& s, int64_t k) {
 void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {
   const SearchPattern& p = s.search.pattern;
   if (!s.search.highlight || !line.data || line.marker || p.length == 0) return;
+  if (showsTextCells(s)) {
+    // By the bytes each cell shows: a match covers the columns of its characters.
+    static size_t sources[kMostScreenCols];
+    int cols = textColumnSource(s, line, sources);
+    if (cols == 0 || sources[0] >= size_t(line.length)) return;
+    int64_t lo = greater(0, int64_t(sources[0]) - kPatternBytes * 4);
+    for (int64_t at = lo; (at = findInLine(line.data, line.length, p, at)) >= 0; ++at) {
+      int64_t n = characterMatchLength(line.data + at, line.length - at, p);
+      if (n <= 0) n = p.length;
+      if (size_t(at) > sources[cols - 1]) break;
+      for (int j = 0; j < cols; ++j) {
+        if (sources[j] < size_t(at) || sources[j] >= size_t(at + n) || (j >= keepFrom && j <= keepTo))
+          continue;
+        cells[2 * j + 1] = uint8_t(s.reverseAttr);
+      }
+    }
+    return;
+  }
   // Only matches that reach into the columns shown.
   int64_t lo = greater(0, int64_t(s.hOffset) - p.length + 1);
   int64_t hi = lesser(line.length, int64_t(s.hOffset) + s.textCols + p.length - 1);

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/dosfs.h"
+#include "console/terminal_caps.h"
 #include "viewer/display.h"
 #include "viewer/help.h"
 #include "viewer/index_mode.h"
@@ -32,8 +33,9 @@ void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) 
   failAndQuit(s, lines, 2, exitCode);
 }
 
-void cannotOpen(const ViewerState& s) {
-  noteViewerFailure(errno ? std::strerror(errno) : "Not a regular file");
+// The screen's message, and the reason (errno's, unless given) on standard error.
+void cannotOpen(const ViewerState& s, const char* reason = nullptr) {
+  noteViewerFailure(reason ? reason : errno ? std::strerror(errno) : "Not a regular file");
   char shown[kMostScreenCols + 1];
   size_t n = std::strlen(s.fileName);
   if (n > size_t(s.textCols)) n = size_t(s.textCols);
@@ -110,9 +112,11 @@ void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int 
   quitViewer(s, exitCode);
 }
 
-int kavoMain(int argc, char** argv) {
+int kavoMain(int argc, char** argv) { return kavoMain(viewerInfoText(argc, argv), argc, argv); }
+
+int kavoMain(const char* infoText, int argc, char** argv) {
   resetViewerState();
-  takeInfoOptions(argc, argv);
+  takeInfoOptions(infoText);
   ViewerState& s = viewerState();
   std::memset(s.statusText, ' ', kStatusBytes - 1);
   s.statusText[kStatusBytes - 1] = '\0';
@@ -120,6 +124,8 @@ int kavoMain(int argc, char** argv) {
 
   parseEnvironmentOptions(s, std::getenv("KAVO"));
   int fileArg = parseOptions(s, argc, argv);
+  // Characters of the locale's own: UTF-8 only in a UTF-8 locale.
+  s.textOptions.utf8 = localeIsUtf8();
   const bool standardInput = readsStandardInput(s, argc, argv, fileArg);
   // From here a resize is noted, and the key loop fits the window to it.
   installResizeHook(s);
@@ -162,6 +168,8 @@ int kavoMain(int argc, char** argv) {
     insufficientMemory(s, "Any key continues...", 4);
 
   if (s.indexMode) {
+    // Standard input closed, a directory or the keys' terminal holds no file to view.
+    if (const char* why = standardInput ? standardInputRefusal() : nullptr) cannotOpen(s, why);
     if (!openNamedIndex(s, s.fileName, standardInput)) cannotOpen(s);
   } else {
     s.inputFd = openNamedFile(s.fileName);

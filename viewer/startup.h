@@ -6,6 +6,11 @@
 
 struct ViewerState;
 
+// The whole program once main has scanned the options for --help and
+// --version (viewerInfoText): infoText is what the scan found, written
+// through the console and the end of the run; null for a run on the file.
+int kavoMain(const char* infoText, int argc, char** argv);
+// The same with the scan made here: for running the program in-process.
 int kavoMain(int argc, char** argv);
 
 // The message lines of failAndQuit.

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "console/std_streams.h"
 
 namespace {
 
@@ -59,6 +62,14 @@ bool isStreamInput(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0) return true;
   return !S_ISREG(st.st_mode) || sizeUnknown(fd, st);
+}
+
+const char* standardInputRefusal() {
+  if (standardStreamClosed(STDIN_FILENO)) return "standard input is closed";
+  struct stat st;
+  if (fstat(STDIN_FILENO, &st) == 0 && S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (isatty(STDIN_FILENO)) return "standard input is a terminal";
+  return nullptr;
 }
 
 int openAnyInput(const char* path, bool* stream) {

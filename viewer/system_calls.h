@@ -16,6 +16,10 @@ int openInputFile(const char* path);
 int openAnyInput(const char* path, bool* stream);
 // The same for a descriptor already open (standard input).
 bool isStreamInput(int fd);
+// Why standard input cannot be the file viewed, as the named files' reasons
+// read: closed when the program started, a directory, or the terminal the
+// keys come from; nullptr when it can be.
+const char* standardInputRefusal();
 // The file's size in bytes; devices such as /dev/null report none and count
 // as empty. A file whose size the kernel does not know (on procfs, sysfs and
 // the like, which report 0 or a page whatever they hold) gives kSizeUnknown:

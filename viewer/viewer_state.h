@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/numbers.h"
+#include "console/text_decode.h"
 #include "console/vio.h"
 #include "viewer/arena.h"
 #include "viewer/key_loop.h"
@@ -69,6 +70,13 @@ struct ViewerState {
   // index, and holds any number of lines of any length.
   bool indexMode = false;
   bool environmentWindow = false, environmentColours = false;  // -W, -C came from KAVO
+
+  // --text: the text view shows characters (UTF-8 in a UTF-8 locale, wide
+  // ones in two columns, tabs expanded, overstrike) and hOffset counts
+  // display columns; --tabs=N sets the stops, --ansi applies colour
+  // sequences. The hex view stays a byte view.
+  bool textView = false;
+  TextOptions textOptions;
 
   LineTable table;
   LineIndex* index = nullptr;  // the index mode's lines

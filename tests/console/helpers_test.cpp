@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "screen_text.h"
+#include "selector/screen_keys.h"
+#include "viewer/screen_keys.h"
 
 namespace {
 
@@ -148,6 +152,29 @@ TEST_F(HelpersTest, ExitIsInterceptedWithItsCode) {
     EXPECT_EQ(e.code, 5);
   }
   EXPECT_TRUE(mem.exited);
+}
+
+// --help and --version in-process: the text through the back end, and a
+// stream that lost it told after the hand-back with exit 1, not 0.
+TEST_F(HelpersTest, InfoTextEndsTheRunWithWhetherItWasWritten) {
+  struct Case {
+    int stdoutErrno, exitCode;
+    const char* held;
+  } cases[] = {{0, 0, ""}, {ENOSPC, 1, "kavo: standard output: No space left on device\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stdoutErrno);
+    mem = MemoryConsole();
+    mem.stdoutScreen = false;
+    mem.stdoutErrno = c.stdoutErrno;
+    try {
+      exitWithInfoText("kavo", "Usage: kavo\n");
+      FAIL();
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code, c.exitCode);
+    }
+    EXPECT_EQ(mem.stdoutText, "Usage: kavo\n");
+    EXPECT_STREQ(heldOutput(HeldStream::stdErr), c.held);
+  }
 }
 
 }  // namespace

@@ -81,6 +81,65 @@ TEST_F(ReplaceFileTest, FailuresLeaveTheNameAsItWasAndNoTemporaryBehind) {
   EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0);
 }
 
+// The fresh file takes the mode of the regular file it replaces, so that a
+// private file stays private; where no regular file stood (nothing, a link,
+// a FIFO) it takes the mode a new file gets under the umask.
+TEST_F(ReplaceFileTest, TheOldFilesModeIsKeptAndANewFileGetsTheUmasks) {
+  std::ofstream(dir + "/victim") << "precious";
+  chmod((dir + "/victim").c_str(), 0600);
+  struct Case {
+    const char* what;
+    std::string setup;  // shell commands in the directory; empty: nothing there
+    mode_t umask;
+    mode_t expected;
+  } cases[] = {
+      {"private file", "echo old > '" + name + "' && chmod 600 '" + name + "'", 022, 0600},
+      {"group-readable file", "echo old > '" + name + "' && chmod 640 '" + name + "'", 022, 0640},
+      {"wider than the umask gives", "echo old > '" + name + "' && chmod 666 '" + name + "'", 077, 0666},
+      {"executable file", "echo old > '" + name + "' && chmod 755 '" + name + "'", 022, 0755},
+      {"read-only file", "echo old > '" + name + "' && chmod 444 '" + name + "'", 022, 0444},
+      {"nothing there, umask 022", "", 022, 0644},
+      {"nothing there, umask 077", "", 077, 0600},
+      {"link to a private file", "ln -s victim '" + name + "'", 022, 0644},
+      {"fifo", "mkfifo -m 600 '" + name + "'", 022, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(name.c_str());
+    if (!c.setup.empty()) {
+      ASSERT_EQ(std::system(("cd '" + dir + "' && " + c.setup).c_str()), 0);
+    }
+    mode_t was = umask(c.umask);
+    int err = replace("new");
+    umask(was);
+    ASSERT_EQ(err, 0);
+    struct stat st;
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+    EXPECT_EQ(slurp(name), "new");
+  }
+  struct stat st;
+  ASSERT_EQ(stat((dir + "/victim").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// Run as root, the fresh file also takes the old one's owner and group: a
+// user's private file does not become root's (or readable by root's group).
+TEST_F(ReplaceFileTest, RootKeepsTheOldFilesOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+  std::ofstream(name) << "old";
+  ASSERT_EQ(chown(name.c_str(), 12345, 23456), 0);
+  ASSERT_EQ(chmod(name.c_str(), 0640), 0);
+  ASSERT_EQ(replace("new"), 0);
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 12345u);
+  EXPECT_EQ(st.st_gid, 23456u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(slurp(name), "new");
+}
+
 TEST_F(ReplaceFileTest, NamesThatDoNotFitAreRefused) {
   ReplaceTarget t;
   std::string longName(ReplaceTarget::kMax, 'a');

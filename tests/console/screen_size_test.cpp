@@ -10,6 +10,8 @@
 #include "console/helpers.h"
 #include "console/vio.h"
 #include "screen_text.h"
+#include "selector/screen_keys.h"
+#include "viewer/screen_keys.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "screen_text.h"
+#include "selector/screen_keys.h"
+#include "viewer/screen_keys.h"
 
 namespace {
 

@@ -193,6 +193,7 @@ std::string VirtualTerminal::rowText(int row) const {
   size_t keep = 0;
   for (int c = 0; c < cols_; ++c) {
     char32_t u = cellChar(row, c);
+    if (u == char32_t(-1)) continue;  // the right half of a wide character
     appendUtf8(out, u);
     if (u != U' ') keep = out.size();
   }
@@ -252,6 +253,36 @@ bool VirtualTerminal::underline(int row, int col) const {
 bool VirtualTerminal::dim(int row, int col) const {
   VTermScreenCell cell;
   return vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell) && cell.attrs.strike;
+}
+
+bool VirtualTerminal::italic(int row, int col) const {
+  VTermScreenCell cell;
+  return vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell) && cell.attrs.italic;
+}
+
+std::u32string VirtualTerminal::cellChars(int row, int col) const {
+  VTermScreenCell cell;
+  std::u32string out;
+  if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) return out;
+  // libvterm's right half of a wide character holds (uint32_t)-1.
+  if (cell.chars[0] == uint32_t(-1)) return out;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) out += char32_t(cell.chars[i]);
+  return out;
+}
+
+int VirtualTerminal::cellWidth(int row, int col) const {
+  VTermScreenCell cell;
+  if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) return 1;
+  return cell.chars[0] == uint32_t(-1) ? 0 : cell.width;
+}
+
+long VirtualTerminal::rawColour(int row, int col, bool fg) const {
+  VTermScreenCell cell;
+  if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell)) return -1;
+  const VTermColor& c = fg ? cell.fg : cell.bg;
+  if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+  return 0x1000000L | long(c.rgb.red) << 16 | long(c.rgb.green) << 8 | long(c.rgb.blue);
 }
 
 int VirtualTerminal::findRow(std::string_view utf8) const {
@@ -316,6 +347,9 @@ bool PtyRun::start(const std::vector<std::string>& argv, const RunOptions& optio
     dup2(fd, 1);
     dup2(fd, 2);
     if (fd > 2) close(fd);
+    // Only the three standard streams, as from a shell: a descriptor the
+    // test runner left open would shift every one the program opens.
+    close_range(3, ~0u, 0);
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
     struct rlimit noCore {
       0, 0

@@ -60,6 +60,14 @@ class VirtualTerminal {
   // Faint (SGR 2). libvterm 0.1 drops it, so feed() carries it as
   // strike-through (SGR 9), which the programs never send.
   bool dim(int row, int col) const;
+  bool italic(int row, int col) const;
+  // The cell's characters (a character and its combining marks), its width
+  // (2 for a wide character, whose right half reads as width 0 and no
+  // characters), and its colours as indexed or direct colours: 0-255, or
+  // 0x1000000 | 0xRRGGBB, or -1 for the terminal's default.
+  std::u32string cellChars(int row, int col) const;
+  int cellWidth(int row, int col) const;
+  long rawColour(int row, int col, bool fg) const;
   // The row holding text, or -1.
   int findRow(std::string_view utf8) const;
   bool contains(std::string_view utf8) const { return findRow(utf8) >= 0; }

@@ -1,12 +1,18 @@
 // Installing: cmake --install puts both programs, their manual pages and
-// the copyright under the prefix (and under DESTDIR when it is set), the
-// installed kavo runs, and the programs of the build are hardened.
+// NEWS.md under the prefix (and under DESTDIR when it is set), and nothing of
+// the Debian package's own; the installed kavo runs, and the programs of the
+// build are hardened.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "harness.h"
 #include "install_support.h"
@@ -23,8 +29,18 @@ struct Install : ::testing::Test {
   ScratchDir scratch{"kq_install"};
   const fs::path tmp = scratch.path;
   // The files an install under prefix root puts in place: the manual pages
-  // gzipped, as man reads them and as Debian ships them.
+  // gzipped, as man reads them and as Debian ships them, and the upstream
+  // NEWS.md. The Debian changelog, the copyright file and lintian overrides
+  // are the Debian package's, which debhelper would write there too.
   void expectInstalled(const fs::path& root) {
+    std::set<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (!e.is_directory()) files.insert(fs::relative(e.path(), root).string());
+    std::string bindir = KQ_INSTALL_BINDIR, man1 = std::string(KQ_INSTALL_MANDIR) + "/man1";
+    std::set<std::string> want = {bindir + "/kavo", bindir + "/quorvane", man1 + "/kavo.1.gz",
+                                  man1 + "/quorvane.1.gz", "share/doc/kavo-quorvane/NEWS.md"};
+    EXPECT_EQ(files, want);
+
     fs::path bin = root / KQ_INSTALL_BINDIR, man = root / KQ_INSTALL_MANDIR / "man1";
     EXPECT_TRUE(executable(bin / "kavo")) << bin;
     EXPECT_TRUE(executable(bin / "quorvane")) << bin;
@@ -33,9 +49,8 @@ struct Install : ::testing::Test {
       EXPECT_EQ(runCommand("gzip -dc '" + (man / page).string() + ".gz'", &text), 0) << man / page << text;
       EXPECT_EQ(text, install_support::readFile(std::string(KQ_SOURCE_DIR) + "/man/" + page)) << page;
     }
-    fs::path doc = root / "share/doc/kavo-quorvane";
-    EXPECT_TRUE(fs::is_regular_file(doc / "copyright")) << doc;
-    EXPECT_TRUE(fs::is_regular_file(doc / "changelog.Debian.gz")) << doc;
+    EXPECT_EQ(install_support::readFile(root / "share/doc/kavo-quorvane/NEWS.md"),
+              install_support::readFile(std::string(KQ_SOURCE_DIR) + "/NEWS.md"));
   }
 };
 
@@ -98,6 +113,35 @@ TEST(Build, ProgramsAreHardenedAndLinkTheRuntimeAsConfigured) {
       EXPECT_NE(segments.find("GNU_RELRO"), std::string::npos) << program;
     }
     EXPECT_EQ(dynamic.find("libstdc++") == std::string::npos, KQ_RUNTIME_INSIDE) << program << dynamic;
+  }
+}
+
+// NEWS.md, the upstream record of changes: one "## version" section each,
+// newest first, from this build's version back to 1.1, none empty.
+TEST(News, EachVersionNewestFirstBackToTheFirstRecorded) {
+  std::istringstream in(install_support::readFile(std::string(KQ_SOURCE_DIR) + "/NEWS.md"));
+  std::vector<std::pair<std::string, int>> sections;  // version, its items
+  std::smatch m;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_match(line, m, std::regex(R"(## ([0-9]+(\.[0-9]+)+))")))
+      sections.push_back({m[1], 0});
+    else if (!sections.empty() && line.rfind("- ", 0) == 0)
+      ++sections.back().second;
+  }
+  ASSERT_FALSE(sections.empty());
+  EXPECT_EQ(sections.front().first, KQ_VERSION) << "no section for this version";
+  EXPECT_EQ(sections.back().first, "1.1");
+  auto parts = [](const std::string& v) {
+    std::vector<int> out;
+    std::istringstream s(v);
+    for (std::string n; std::getline(s, n, '.');) out.push_back(std::stoi(n));
+    return out;
+  };
+  for (size_t i = 0; i < sections.size(); ++i) {
+    EXPECT_GT(sections[i].second, 0) << sections[i].first << " lists no change";
+    if (i > 0) {
+      EXPECT_LT(parts(sections[i].first), parts(sections[i - 1].first)) << sections[i].first;
+    }
   }
 }
 

@@ -108,7 +108,8 @@ TEST_F(Package, LintianReportsNothingButWhatTheOverridesJustify) {
 }
 
 // What a distribution wants in the package: the programs, gzipped manual
-// pages, the copyright and the Debian changelog, a long description, a
+// pages, the copyright, the Debian changelog and the upstream NEWS.md, a long
+// description, a
 // version that the changelog's newest entry names, and the changelog's
 // maintainer.
 TEST_F(Package, HoldsTheDocumentsAndTheFieldsAgree) {
@@ -121,6 +122,11 @@ TEST_F(Package, HoldsTheDocumentsAndTheFieldsAgree) {
                                 "usr/share/man/man1/quorvane.1.gz",
                                 "usr/share/doc/kavo-quorvane/copyright",
                                 "usr/share/doc/kavo-quorvane/changelog.Debian.gz"};
+  // NEWS.md, gzipped as dh_compress would once it is over 4 KB.
+  if (fs::file_size(kSource + "/NEWS.md") > 4096)
+    want.insert("usr/share/doc/kavo-quorvane/NEWS.md.gz");
+  else
+    want.insert("usr/share/doc/kavo-quorvane/NEWS.md");
   if (fs::exists(tree / "usr/share/lintian/overrides/kavo-quorvane"))
     want.insert("usr/share/lintian/overrides/kavo-quorvane");
   EXPECT_EQ(files, want);

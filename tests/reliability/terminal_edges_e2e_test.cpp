@@ -90,6 +90,37 @@ INSTANTIATE_TEST_SUITE_P(
                       NoAddressingCase{"SelectorUnknown", Program::selector, "TERM=no-such-terminal"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- No descriptor left ---------------------------------------------------
+
+struct NoDescriptorCase {
+  const char* name;
+  Program program;
+};
+void PrintTo(const NoDescriptorCase& c, std::ostream* os) { *os << c.name; }
+
+struct NoDescriptor : TerminalEdges, ::testing::WithParamInterface<NoDescriptorCase> {};
+
+// With room for one descriptor beyond the standard three, the terminal takes
+// it and its description cannot be read: the system's reason is reported,
+// not an unknown terminal type.
+TEST_P(NoDescriptor, TheSystemsReasonIsReported) {
+  const NoDescriptorCase& c = GetParam();
+  std::vector<std::string> argv = argvOf(c.program);
+  argv.insert(argv.begin(), {"/bin/sh", "-c", "ulimit -n 4 && exec \"$0\" \"$@\""});
+  run.record = true;
+  ASSERT_TRUE(run.start(argv, here()));
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_NE(run.recorded.find("Too many open files"), std::string::npos) << run.recorded;
+  EXPECT_EQ(run.recorded.find("is not known"), std::string::npos) << run.recorded;
+  EXPECT_EQ(run.stty(), run.sttyAtStart());
+  EXPECT_EQ(run.exitCode(), c.program == Program::viewer ? 4 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, NoDescriptor,
+                         ::testing::Values(NoDescriptorCase{"Viewer", Program::viewer},
+                                           NoDescriptorCase{"Selector", Program::selector}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- A terminal that stops reading ----------------------------------------
 
 struct StuckCase {

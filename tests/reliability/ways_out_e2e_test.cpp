@@ -129,6 +129,56 @@ INSTANTIATE_TEST_SUITE_P(Programs, StopWayOut, ::testing::Values(Program::viewer
                            return std::string(info.param == Program::viewer ? "Viewer" : "Selector");
                          });
 
+// The program's process: the job-control shell's one child.
+pid_t childOf(pid_t shell) {
+  std::ifstream in("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+  pid_t child = -1;
+  in >> child;
+  return child;
+}
+
+// Stopped and continued by signals from elsewhere (kill -TSTP, kill -CONT),
+// then brought back with fg after the shell set its own modes: continued in
+// the background the program leaves the terminal to the shell, and after fg
+// the first key typed is read.
+TEST_P(StopWayOut, ContinuedInTheBackgroundThenFgReadsTheFirstKey) {
+  Program p = GetParam();
+  std::vector<std::string> argv = argvOf(p);
+  start({"/bin/sh", "-c", "set -m; \"$0\" \"$1\"; echo STOPPED; read x; stty sane; echo FG; fg", argv[0],
+         argv[1]});
+  ASSERT_TRUE(run.waitForText(readyText(p))) << run.screen().dump();
+  std::string raw = run.stty();
+  pid_t program = childOf(run.pid());
+  ASSERT_GT(program, 0);
+  kill(program, SIGTSTP);
+  ASSERT_TRUE(run.waitForText("STOPPED")) << run.screen().dump();
+  kill(program, SIGCONT);
+  run.settle(200);
+  // The shell still has the terminal: its screen and its modes.
+  EXPECT_FALSE(run.screen().altScreen()) << run.screen().dump();
+  EXPECT_EQ(run.stty(), run.sttyAtStart());
+  run.send("\r");
+  ASSERT_TRUE(run.waitFor([&](const VirtualTerminal& t) {
+    return t.altScreen() && t.contains(readyText(p));
+  })) << run.screen().dump();
+  EXPECT_EQ(run.stty(), raw);
+  if (p == Program::viewer) {
+    run.send(keys::kDown);
+    EXPECT_TRUE(rowHas(1, "line 2.")) << run.screen().dump();
+    run.send(keys::kEsc);
+  } else {
+    run.send("b");
+    run.settle();
+    run.send(keys::kEnter);
+  }
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  expectHandedBack();
+  if (p == Program::selector) {
+    EXPECT_EQ(result(), upperDir() + "\\BETA.TXT\r\n");
+  }
+}
+
 // The viewer's own memory as a file: its first page is never mapped, so the
 // first read fails.
 std::string failingReadFile() {

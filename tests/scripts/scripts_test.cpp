@@ -1,6 +1,7 @@
 // The newcomer's scripts: run-viewer.sh builds both programs where the user
 // sees it happen and shows a sample that looks right in the viewer;
-// install-deps.sh waits for a dpkg lock held by another package manager.
+// install-deps.sh waits for a dpkg lock held by another package manager and
+// takes the clang run-time of the clang release there is.
 // Each runs in a copy of the scripts with stand-in commands first on PATH.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -129,6 +130,41 @@ TEST_F(Scripts, InstallDepsWaitsForTheDpkgLockAndSaysSo) {
     EXPECT_GT(std::atoi(line.c_str() + at + 23), 0) << line;
   }
   EXPECT_EQ(count, 2);  // update, then install
+}
+
+// The clang run-time that install-deps.sh installs is the one of the clang
+// release the system has, or else of the one apt would install: no release is
+// written into the script.
+TEST_F(Scripts, InstallDepsTakesTheClangRuntimeOfTheClangRelease) {
+  stub("id", "echo 0");
+  fs::path calls = tmp / "apt-calls";
+  stub("apt-get", "echo \"$*\" >> '" + calls.string() + "'");
+  struct Case {
+    const char* name;
+    std::string dpkgQuery;  // the stand-in's body; $pkg is the package asked about
+    std::string aptCache;
+    std::string want, unwanted;
+  } cases[] = {
+      {"clang 19 installed, its run-time missing",
+       "case $pkg in clang) printf 'install ok installed|clang-19 (>= 1:19.1), libc6\\n';;"
+       " libclang-rt-19-dev) exit 1;; *) printf 'install ok installed';; esac",
+       "echo 'clang'; echo '  Depends: clang-16'", " libclang-rt-19-dev", "libclang-rt-16"},
+      {"no clang, apt's is 16", "exit 1", "echo 'clang'; echo '  Depends: clang-16'", " libclang-rt-16-dev",
+       "libclang-rt-14"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(calls);
+    stub("dpkg-query", "for pkg; do :; done\n" + c.dpkgQuery);
+    stub("apt-cache", c.aptCache);
+    std::string out;
+    ASSERT_EQ(run("install-deps.sh", "", &out), 0) << c.name << "\n" << out;
+    std::string apt = readAll(calls), install;
+    std::istringstream lines(apt);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" install ") != std::string::npos) install = line + " ";
+    EXPECT_NE(install.find(c.want + " "), std::string::npos) << c.name << "\n" << apt;
+    EXPECT_EQ(install.find(c.unwanted), std::string::npos) << c.name << "\n" << apt;
+  }
 }
 
 }  // namespace

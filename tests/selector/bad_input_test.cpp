@@ -4,6 +4,7 @@
 // files that cannot be written. Nothing spills out of the window, nothing
 // hangs, and the result file holds one line or the failure is reported.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -169,19 +170,140 @@ TEST_F(SelectorBadInput, FiveThousandFilesListTheFirstOnesAndTheLastCanBeChosen)
   EXPECT_EQ(readFile("MURAVELT.$$$"), upper(cpath(chosen)) + "\r\n");
 }
 
+// Listed from the command line, a directory that cannot be read is said in
+// the window (a key ends the warning) before its empty list.
 TEST_F(SelectorBadInput, UnreadableDirectoryListsNothingAndEscStillAnswers) {
   dir("locked");
   file("locked/inside.txt");
   chmod((tmp + "/locked").c_str(), 0);
   int code = unprivileged([&] {
-    mem.keys(kEsc);
+    std::string reason;
+    mem.onWait = [&](MemoryConsole& m) {
+      if (m.waits == 1) reason = rowText(kGridRow - 1, kGridCol, 17);
+    };
+    mem.keys("x").keys(kEsc);
     int rc = run({"locked\\*.*"});
     if (rc != 0) return 10 + rc;
     if (selectorState().list.count != 3) return 20;
+    if (reason != "Permission denied") return 40;
     return readFile("MURAVELT.$$$") == "\r\n" ? 0 : 30;
   });
   chmod((tmp + "/locked").c_str(), 0755);
   EXPECT_EQ(code, 0);
+}
+
+struct UnreadableCase {
+  const char* name;
+  std::string keys;  // from the first entry, choosing the directory
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+struct UnreadableEntered : SelectorBadInput, ::testing::WithParamInterface<UnreadableCase> {};
+
+// Entering a directory that cannot be read, chosen or typed, shows the
+// warning with the system's reason; after a key the list it was chosen from
+// is back, the cursor where it was, and the pass goes on.
+TEST_P(UnreadableEntered, IsSaidAndTheListStays) {
+  const UnreadableCase& c = GetParam();
+  dir("locked");
+  file("locked/inside.txt");
+  file("a.txt");
+  chmod((tmp + "/locked").c_str(), 0);
+  int code = unprivileged([&] {
+    std::string warning[4], header;
+    int cursorIndex = -1;
+    mem.onWait = [&](MemoryConsole& m) {
+      if (m.waits == 2)
+        for (int r = 0; r < 4; ++r) warning[r] = rowText(kGridRow - 3 + r, kGridCol, 17);
+      if (m.waits == 3) {
+        header = rowText(kGridRow - 3, kGridCol, 13);
+        cursorIndex = selectorState().cursorIndex;
+      }
+    };
+    mem.keys(c.keys).keys("x").keys(kEsc);
+    int rc = run({"*.*"});
+    if (rc != 0) return 10 + rc;
+    if (warning[0] != "WARNING--Cannot  " || warning[1] != "read directory:  " ||
+        warning[2] != "Permission denied" || warning[3] != "Press Any key ...")
+      return 20;
+    if (header != "Directory of:") return 30;
+    // <KEY-IT-IN>, <-C->, .., ./locked, a.txt: still the working directory's.
+    if (selectorState().list.count != 5 || std::string(selectorState().pathLine) != cpath() + "\\*.*")
+      return 40;
+    if (c.keys[0] != '\r' && cursorIndex != 3) return 50;
+    return readFile("MURAVELT.$$$") == "\r\n" ? 0 : 60;
+  });
+  chmod((tmp + "/locked").c_str(), 0755);
+  EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnreadableEntered,
+                         ::testing::Values(UnreadableCase{"ChosenInTheList", rawkey::kDown + rawkey::kDown +
+                                                                                 rawkey::kDown + "\r"},
+                                           UnreadableCase{"Typed", "\rlocked\r"},
+                                           UnreadableCase{"TypedWithASeparator", "\rlocked\\\r"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With no descriptor left, the directory cannot be opened: the warning gives
+// that reason, not an empty directory.
+TEST_F(SelectorBadInput, DirectoryOpenedWithNoDescriptorLeftGivesTheReason) {
+  file("a.txt");
+  std::string reason;
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.waits == 1) reason = rowText(kGridRow - 1, kGridCol, 19);
+  };
+  mem.keys("x").keys(kEsc);
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  int lowest = dup(0);
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  struct rlimit none = old;
+  none.rlim_cur = rlim_t(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  bool ended = pass("*.*");
+  setrlimit(RLIMIT_NOFILE, &old);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(reason, "Too many open files");
+  EXPECT_EQ(selectorState().list.count, 3);
+}
+
+// A working directory removed before the start leaves no place to list: as
+// for one too deep, nothing is listed and the run ends with the message and
+// the cancel result (1; 2 in a host form); an absolute pattern still lists.
+TEST_F(SelectorBadInput, WorkingDirectoryRemovedBeforeTheStartIsRefused) {
+  dir("work");
+  file("top.txt");
+  file("out.txt", "a stale result\n");
+  ASSERT_EQ(chdir((tmp + "/work").c_str()), 0);
+  ASSERT_EQ(rmdir((tmp + "/work").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{}, 1}, {{"*.*"}, 1}, {{"c:t*.*"}, 1}, {{"--print", "*.*"}, 2}, {{"--output=" + tmp + "/out.txt"}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0]);
+    resetSelectorState(selectorState());
+    mem = MemoryConsole();
+    mem.stdoutScreen = false;
+    mem.keys("t" + rawkey::kEnter);
+    EXPECT_EQ(run(c.args), c.code);
+    EXPECT_EQ(mem.waits, 0);
+    EXPECT_EQ(mem.stdoutText, "");
+    EXPECT_NE(std::string(pendingExitMessage())
+                  .find("cannot find the working directory: No such file or directory"),
+              std::string::npos)
+        << pendingExitMessage();
+  }
+  EXPECT_EQ(readFile("out.txt"), "");
+  resetSelectorState(selectorState());
+  mem = MemoryConsole();
+  mem.keys("t" + rawkey::kEnter);
+  // Chosen, but the result file would go into the removed directory.
+  EXPECT_EQ(run({cpath() + "\\*.*"}), 1);
+  EXPECT_EQ(std::string(selectorState().result), upper(cpath("top.txt")));
+  EXPECT_EQ(std::string(pendingExitMessage()).find("working directory"), std::string::npos);
 }
 
 TEST_F(SelectorBadInput, ListedDirectoryRemovedThenItsParentChosen) {

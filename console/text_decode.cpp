@@ -1,0 +1,270 @@
+// The text decoder. Widths come from text_width.h, the one table the
+// renderer uses too, so a row laid out here stands where the renderer puts it.
+#include "console/text_decode.h"
+
+#include <algorithm>
+
+#include "console/text_width.h"
+
+namespace {
+
+// A UTF-8 sequence at p, within n bytes: its length and scalar, or 0 for a
+// byte that begins no valid sequence (a continuation byte, an overlong form,
+// a surrogate, a lead byte whose continuation bytes are missing).
+int utf8At(const uint8_t* p, size_t n, char32_t& cp) {
+  uint8_t b = p[0];
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  int len;
+  char32_t c;
+  if (b >= 0xC2 && b <= 0xDF)
+    len = 2, c = b & 0x1F;
+  else if (b >= 0xE0 && b <= 0xEF)
+    len = 3, c = b & 0x0F;
+  else if (b >= 0xF0 && b <= 0xF4)
+    len = 4, c = b & 0x07;
+  else
+    return 0;
+  if (n < size_t(len)) return 0;
+  for (int i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    c = c << 6 | (p[i] & 0x3F);
+  }
+  if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF))) return 0;
+  if (c >= 0xD800 && c <= 0xDFFF) return 0;
+  cp = c;
+  return len;
+}
+
+// C1 controls and the bidirectional embedding, override and isolate
+// controls: shown by their numbers, so a line cannot reorder what follows it.
+bool shownByNumber(char32_t cp) {
+  return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+const char kHex[] = "0123456789ABCDEF";
+
+void setStandIn(TextLineReader& r, const char* text, int length, size_t source) {
+  std::copy(text, text + length, r.pending);
+  r.pendingLength = length;
+  r.pendingAt = 0;
+  r.pendingSource = source;
+  r.pendingStandIn = true;
+}
+
+void standInByte(TextLineReader& r, uint8_t b, size_t source) {
+  char t[4] = {'<', kHex[b >> 4], kHex[b & 15], '>'};
+  setStandIn(r, t, 4, source);
+}
+
+void standInNumber(TextLineReader& r, char32_t cp, size_t source) {
+  char t[8] = {'<',           'U', '+', kHex[(cp >> 12) & 15], kHex[(cp >> 8) & 15], kHex[(cp >> 4) & 15],
+               kHex[cp & 15], '>'};
+  setStandIn(r, t, 8, source);
+}
+
+// A character that can stand in a cell after a backspace: printable ASCII,
+// or in UTF-8 a character of width 1 or 2. Its length, or 0.
+int overstrikeAt(const TextLineReader& r, size_t pos, char32_t& cp, int& width) {
+  if (pos >= r.length) return 0;
+  uint8_t b = r.bytes[pos];
+  if (b >= 0x20 && b < 0x7F) {
+    cp = b;
+    width = 1;
+    return 1;
+  }
+  if (b < 0x80 || !r.options.utf8) return 0;
+  int len = utf8At(r.bytes + pos, r.length - pos, cp);
+  if (len == 0 || shownByNumber(cp)) return 0;
+  width = charWidth(cp);
+  return width >= 1 ? len : 0;
+}
+
+bool givePending(TextLineReader& r, TextCell& glyph, size_t* source) {
+  glyph = TextCell{};
+  glyph.ch = char32_t(uint8_t(r.pending[r.pendingAt++]));
+  if (r.pendingStandIn) {
+    glyph.style = kStyleStandIn;
+  } else {
+    glyph.fg = r.pen.fg;
+    glyph.bg = r.pen.bg;
+    glyph.style = r.pen.style;
+  }
+  if (r.pendingAt >= r.pendingLength) r.pendingLength = r.pendingAt = 0;
+  if (source) *source = r.pendingSource;
+  ++r.column;
+  return true;
+}
+
+}  // namespace
+
+void textLineStart(TextLineReader& r, const uint8_t* bytes, size_t length, bool lineFeed,
+                   const TextOptions& options) {
+  r = TextLineReader{};
+  r.bytes = bytes;
+  r.length = length;
+  r.lineFeed = lineFeed;
+  r.options = options;
+  r.options.tabStop = std::clamp(options.tabStop, kLeastTabStop, kMostTabStop);
+}
+
+bool textLineNext(TextLineReader& r, TextCell& glyph, size_t* source) {
+  if (r.pendingLength > 0) return givePending(r, glyph, source);
+  for (;;) {
+    if (r.pos >= r.length) return false;
+    size_t start = r.pos;
+    uint8_t b = r.bytes[start];
+    if (b == '\t') {
+      ++r.pos;
+      int n = r.options.tabStop - r.column % r.options.tabStop;
+      std::fill_n(r.pending, n, ' ');
+      // Up to 32 blanks: given in turns of the store's size.
+      r.pendingLength = std::min<int>(n, int(sizeof r.pending));
+      r.pendingAt = 0;
+      r.pendingSource = start;
+      r.pendingStandIn = false;
+      if (n > r.pendingLength) {
+        // The rest of a long stop: the tab is read again at its next column.
+        --r.pos;
+      }
+      return givePending(r, glyph, source);
+    }
+    if (b == '\r' && start + 1 == r.length && r.lineFeed) {
+      ++r.pos;
+      return false;
+    }
+    if (b == 0x1B && r.options.ansi) {
+      size_t n = sgrLength(r.bytes + start, r.length - start);
+      if (n > 0) {
+        applySgr(r.pen, r.bytes + start, n);
+        r.pos += n;
+        continue;
+      }
+    }
+    if (b < 0x20 || b == 0x7F) {
+      char t[2] = {'^', char(b ^ 0x40)};
+      setStandIn(r, t, 2, start);
+      ++r.pos;
+      return givePending(r, glyph, source);
+    }
+    char32_t cp = b;
+    int len = 1, width = 1;
+    if (b >= 0x80) {
+      len = r.options.utf8 ? utf8At(r.bytes + start, r.length - start, cp) : 0;
+      if (len == 0) {
+        standInByte(r, b, start);
+        ++r.pos;
+        return givePending(r, glyph, source);
+      }
+      if (shownByNumber(cp)) {
+        standInNumber(r, cp, start);
+        r.pos += size_t(len);
+        return givePending(r, glyph, source);
+      }
+      width = charWidth(cp);
+    }
+    r.pos += size_t(len);
+    glyph = TextCell{};
+    glyph.fg = r.pen.fg;
+    glyph.bg = r.pen.bg;
+    uint8_t style = r.pen.style;
+    int marks = 0;
+    if (width == 0) {
+      // A mark with nothing before it in the line: drawn on a blank.
+      glyph.ch = U' ';
+      glyph.marks[marks++] = cp;
+      width = 1;
+    } else {
+      glyph.ch = cp;
+      // Overstrike, as nroff writes it: c BS c is bold, _ BS c and c BS _
+      // underlined; another character struck over takes the cell.
+      char32_t over;
+      int overWidth;
+      while (r.pos + 1 < r.length && r.bytes[r.pos] == 0x08) {
+        int n = overstrikeAt(r, r.pos + 1, over, overWidth);
+        if (n == 0) break;
+        if (over == glyph.ch) {
+          style |= kStyleBold;
+        } else if (glyph.ch == U'_') {
+          glyph.ch = over;
+          width = overWidth;
+          style |= kStyleUnderline;
+        } else if (over == U'_') {
+          style |= kStyleUnderline;
+        } else {
+          glyph.ch = over;
+          width = overWidth;
+        }
+        r.pos += 1 + size_t(n);
+      }
+    }
+    // The marks that follow join the glyph; past the store they are dropped.
+    while (r.options.utf8 && r.pos < r.length && r.bytes[r.pos] >= 0x80) {
+      char32_t m;
+      int n = utf8At(r.bytes + r.pos, r.length - r.pos, m);
+      if (n == 0 || shownByNumber(m) || charWidth(m) != 0) break;
+      if (marks < kTextMarks) glyph.marks[marks++] = m;
+      r.pos += size_t(n);
+    }
+    glyph.width = uint8_t(width);
+    glyph.style = style;
+    if (source) *source = start;
+    r.column += width;
+    return true;
+  }
+}
+
+int layoutTextLine(const uint8_t* bytes, size_t length, bool lineFeed, const TextOptions& options, int skip,
+                   TextCell* cells, int width, size_t* sources) {
+  if (width <= 0) return 0;
+  std::fill_n(cells, width, TextCell{});
+  if (sources) std::fill_n(sources, width, length);
+  TextLineReader r;
+  textLineStart(r, bytes, length, lineFeed, options);
+  TextCell g;
+  size_t source = 0;
+  int shown = 0;
+  const long end = long(skip) + width;
+  for (;;) {
+    long col = r.column;
+    if (col >= end || !textLineNext(r, g, &source)) break;
+    long w = g.width;
+    if (col + w <= skip) continue;
+    // A wide character cut by an edge: a blank in its visible half.
+    if (col < skip || col + w > end) {
+      long at = col < skip ? skip : col;
+      TextCell blank = g;
+      blank.ch = U' ';
+      std::fill_n(blank.marks, kTextMarks, char32_t(0));
+      blank.width = 1;
+      cells[at - skip] = blank;
+      if (sources) sources[at - skip] = source;
+      shown = int(at - skip + 1);
+      continue;
+    }
+    int i = int(col - skip);
+    cells[i] = g;
+    if (sources) sources[i] = source;
+    if (w == 2) {
+      TextCell half = g;
+      half.ch = 0;
+      std::fill_n(half.marks, kTextMarks, char32_t(0));
+      half.width = 0;
+      cells[i + 1] = half;
+      if (sources) sources[i + 1] = source;
+    }
+    shown = i + int(w);
+  }
+  return shown;
+}
+
+long textLineColumns(const uint8_t* bytes, size_t length, bool lineFeed, const TextOptions& options) {
+  TextLineReader r;
+  textLineStart(r, bytes, length, lineFeed, options);
+  TextCell g;
+  while (textLineNext(r, g)) {
+  }
+  return r.column;
+}

@@ -1,0 +1,126 @@
+// The table of text cells in use: open addressing on a hash of the cell, so
+// that the same cell always has the same number and the renderer can compare
+// numbers as it compares byte cells. When it fills, it is made anew from the
+// cells the screen holds, which are at most a screen's worth.
+#include "console/text_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/codepage.h"
+#include "console/vio.h"
+
+namespace {
+
+constexpr uint32_t kSlots = kTextCellTableSize * 2;  // a power of two, at most half full
+
+TextCell g_cells[kTextCellTableSize + 1];  // by number; 0 names none
+uint32_t g_slots[kSlots];                  // numbers, 0 for a free slot
+uint32_t g_used = 0;
+uint32_t g_epoch = 0;
+
+uint32_t hashCell(const TextCell& c) {
+  uint32_t h = 2166136261u;
+  auto mix = [&](uint32_t v) {
+    h ^= v;
+    h *= 16777619u;
+  };
+  mix(c.ch);
+  for (char32_t m : c.marks) mix(m);
+  mix(c.fg);
+  mix(c.bg);
+  mix(uint32_t(c.attr) | uint32_t(c.width) << 8 | uint32_t(c.style) << 16);
+  return h ^ (h >> 15);
+}
+
+uint32_t lookUp(const TextCell& c, bool* full) {
+  uint32_t slot = hashCell(c) & (kSlots - 1);
+  for (;; slot = (slot + 1) & (kSlots - 1)) {
+    uint32_t n = g_slots[slot];
+    if (n == 0) break;
+    if (g_cells[n] == c) return n;
+  }
+  if (g_used >= kTextCellTableSize) {
+    *full = true;
+    return 0;
+  }
+  uint32_t n = ++g_used;
+  g_cells[n] = c;
+  g_slots[slot] = n;
+  return n;
+}
+
+// Makes the table anew from the cells the screen holds.
+void renew() {
+  static TextCell live[kMostScreenCells];
+  VideoBuffer& v = video();
+  const int cells = v.rows * v.cols;
+  int kept = 0;
+  for (int i = 0; i < cells; ++i)
+    if (v.text[i]) live[kept++] = g_cells[v.text[i]];
+  std::memset(g_slots, 0, sizeof g_slots);
+  g_used = 0;
+  ++g_epoch;
+  bool full = false;
+  kept = 0;
+  for (int i = 0; i < cells; ++i)
+    if (v.text[i]) v.text[i] = lookUp(live[kept++], &full);
+}
+
+uint32_t numberOf(const TextCell& c) {
+  bool full = false;
+  uint32_t n = lookUp(c, &full);
+  if (!full) return n;
+  renew();
+  return lookUp(c, &full);
+}
+
+uint8_t fallbackByte(const TextCell& c) {
+  if (c.width == 0) return ' ';
+  int b = unicodeToCp437(c.ch);
+  return b > 0 ? uint8_t(b) : uint8_t('?');
+}
+
+}  // namespace
+
+int VioWrtTextCells(const TextCell* cells, int count, int row, int col) {
+  VideoBuffer& v = video();
+  unsigned r = uint16_t(row), c = uint16_t(col);
+  if (r >= unsigned(v.rows)) return kVioErrorRow;
+  if (c >= unsigned(v.cols)) return kVioErrorCol;
+  int at = int(r) * v.cols + int(c);
+  int n = std::min<int>(uint16_t(count), v.rows * v.cols - at);
+  for (int i = 0; i < n; ++i) {
+    const TextCell& t = cells[i];
+    TextCell kept = t;
+    kept.style &= kStylesShown;
+    uint8_t* pair = v.cells + 2 * (at + i);
+    if (textCellIsPlain(kept)) {
+      pair[0] = uint8_t(kept.ch);
+      pair[1] = kept.attr;
+      v.text[at + i] = 0;
+      continue;
+    }
+    v.anyText = true;
+    v.textExtent = std::max(v.textExtent, at + i + 1);
+    v.text[at + i] = 0;  // not kept over a renewal of the table
+    v.text[at + i] = numberOf(kept);
+    pair[0] = fallbackByte(kept);
+    pair[1] = kept.attr;
+  }
+  ++v.generation;
+  return 0;
+}
+
+const TextCell* textCellAt(int row, int col) {
+  const VideoBuffer& v = video();
+  if (!v.anyText || row < 0 || row >= v.rows || col < 0 || col >= v.cols) return nullptr;
+  uint32_t n = v.text[row * v.cols + col];
+  return n ? &g_cells[n] : nullptr;
+}
+
+const TextCell& textCellByNumber(uint32_t number) {
+  return g_cells[number <= kTextCellTableSize ? number : 0];
+}
+
+uint32_t textCellEpoch() { return g_epoch; }

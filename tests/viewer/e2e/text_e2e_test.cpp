@@ -1,0 +1,109 @@
+// kavo --text and --ansi on a pseudo-terminal read through libvterm: wide
+// characters in two columns and marks on their letters, stand-ins in
+// reverse, colours in 256 colours and under NO_COLOR, the horizontal shift
+// over wide characters, and the same file as glyphs without the options.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scratch_run.h"
+
+namespace {
+
+namespace keys = e2e::keys;
+
+struct TextRun : e2e::ScratchRun {
+  TextRun() : ScratchRun("kavo_text_e2e") {}
+  void start(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+    std::vector<std::string> argv{e2e::buildPath("kavo")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_TRUE(run.start(argv, here(std::move(env))));
+    ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+      return t.rowText(0).find("R1") != std::string::npos;
+    })) << run.screen().dump();
+  }
+  void quit() {
+    run.send(keys::kEsc);
+    ASSERT_TRUE(run.waitExit());
+    EXPECT_EQ(run.stty(), run.sttyAtStart());
+  }
+};
+
+const std::string kFile =
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E e\xCC\x81t\xC3\xA9\tx\r\n"
+    "a\x01z \xFF \xE2\x80\xAE\n"
+    "\x1b[31mred\x1b[0m \x1b[38;5;208morange\x1b[0m \x1b[38;2;0;0;255mblue\x1b[0m "
+    "\x1b[1mbold\x1b[0m\x1b]0;title\x07\n";
+
+TEST_F(TextRun, WideCharactersMarksAndStandIns) {
+  scratch.write("t.txt", kFile);
+  start({"--text", "t.txt"});
+  const e2e::VirtualTerminal& t = run.screen();
+  EXPECT_EQ(t.rowText(1), "日本語 et\xC3\xA9      x") << t.dump();  // rowText reads no marks
+  for (int c : {0, 2, 4}) EXPECT_EQ(t.cellWidth(1, c), 2) << c;
+  EXPECT_EQ(t.cellWidth(1, 1), 0);
+  EXPECT_EQ(t.cellChars(1, 7), U"e\u0301");
+  EXPECT_EQ(t.rowText(2), "a^Az <FF> <U+202E>");
+  EXPECT_EQ(t.background(2, 0), 0);
+  // The stand-ins in the reverse attribute: black on light grey.
+  for (int c : {1, 2, 5, 6, 7, 8}) {
+    EXPECT_EQ(t.background(2, c), 7) << c;
+    EXPECT_EQ(t.foreground(2, c), 0) << c;
+  }
+  // Without --ansi the sequences are text.
+  EXPECT_EQ(t.rowText(3).substr(0, 10), "^[[31mred^");
+  // Right by one: the first wide character is cut, a blank in its place.
+  run.send(keys::kRight);
+  ASSERT_TRUE(run.waitFor(
+      [](const e2e::VirtualTerminal& s) { return s.rowText(0).find("C2") != std::string::npos; }));
+  EXPECT_EQ(t.rowText(1), " 本語 et\xC3\xA9      x") << t.dump();
+  EXPECT_EQ(t.cellWidth(1, 1), 2);
+  quit();
+}
+
+TEST_F(TextRun, WithoutTextEveryByteIsAGlyph) {
+  scratch.write("t.txt", kFile);
+  start({"t.txt"});
+  // The bytes of 日 as code page 437 glyphs, one cell each.
+  EXPECT_EQ(run.screen().rowText(1).substr(0, 6), "µùÑ") << run.screen().dump();
+  EXPECT_EQ(run.screen().cellWidth(1, 0), 1);
+  quit();
+}
+
+TEST_F(TextRun, ColoursIn256AndUnderNoColor) {
+  scratch.write("t.txt", kFile);
+  start({"--ansi", "t.txt"});
+  const e2e::VirtualTerminal& t = run.screen();
+  EXPECT_EQ(t.rowText(3), "red orange blue bold^[]0;title^G") << t.dump();
+  EXPECT_EQ(t.rawColour(3, 0, true), 1);    // red
+  EXPECT_EQ(t.rawColour(3, 4, true), 208);  // the 256-colour index
+  EXPECT_EQ(t.rawColour(3, 11, true), 21);  // direct blue, nearest of 256
+  EXPECT_TRUE(t.bold(3, 16));
+  EXPECT_EQ(t.rawColour(3, 3, true), 7);  // the window's own colours between
+  EXPECT_EQ(t.background(3, 20), 7);      // the OSC's ESC in reverse
+  quit();
+}
+
+TEST_F(TextRun, NoColorKeepsTheStyles) {
+  scratch.write("t.txt", kFile);
+  start({"--ansi", "t.txt"}, {"NO_COLOR=1"});
+  const e2e::VirtualTerminal& t = run.screen();
+  EXPECT_EQ(t.rowText(3), "red orange blue bold^[]0;title^G") << t.dump();
+  EXPECT_EQ(t.rawColour(3, 0, true), -1);
+  EXPECT_EQ(t.rawColour(3, 4, true), -1);
+  EXPECT_TRUE(t.bold(3, 16));
+  quit();
+}
+
+TEST_F(TextRun, KavoAsPagerOnAPipe) {
+  scratch.write("t.txt", kFile);
+  std::vector<std::string> argv{"/bin/sh", "-c", "cat t.txt | " + e2e::buildPath("kavo")};
+  ASSERT_TRUE(run.start(argv, here({"KAVO=-L --ansi"})));
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& s) {
+    return s.rowText(3).rfind("red orange", 0) == 0;
+  })) << run.screen().dump();
+  EXPECT_EQ(run.screen().rawColour(3, 0, true), 1);
+  quit();
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The text view (--text, --tabs, --ansi) on the memory console: characters
+// and their widths, stand-ins in the reverse attribute, tabs, overstrike and
+// colour sequences, columns for the offset, the End key and the status
+// figure, the one-line scrolls, the hex view as bytes, the search by
+// characters; and every screen as before without the options.
+#include <cstdlib>
+
+#include "console/codepage.h"
+#include "console/text_screen.h"
+#include "viewer_fixture.h"
+
+namespace {
+
+// A row as the terminal would show it: text cells' characters (a wide one
+// once), byte cells' glyphs.
+std::string shown(int row, int from = 0, int count = 80) {
+  std::string out;
+  char buf[4];
+  for (int c = from; c < from + count; ++c) {
+    const TextCell* t = textCellAt(row, c);
+    if (t && t->width == 0) continue;
+    char32_t u = t ? t->ch : cp437ToUnicode(cellChar(row, c));
+    if (u == 0) u = U' ';
+    out.append(buf, size_t(encodeUtf8(u, buf)));
+    if (t)
+      for (char32_t m : t->marks)
+        if (m) out.append(buf, size_t(encodeUtf8(m, buf)));
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The width of the text cell at (row, col), or -1 for a byte cell.
+int widthAt(int row, int col) {
+  const TextCell* t = textCellAt(row, col);
+  return t ? t->width : -1;
+}
+
+// The text cell at (row, col); a byte cell reads as one of style 0xFF.
+TextCell textAt(int row, int col) {
+  const TextCell* t = textCellAt(row, col);
+  TextCell none;
+  none.style = 0xFF;
+  return t ? *t : none;
+}
+
+struct TextViewTest : ViewerTest {
+  void SetUp() override {
+    ViewerTest::SetUp();
+    setenv("LC_ALL", "C.UTF-8", 1);
+  }
+  void TearDown() override {
+    unsetenv("LC_ALL");
+    ViewerTest::TearDown();
+  }
+  // Makes ready for another run in the same test.
+  void again() {
+    resetViewerState();
+    resetVideo();
+    mem = MemoryConsole();
+  }
+};
+
+const std::string kSample =
+    "caf\xC3\xA9\t\xE6\x97\xA5\xE6\x9C\xAC\r\n"
+    "a\x01z \xFF \xC2\x85\n"
+    "N\x08NA\x08"
+    "AM\x08ME\x08"
+    "E _\x08x\n";
+
+TEST_F(TextViewTest, CharactersInsteadOfGlyphs) {
+  writeFile("f", kSample);
+  view({"--text", "f"});
+  EXPECT_EQ(shown(1), "café    日本");
+  EXPECT_EQ(shown(2), "a^Az <FF> <U+0085>");
+  EXPECT_EQ(shown(3), "NAME x");
+  // No line-feed mark, no carriage return: the row ends with the text.
+  EXPECT_EQ(cellChar(1, 12), ' ');
+  EXPECT_EQ(widthAt(1, 8), 2);
+  EXPECT_EQ(widthAt(1, 9), 0);
+  // Stand-ins in the reverse attribute, the text in the row's.
+  EXPECT_EQ(cellAttr(2, 0), 7);
+  EXPECT_EQ(cellAttr(2, 1), 112);
+  EXPECT_EQ(cellAttr(2, 2), 112);
+  EXPECT_EQ(cellAttr(2, 5), 112);
+  EXPECT_EQ(cellAttr(1, 3), 15);  // the current line
+  EXPECT_EQ(textAt(3, 0).style, kStyleBold);
+  EXPECT_EQ(textAt(3, 5).style, kStyleUnderline);
+}
+
+// Without --text every byte is one cell, as ever.
+TEST_F(TextViewTest, WithoutTheOptionBytesAreCells) {
+  writeFile("f", kSample);
+  view({"f"});
+  EXPECT_EQ(rowText(1, 0, 14), std::string("caf\xC3\xA9\t\xE6\x97\xA5\xE6\x9C\xAC\r\n"));
+  for (int c = 0; c < 80; ++c) EXPECT_EQ(textCellAt(1, c), nullptr);
+}
+
+TEST_F(TextViewTest, TabStops) {
+  writeFile("f", "a\tb\n");
+  view({"--text", "--tabs=4", "f"});
+  EXPECT_EQ(shown(1), "a   b");
+  // Without --text the stops change nothing.
+  again();
+  view({"--tabs=4", "f"});
+  EXPECT_EQ(rowText(1, 0, 4), "a\tb\n");
+  again();
+  view({"--text", "f"});
+  EXPECT_EQ(shown(1), "a       b");
+}
+
+TEST_F(TextViewTest, BadTabStopIsAnUnknownFlag) {
+  writeFile("f", "a\tb\n");
+  view({"--tabs=33", "--text", "f"});
+  EXPECT_EQ(std::string(heldOutput(HeldStream::stdErr)), "--tabs=33 -- Unknown Flag\n");
+  EXPECT_EQ(shown(1), "a       b");
+}
+
+TEST_F(TextViewTest, ColourSequences) {
+  writeFile("f", "\x1b[31mred\x1b[0m plain \x1b[2Jx\n\x1b[1mbold\n");
+  view({"--ansi", "f"});
+  EXPECT_EQ(shown(1), "red plain ^[[2Jx");
+  EXPECT_EQ(textAt(1, 0).fg, kColourIndexed | 1);
+  EXPECT_EQ(textCellAt(1, 4), nullptr);  // plain ASCII stays a byte cell
+  EXPECT_EQ(cellAttr(1, 10), 112);       // ESC as ^[ in reverse
+  EXPECT_EQ(textAt(2, 0).style, kStyleBold);
+  // Each line starts plain.
+  writeFile("g", "\x1b[31mred\nnext\n");
+  again();
+  view({"--ansi", "g"});
+  EXPECT_EQ(textCellAt(2, 0), nullptr);
+}
+
+TEST_F(TextViewTest, KavoVariableAndIndexMode) {
+  writeFile("f", kSample);
+  setenv("KAVO", "-L --text", 1);
+  view({"f"});
+  unsetenv("KAVO");
+  EXPECT_TRUE(st().indexMode);
+  EXPECT_EQ(shown(1), "café    日本");
+}
+
+// Offsets count columns: a wide character cut at the left edge is a blank.
+TEST_F(TextViewTest, ColumnsNotBytes) {
+  std::string line;
+  for (int i = 0; i < 50; ++i) line += "\xE6\x97\xA5";  // 100 columns
+  writeFile("f", line + "\nx\n");
+  view({"--text", "f"}, {rawkey::kRight});
+  EXPECT_EQ(st().hOffset, 1);
+  EXPECT_EQ(shown(1).substr(0, 4), " \xE6\x97\xA5");
+  EXPECT_EQ(textCellAt(1, 0), nullptr);
+  EXPECT_EQ(widthAt(1, 77), 2);   // the line's columns 79 and 80
+  EXPECT_EQ(widthAt(1, 79), -1);  // 81 and 82: cut by the edge
+  EXPECT_EQ(cellChar(1, 79), ' ');
+  EXPECT_EQ(rowText(0, 64, 16), "R1      , C2    ");
+  again();
+  view({"--text", "f"}, {rawkey::kEnd});
+  EXPECT_EQ(st().hOffset, 20);  // 100 columns less the window's 80
+  EXPECT_EQ(widthAt(1, 78), 2);
+  again();
+  view({"--text", "f"}, {rawkey::kTab});
+  EXPECT_EQ(shown(1).substr(0, 3), "\xE6\x97\xA5");  // column 10 begins a character
+}
+
+// A wide character at the window's right edge shows as a blank there.
+TEST_F(TextViewTest, WideCutAtTheRightEdge) {
+  writeFile("f", std::string(79, 'a') + "\xE6\x97\xA5\n");
+  view({"--text", "f"});
+  EXPECT_EQ(textCellAt(1, 79), nullptr);
+  EXPECT_EQ(cellChar(1, 79), ' ');
+}
+
+// The one-line scrolls keep the text cells of the rows they move.
+TEST_F(TextViewTest, ScrollsKeepTextCells) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "\xC3\xA9 line " + std::to_string(i) + "\n";
+  writeFile("f", text);
+  view({"--text", "f"}, {rawkey::kDown, rawkey::kDown, rawkey::kUp});
+  EXPECT_EQ(st().topLine, 1);
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(shown(r), "é line " + std::to_string(r)) << r;
+  EXPECT_EQ(cellAttr(1, 0), 15);
+  EXPECT_EQ(cellAttr(2, 0), 7);
+  EXPECT_EQ(textAt(1, 0).attr, 15);
+  EXPECT_EQ(textAt(2, 0).attr, 7);
+}
+
+// The hex view stays a byte view.
+TEST_F(TextViewTest, HexViewIsBytes) {
+  writeFile("f", "\xC3\xA9\n");
+  view({"--text", "f"}, {rawkey::kF3});
+  EXPECT_EQ(rowText(2, 0, 3), "\xC3\xA9\n");
+  EXPECT_EQ(rowText(3, 0, 3), "CA0");
+  EXPECT_EQ(textCellAt(2, 0), nullptr);
+  again();
+  view({"--text", "f"}, {rawkey::kF3 + rawkey::kF3});
+  EXPECT_EQ(shown(1), "é");
+}
+
+// The help screen comes and goes; the text rows come back as text.
+TEST_F(TextViewTest, HelpAndBack) {
+  writeFile("f", "\xC3\xA9t\xC3\xA9\n");
+  view({"--text", "f"}, {rawkey::kF1, " "});
+  EXPECT_EQ(shown(1), "été");
+}
+
+// Typed characters are UTF-8 in the text view; case is ignored beyond ASCII
+// when the pattern has no capital.
+TEST_F(TextViewTest, SearchByCharacters) {
+  struct {
+    std::string typed;
+    int line;  // the line found, or -1
+  } cases[] = {
+      {"caf\x82", 2},     // café finds CAFÉ (typed é arrives as its code page byte)
+      {"CAF\x90", 2},     // CAFÉ finds only CAFÉ
+      {"caf\x82 2", -1},  // café 2: none
+      {"\x90t\x82", 3},   // Été
+  };
+  for (const auto& c : cases) {
+    writeFile("f", "top\nnothing\nCAF\xC3\x89\n\xC3\x89t\xC3\xA9 ici\n");
+    again();
+    view({"--text", "f"}, {"/" + c.typed + "\r"});
+    EXPECT_EQ(st().topLine, c.line < 0 ? 0 : c.line) << c.typed;
+  }
+  // The match's cells are marked, in columns.
+  writeFile("f", "top\n\xE6\x97\xA5 caf\xC3\xA9 x\n");
+  again();
+  view({"--text", "f"}, {"/caf\x82\r"});
+  EXPECT_EQ(st().topLine, 1);
+  EXPECT_EQ(cellAttr(1, 2), 15);
+  for (int c = 3; c < 7; ++c) EXPECT_EQ(cellAttr(1, c), 112) << c;
+  EXPECT_EQ(cellAttr(1, 7), 15);
+}
+
+}  // namespace
