@@ -11,6 +11,7 @@
 #include "console/codepage.h"
 #include "console/vio.h"
 #include "selector/filter.h"
+#include "selector/marks.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ const char* prefixOf(EntryKind kind) {
   return " ";
 }
 
+constexpr const char* kMarkSign = ">";
+
 bool isName(EntryKind kind) { return kind == EntryKind::Directory || kind == EntryKind::File; }
 
 // Draws the letters the filter matched in a cell that shows the display
@@ -94,6 +97,16 @@ void highlightMatches(const SelectorState& s, const StoredEntry& e, const char* 
     if (from >= 0 && from < kFilterNameMost && matched[from])
       VioWrtCharStrAtt(cell + prefix + k, 1, row, col + prefix + k, s.highlight);
   }
+}
+
+// A cell of the filter list's store, with the letters the filter matched.
+void writeStoredCell(const SelectorState& s, int i, int row, int col, uint8_t attr) {
+  const StoredEntry& e = viewed(i);
+  ListEntry cell;
+  const char* prefix = prefixOf(e.kind);
+  makeShown(cell, prefix, isName(e.kind) || e.kind == EntryKind::Drive ? g_text.data() + e.name : "");
+  VioWrtCharStrAtt(cell.shown, int(std::strlen(cell.shown)), row, col, attr);
+  if (g_filtered && isName(e.kind)) highlightMatches(s, e, cell.shown, int(std::strlen(prefix)), row, col);
 }
 
 }  // namespace
@@ -125,14 +138,12 @@ void writeEntryCell(const SelectorState& s, int i, int row, int col, uint8_t att
   if (!s.filterMode) {
     const char* text = s.list.entries[i].shown;
     VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, attr);
-    return;
+  } else {
+    writeStoredCell(s, i, row, col, attr);
   }
-  const StoredEntry& e = viewed(i);
-  ListEntry cell;
-  const char* prefix = prefixOf(e.kind);
-  makeShown(cell, prefix, isName(e.kind) || e.kind == EntryKind::Drive ? g_text.data() + e.name : "");
-  VioWrtCharStrAtt(cell.shown, int(std::strlen(cell.shown)), row, col, attr);
-  if (g_filtered && isName(e.kind)) highlightMatches(s, e, cell.shown, int(std::strlen(prefix)), row, col);
+  // A marked file (--multi) shows its mark over the cell's leading blank.
+  if (s.multiSelect && entryKind(s, i) == EntryKind::File && isMarked(s, entryName(s, i)))
+    VioWrtCharStrAtt(kMarkSign, 1, row, col, attr);
 }
 
 void clearFilterList() {

@@ -8,6 +8,7 @@
 #include "console/helpers.h"
 #include "console/vio.h"
 #include "selector/filter_list.h"
+#include "selector/marks.h"
 #include "selector/result.h"
 #include "selector/screen_keys.h"
 #include "selector/selector_state.h"
@@ -16,6 +17,7 @@
 namespace {
 
 FileFindBuf g_classifyBuf;
+constexpr int16_t kCtrlT = 20;
 
 int lastIndex(const SelectorState& s) { return entryCount(s) - 1; }
 
@@ -112,6 +114,12 @@ void chooseEntry(SelectorState& s) {
     chooseListedDirectory(s);
     return;
   }
+  // --multi: Enter on a file hands on the files marked, when there are any.
+  if (kind == EntryKind::File && s.multiSelect && !markedFiles().empty()) {
+    takeMarkedFiles(s);
+    classifySelection(s);
+    return;
+  }
   copyText(s.candidate, sizeof s.candidate, s.dirPart);
   if (!endsWith(s.candidate, "\\")) appendText(s.candidate, sizeof s.candidate, "\\");
   if (kind == EntryKind::Drive) {
@@ -131,8 +139,9 @@ void chooseEntry(SelectorState& s) {
   const char* name = kind == EntryKind::Parent ? ".." : entryName(s, s.cursorIndex);
   if (have + std::strlen(name) > kPathStore - 1) return;  // a path that cannot be stored cannot be chosen
   appendText(s.candidate, sizeof s.candidate, name);
-  // Nor can one holding a line end: the result file holds exactly one line.
-  if (std::strpbrk(s.candidate, "\r\n")) return;
+  // Nor can one holding a line end: the result file holds exactly one line,
+  // and so does each path of the host form, unless NULs end them.
+  if (!s.nulEnded && std::strpbrk(s.candidate, "\r\n")) return;
   if (!fullPath(s.candidate, s.result, sizeof s.result)) copyText(s.result, sizeof s.result, s.candidate);
   takeChosenEntry(s, name);
   classifySelection(s);
@@ -145,6 +154,21 @@ int16_t readListKey(bool& extended) {
   int c = readRawKey();
   extended = c == kFunctionPrefix || c == kGreyPrefix;
   return extended ? int16_t(readRawKey() | 128) : int16_t(c);
+}
+
+// --multi: Insert or ^T marks the file under the cursor, or takes its mark
+// away, and moves down. A name holding a line end is not marked unless NULs
+// end the paths handed on. True when the key was one of them.
+bool markKey(SelectorState& s, int16_t key, bool extended) {
+  const bool mark = extended ? key == selectorKeyCode(NamedKey::insert) : key == kCtrlT;
+  if (!mark) return false;
+  if (entryCount(s) == 0) return true;
+  if (entryKind(s, s.cursorIndex) == EntryKind::File) {
+    const char* name = entryName(s, s.cursorIndex);
+    if (s.nulEnded || !std::strpbrk(name, "\r\n")) toggleMark(s, name);
+  }
+  keyDown(s);
+  return true;
 }
 
 // --filter's keys: a printable character goes into the filter, Backspace
@@ -365,6 +389,7 @@ void runSelector(SelectorState& s) {
     bool extended = false;
     int16_t key = readListKey(extended);
     s.atListWait = false;
+    if (s.multiSelect && markKey(s, key, extended)) continue;
     if (s.filterMode && filterKey(s, key, extended)) continue;
     // A filter that matches nothing leaves nothing to move over or choose.
     if (entryCount(s) == 0 && key != keycode::kEsc && key != keycode::kTab && key != keycode::kF1 &&

@@ -33,7 +33,9 @@ const char kUsage[] =
     "                   after ESC; exit 0 chosen, 1 cancelled, 2 not written)\n"
     "  --all            names beginning with . are listed too, after the others\n"
     "  --directory      only directories; Enter on \" .\" chooses the one listed\n"
+    "  --print0         as --print, each path ended by NUL: any name can be chosen\n"
     "  --filter         typed characters narrow the list, best match first (as fzf)\n"
+    "  --multi          Insert or ^T marks files; Enter hands on every one marked\n"
     "  --fit            the screen is the terminal's size; a resize refits the window\n"
     "  --help, --version  this text, the version; -- ends the options\n"
     "QUORVANE_OPTS holds options read before the command line's.\n"
@@ -71,6 +73,16 @@ int takeOption(LongOptions& o, const char* arg, const char* next) {
   }
   if (std::strcmp(arg, "--filter") == 0) {
     o.filter = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--multi") == 0) {
+    o.multi = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--print0") == 0) {
+    // As --print, unless --output names where the paths go.
+    if (o.form == ResultForm::resultFile) o.form = ResultForm::print;
+    o.nulEnded = true;
     return 1;
   }
   if (std::strcmp(arg, "--print") == 0) {

@@ -103,6 +103,13 @@ struct SelectorState {
   char filter[kFilterStore];
   int filterLength;
 
+  // --multi: Insert and ^T mark files (marks.h), and Enter on a file hands on
+  // every one marked. --print0: each host path ends with a NUL, not a line
+  // feed, and a name holding a line end can be chosen.
+  bool multiSelect;
+  bool nulEnded;
+  bool handMarks;  // the pass ended on the marked files: every one is handed on
+
   // --fit: the screen is the terminal's size, and a new size while the list
   // waits for a key brings the window inside it at once (else at that wait).
   bool fitScreen;

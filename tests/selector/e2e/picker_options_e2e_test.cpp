@@ -1,6 +1,7 @@
 // The picker options run for real on a pseudo-terminal: --filter narrowing
 // as keys arrive and the best match taken by Enter, --directory handing the
-// walked-to directory to a shell's cd; each with and without --fit.
+// walked-to directory to a shell's cd, --multi --print0 into a file; each
+// with and without --fit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,6 +71,30 @@ TEST_P(PickerOptionsE2E, DirectoryHandsTheWalkedToDirectoryToCd) {
   ASSERT_TRUE(run.waitForText("in [" + dir + "/sub]")) << run.screen().dump();
   ASSERT_TRUE(run.waitExit());
   expectHandedBack();
+}
+
+TEST_P(PickerOptionsE2E, MultiPrint0HandsOnTheMarkedNamesExactly) {
+  std::ofstream(dir + "/line\nfeed.txt") << "x";
+  shell("'" + prog + "' " + fit() + "--multi --print0 '*.*' > out.bin; echo \"rc=$?\"; sleep 0.3");
+  ASSERT_TRUE(run.waitForText(" alpha.txt")) << run.screen().dump();
+  // alpha.txt, intro.txt, line?feed.txt, new_tab.txt, notes.md after ./sub:
+  // mark alpha.txt and the one with the line feed.
+  for (int i = 0; i < 4; ++i) {
+    run.send(keys::kDown);
+    run.settle();
+  }
+  run.send("\x1b[2~");  // Insert
+  run.settle();
+  run.send(keys::kDown);
+  run.settle();
+  run.send("\x14");  // ^T
+  run.settle();
+  run.send(keys::kEnter);
+  ASSERT_TRUE(run.waitForText("rc=0")) << run.screen().dump();
+  ASSERT_TRUE(run.waitExit());
+  expectHandedBack();
+  std::string nul(1, '\0');
+  EXPECT_EQ(slurp("out.bin"), dir + "/alpha.txt" + nul + dir + "/line\nfeed.txt" + nul);
 }
 
 INSTANTIATE_TEST_SUITE_P(FitOrNot, PickerOptionsE2E, ::testing::Bool(),
