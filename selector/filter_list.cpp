@@ -185,15 +185,25 @@ int sortFilterList(const char* startName) {
     int c = std::strcmp(g_text.data() + g_entries[a].name, g_text.data() + g_entries[b].name);
     return c != 0 ? c < 0 : a < b;
   });
+  // The texts move into the listing's order too: a filter key reads them
+  // all, and reads them faster one after the other.
   std::vector<StoredEntry> sorted(n);
+  std::vector<char> text;
+  text.reserve(g_text.size());
   int start = 0;
   for (size_t i = 0; i < n; ++i) {
     sorted[i] = g_entries[order[i]];
-    if (start == 0 && startName[0] && sorted[i].kind == EntryKind::File &&
-        std::strcmp(g_text.data() + sorted[i].name, startName) == 0)
+    const char* name = g_text.data() + sorted[i].name;
+    const char* display = g_text.data() + sorted[i].display;
+    sorted[i].name = uint32_t(text.size());
+    text.insert(text.end(), name, name + std::strlen(name) + 1);
+    sorted[i].display = uint32_t(text.size());
+    text.insert(text.end(), display, display + sorted[i].displayLength + 1);
+    if (start == 0 && startName[0] && sorted[i].kind == EntryKind::File && std::strcmp(name, startName) == 0)
       start = int(i);
   }
   g_entries.swap(sorted);
+  g_text.swap(text);
   return start;
 }
 

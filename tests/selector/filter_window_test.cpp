@@ -145,6 +145,15 @@ TEST_P(FilterWindowTest, ListsEveryEntryWithoutTheWarning) {
   EXPECT_FALSE(warned);
 }
 
+// A pattern naming one file lists its directory with the cursor on it.
+TEST_P(FilterWindowTest, APatternNamingAFileStartsOnIt) {
+  files();
+  EXPECT_EQ(runFiltered({"notes.md"}), -1);
+  const SelectorState& s = selectorState();
+  EXPECT_STREQ(entryName(s, s.cursorIndex), "notes.md");
+  EXPECT_EQ(s.firstShown, s.cursorIndex);
+}
+
 TEST_P(FilterWindowTest, CaseCountsOnlyWithACapital) {
   file("Makefile");
   file("make.sh");
