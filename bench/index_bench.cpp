@@ -1,7 +1,12 @@
 // kavo -L's line index on big files beside `wc -l` on the same warm file, in
 // one run: the time to find the first window of lines (the first frame's
 // share of the work), the time to count every line (what ^End does before it
-// paints), and the peak RSS of a process that has done each. Each measure
+// paints), and the peak RSS of a process that has done each. Then a search
+// for a pattern the file does not hold: on a finished index, and started
+// 0.1 s after the file was opened (the index still going, as a user's first
+// search nearly always is), beside `grep -F` on the same file. And the file
+// through a pipe to its end (what ^End does on `cat file | kavo -L -`),
+// beside `cat file | tee spool | wc -l` with its spool on the same disk. Each measure
 // runs in a fresh child, the rounds interleaved; the figures are medians.
 //
 //   index_bench [--runs n] file...
@@ -19,8 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "viewer/index_mode.h"
 #include "viewer/line_index.h"
+#include "viewer/search.h"
 #include "viewer/system_calls.h"
+#include "viewer/viewer_state.h"
 
 extern char** environ;
 
@@ -76,15 +84,63 @@ Measure indexRun(const std::string& file, int64_t lines) {
   });
 }
 
-Measure wcRun(const std::string& file) {
+const char kAbsent[] = "zq-absent-pattern";
+
+// A search from the first line for a pattern the file does not hold, the
+// index first left to run for `indexMs` (-1: to its end, untimed); the time
+// is the search's own, the index's work during it included.
+Measure searchRun(const std::string& file, int indexMs) {
+  return inChild([&] {
+    Measure m;
+    bool stream = false;
+    int fd = openAnyInput(file.c_str(), &stream);
+    if (fd < 0) return m;
+    LineIndex* x = openLineIndex(fd, stream, 0);
+    if (!x) return m;
+    auto opened = Clock::now();
+    // As the viewer does while no key waits: a couple of megabytes a step.
+    while (!indexComplete(*x) && (indexMs < 0 || Clock::now() - opened < std::chrono::milliseconds(indexMs)))
+      indexStep(*x, INT64_MAX, int64_t(2) << 20, 0);
+    ViewerState& s = viewerState();
+    s.index = x;
+    SearchPattern p = makePattern(reinterpret_cast<const uint8_t*>(kAbsent), int(sizeof kAbsent - 1), false);
+    auto t0 = Clock::now();
+    SearchHit hit = scanLines(indexLineSource(s), p, 0, false, 1);
+    m.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    m.lines = hit.line;
+    return m;
+  });
+}
+
+// The file through a pipe from cat, spooled and counted to its end.
+Measure pipeRun(const std::string& file) {
+  return inChild([&] {
+    Measure m;
+    auto t0 = Clock::now();
+    std::string command = "exec cat '" + file + "'";
+    FILE* cat = popen(command.c_str(), "r");
+    if (!cat) return m;
+    LineIndex* x = openLineIndex(dup(fileno(cat)), true, 0);
+    if (!x) return m;
+    while (!indexComplete(*x)) indexStep(*x, INT64_MAX, int64_t(8) << 20, 50);
+    m.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    m.lines = indexLineCount(*x);
+    closeLineIndex(x);
+    pclose(cat);
+    return m;
+  });
+}
+
+// A peer's time and peak RSS on the file, its output thrown away.
+Measure peerRun(std::vector<const char*> argv) {
   Measure m;
   auto t0 = Clock::now();
   pid_t pid;
-  const char* argv[] = {"wc", "-l", file.c_str(), nullptr};
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (posix_spawnp(&pid, "wc", &actions, nullptr, const_cast<char**>(argv), environ) != 0) return m;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0) return m;
   int status;
   rusage u{};
   wait4(pid, &status, 0, &u);
@@ -93,6 +149,9 @@ Measure wcRun(const std::string& file) {
   posix_spawn_file_actions_destroy(&actions);
   return m;
 }
+
+Measure wcRun(const std::string& file) { return peerRun({"wc", "-l", file.c_str()}); }
+Measure grepRun(const std::string& file) { return peerRun({"grep", "-F", kAbsent, file.c_str()}); }
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -135,6 +194,47 @@ int main(int argc, char** argv) {
     std::printf("| %s | %.2f | %.2f | %.1f | %lld | %.2f | %.1f | %.2f |\n", base ? base + 1 : f.c_str(),
                 median(first), median(firstRss), median(all), lines, median(allRss), median(wc),
                 median(ratio));
+  }
+  std::printf(
+      "\n| file | search, index done ms | search at 0.1 s ms | at 0.1 s / done | LC_ALL=C grep -F ms | "
+      "done / grep |\n|---|--:|--:|--:|--:|--:|\n");
+  setenv("LC_ALL", "C", 1);
+  for (const std::string& f : files) {
+    std::vector<double> done, early, earlyRatio, grep, grepRatio;
+    for (int r = 0; r < runs; ++r) {
+      Measure a = searchRun(f, -1);
+      Measure b = searchRun(f, 100);
+      Measure c = grepRun(f);
+      done.push_back(a.ms);
+      early.push_back(b.ms);
+      earlyRatio.push_back(a.ms > 0 ? b.ms / a.ms : 0);
+      grep.push_back(c.ms);
+      grepRatio.push_back(c.ms > 0 ? a.ms / c.ms : 0);
+    }
+    const char* base = std::strrchr(f.c_str(), '/');
+    std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.2f |\n", base ? base + 1 : f.c_str(), median(done),
+                median(early), median(earlyRatio), median(grep), median(grepRatio));
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string spool = std::string(tmp && *tmp ? tmp : "/tmp") + "/index_bench-spool";
+  std::printf(
+      "\n| file | pipe to its end ms | RSS MB | cat \\| tee spool \\| wc -l ms | pipe / tee |\n"
+      "|---|--:|--:|--:|--:|\n");
+  for (const std::string& f : files) {
+    std::vector<double> own, rss, tee, ratio;
+    std::string command = "cat '" + f + "' | tee '" + spool + "' | wc -l";
+    for (int r = 0; r < runs; ++r) {
+      Measure a = pipeRun(f);
+      Measure b = peerRun({"sh", "-c", command.c_str()});
+      unlink(spool.c_str());
+      own.push_back(a.ms);
+      rss.push_back(a.rssMb);
+      tee.push_back(b.ms);
+      ratio.push_back(b.ms > 0 ? a.ms / b.ms : 0);
+    }
+    const char* base = std::strrchr(f.c_str(), '/');
+    std::printf("| %s | %.1f | %.2f | %.1f | %.2f |\n", base ? base + 1 : f.c_str(), median(own), median(rss),
+                median(tee), median(ratio));
   }
   return 0;
 }

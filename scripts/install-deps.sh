@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 pkgs=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev libutf8proc-dev
-      libbenchmark-dev clang valgrind less man-db dpkg-dev lintian)
+      libbenchmark-dev clang valgrind less man-db dpkg-dev debhelper lintian zsh fish)
 
 # The sanitizer and fuzzer run-time of the clang release that `clang` is: of
 # the installed package, or else of the one apt would install. The package

@@ -105,8 +105,12 @@ void writeStoredCell(const SelectorState& s, int i, int row, int col, uint8_t at
   ListEntry cell;
   const char* prefix = prefixOf(e.kind);
   makeShown(cell, prefix, isName(e.kind) || e.kind == EntryKind::Drive ? g_text.data() + e.name : "");
-  VioWrtCharStrAtt(cell.shown, int(std::strlen(cell.shown)), row, col, attr);
-  if (g_filtered && isName(e.kind)) highlightMatches(s, e, cell.shown, int(std::strlen(prefix)), row, col);
+  writeEntryName(s, cell, row, col, attr);
+  // Under --text a cell's columns follow the host's characters, not the
+  // code page's bytes: the letters are marked only where the two agree.
+  bool sameCells = !s.textNames || std::strcmp(cell.shown, cell.shownHost) == 0;
+  if (g_filtered && isName(e.kind) && sameCells)
+    highlightMatches(s, e, cell.shown, int(std::strlen(prefix)), row, col);
 }
 
 }  // namespace
@@ -136,8 +140,7 @@ const char* entryName(const SelectorState& s, int i) {
 
 void writeEntryCell(const SelectorState& s, int i, int row, int col, uint8_t attr) {
   if (!s.filterMode) {
-    const char* text = s.list.entries[i].shown;
-    VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, attr);
+    writeEntryName(s, s.list.entries[i], row, col, attr);
   } else {
     writeStoredCell(s, i, row, col, attr);
   }

@@ -37,6 +37,7 @@ const char kUsage[] =
     "  --filter         typed characters narrow the list, best match first (as fzf)\n"
     "  --multi          Insert or ^T marks files; Enter hands on every one marked\n"
     "  --fit            the screen is the terminal's size; a resize refits the window\n"
+    "  --text           names in the host's characters (UTF-8) with their widths\n"
     "  --help, --version  this text, the version; -- ends the options\n"
     "QUORVANE_OPTS holds options read before the command line's.\n"
     "\n"
@@ -61,6 +62,10 @@ int takeOption(LongOptions& o, const char* arg, const char* next) {
   }
   if (std::strcmp(arg, "--fit") == 0) {
     o.fit = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--text") == 0) {
+    o.text = true;
     return 1;
   }
   if (std::strcmp(arg, "--all") == 0) {

@@ -135,6 +135,12 @@ int writeOutputFile(const ReplaceTarget& t, const char* data, size_t length) {
   return err;
 }
 
+// 0, or the errno of the first write to standard output that failed.
+int writeStandardOutput(const char* bytes, size_t length) {
+  consoleBackend().writeStdout(bytes, length);
+  return consoleBackend().stdoutError();
+}
+
 // The host paths handed on, each ended by a line feed (a NUL with
 // --print0): the pass's choice, or with --multi every file marked. False when
 // one of them cannot be told.
@@ -156,6 +162,7 @@ bool hostPathsOf(const SelectorState& s, std::string& out) {
 [[noreturn]] void handOnHostResult(SelectorState& s, bool listed) {
   // Nothing listed (a path too long for its store) is a failure, not ESC.
   int code = !listed ? 2 : s.result[0] ? 0 : 1;
+  // What is handed on: bytes that may hold NULs.
   std::string line;
   char message[kPathStore + 4096] = "";
   if (code == 0 && !hostPathsOf(s, line)) {
@@ -298,13 +305,6 @@ int quorvaneWithoutTerminal(const LongOptions& o, int argc, char** argv, const c
   }
   writeHeldOutput(true);  // no terminal to wait for: at once
   return 1;
-}
-
-int writeStandardOutput(const char* text) { return writeStandardOutput(text, std::strlen(text)); }
-
-int writeStandardOutput(const char* text, size_t length) {
-  consoleBackend().writeStdout(text, length);
-  return consoleBackend().stdoutError();
 }
 
 bool reportStandardOutputFailure() {

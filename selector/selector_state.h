@@ -11,9 +11,11 @@
 constexpr int kPathStore = 260;  // every path text: 259 characters and the terminator
 constexpr int kTitleStore = 84;  // 83 characters and the terminator
 constexpr int kMaxEntries = 2048;
-constexpr int kEntryText = 260;    // kind mark, "./", a host name of up to 255 bytes, terminator
-constexpr int kShownText = 16;     // what a 16-column cell shows: 15 characters and the terminator
-constexpr int kNameColumns = 16;   // screen columns per name column
+constexpr int kEntryText = 260;   // kind mark, "./", a host name of up to 255 bytes, terminator
+constexpr int kShownText = 16;    // what a 16-column cell shows: 15 characters and the terminator
+constexpr int kNameColumns = 16;  // screen columns per name column
+// --text: what a cell shows in the host's characters, 15 columns of them.
+constexpr int kShownTextBytes = 15 * 20 + 1;
 constexpr int kFilterStore = 128;  // a typed filter: 127 characters and the terminator
 
 // What an entry is; kept beside the text so that a host name that looks like
@@ -24,6 +26,7 @@ enum class EntryKind : uint8_t { KeyItIn, Here, Drive, Parent, Directory, File }
 struct ListEntry {
   char text[kEntryText];   // while building: kind mark then the text; after sorting the mark is a blank
   char shown[kShownText];  // the cell's text in code page 437, cut to fit
+  char shownHost[kShownTextBytes];  // --text: in the host's characters, cut to 15 columns
   EntryKind kind;
 };
 
@@ -49,6 +52,7 @@ struct LongOptions {
   ReplaceTarget output{};
   bool help = false, version = false;
   bool fit = false;                            // --fit
+  bool text = false;                           // --text
   bool all = false, directory = false;         // --all, --directory
   bool filter = false, multi = false;          // --filter, --multi
   bool nulEnded = false;                       // --print0
@@ -114,6 +118,9 @@ struct SelectorState {
   // waits for a key brings the window inside it at once (else at that wait).
   bool fitScreen;
   bool resizePending;
+  // --text: names and the listed path in the host's characters (UTF-8 in a
+  // UTF-8 locale) with their widths.
+  bool textNames;
   bool atListWait;
 };
 
@@ -183,6 +190,10 @@ void makeShown(ListEntry& e, const char* prefix, const char* name);
 // How a display form of len bytes fits `room` cells: whole (head = len, tail
 // = 0), or its first head bytes, '~', and its last tail bytes.
 void cellCut(const char* display, int len, int room, int& head, int& tail);
+// --text: entries made from now on keep their host form too (shownHost).
+void setNamesAsText(bool on);
+// The characters of the locale's own: the text options names are read with.
+struct TextOptions hostTextOptions();
 
 // window.cpp
 void setupWindow(SelectorState& s);
@@ -192,6 +203,9 @@ void setupWindow(SelectorState& s);
 // and the frame cells the page markers will cover are kept in markerSave.
 void frameWindow(SelectorState& s);
 void drawListHeader(SelectorState& s);
+// An entry's cell text at (row, col): its code page text, or under --text its
+// host text.
+void writeEntryName(const SelectorState& s, const ListEntry& e, int row, int col, uint8_t attr);
 void drawPage(SelectorState& s, int first);
 void entryPosition(const SelectorState& s, int offset, int& row, int& col);
 int pageSize(const SelectorState& s);

@@ -214,6 +214,8 @@ int quorvaneMain(const LongOptions& options, int argc, char** argv) {
   s.output = options.output;
   s.fitScreen = options.fit;
   s.listHidden = options.all;
+  s.textNames = options.text;
+  setNamesAsText(options.text);
   s.directoriesOnly = options.directory;
   s.filterMode = options.filter;
   s.multiSelect = options.multi;

@@ -5,6 +5,8 @@
 
 #include "console/codepage.h"
 #include "console/helpers.h"
+#include "console/text_decode.h"
+#include "console/text_screen.h"
 #include "console/vio.h"
 #include "selector/filter_list.h"
 #include "selector/selector_state.h"
@@ -18,6 +20,33 @@ void fillBlanks(int row, int col, int count, uint8_t attr) {
   uint8_t cell[2] = {' ', attr};
   VioWrtNCell(cell, count, row, col);
 }
+
+// Writes host text as text cells, at most `most` columns; the columns written.
+int writeHostText(const char* text, int most, int row, int col, uint8_t attr) {
+  TextCell cells[kMostScreenCols];
+  if (most > kMostScreenCols) most = kMostScreenCols;
+  int n = layoutTextLine(reinterpret_cast<const uint8_t*>(text), std::strlen(text), false, hostTextOptions(),
+                         0, cells, most);
+  for (int j = 0; j < n; ++j) {
+    cells[j].attr = attr;
+    cells[j].style &= uint8_t(~kStyleStandIn);
+  }
+  VioWrtTextCells(cells, n, row, col);
+  return n;
+}
+
+}  // namespace
+
+// An entry's cell: its code page text, or under --text its host text.
+void writeEntryName(const SelectorState& s, const ListEntry& e, int row, int col, uint8_t attr) {
+  if (s.textNames) {
+    writeHostText(e.shownHost, kShownText - 1, row, col, attr);
+    return;
+  }
+  VioWrtCharStrAtt(e.shown, int(std::strlen(e.shown)), row, col, attr);
+}
+
+namespace {
 
 void writeEntry(const SelectorState& s, int index, uint8_t attr) {
   int row, col;
@@ -78,10 +107,14 @@ void drawListHeader(SelectorState& s) {
   } else {
     VioWrtCharStrAtt("Directory of:  ", 15, w.firstRow, w.firstCol, s.normal);
   }
-  char shown[kPathStore];
-  int len = toCodePage(s.pathLine, shown, sizeof shown);
-  if (len > w.width) len = w.width;
-  VioWrtCharStrAtt(shown, len, w.firstRow + 1, w.firstCol, s.highlight);
+  if (s.textNames) {
+    writeHostText(s.pathLine, w.width, w.firstRow + 1, w.firstCol, s.highlight);
+  } else {
+    char shown[kPathStore];
+    int len = toCodePage(s.pathLine, shown, sizeof shown);
+    if (len > w.width) len = w.width;
+    VioWrtCharStrAtt(shown, len, w.firstRow + 1, w.firstCol, s.highlight);
+  }
   VioWrtNChar(kHorizontal, w.width, w.firstRow + 2, w.firstCol);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "viewer/display.h"
@@ -41,16 +42,18 @@ struct LongWork {
   }
 };
 
-// The index as the search reads it: the lines whose ends are known, more
-// found after each run.
+// The index as the search reads it: the lines whose ends are known. Once a
+// search has read them all, its next run reads on past them and the index
+// finds the lines in that run's bytes, a whole run at a time.
 LineIndex& indexOf(const void* context) { return *static_cast<const ViewerState*>(context)->index; }
 
 int64_t sourceLineCount(const void* context) {
   LineIndex& x = indexOf(context);
   int64_t before = indexEndedLines(x);
+  if (!indexRunAtFrontier(x)) return before;
   while (indexEndedLines(x) == before && !indexComplete(x)) {
     int64_t scannedBefore = x.scanned, endBefore = x.dataEnd;
-    indexStep(x, indexLineCount(x) + 1, kStepBytes, kStreamWaitMs);
+    indexReadOn(x, kStreamWaitMs);
     if (x.scanned == scannedBefore && x.dataEnd == endBefore) break;  // a stream with nothing new
   }
   return indexEndedLines(x);
@@ -186,4 +189,29 @@ LineSource indexLineSource(const ViewerState& s) {
   src.lineStart = sourceLineStart;
   src.recordLength = s.recordLength;
   return src;
+}
+
+namespace {
+
+std::string spoolFailureText(const LineIndex& x) {
+  return std::string("Cannot spool the input: ") + std::strerror(x.spoolError);
+}
+
+}  // namespace
+
+void noticeSpoolFailure(ViewerState& s) {
+  if (!s.index || !s.index->spoolError || s.spoolFailureShown) return;
+  s.spoolFailureShown = true;
+  std::string text = spoolFailureText(*s.index);
+  // The bright foreground on the status line's background, as "Pattern not found" has.
+  writeStatus(s, text.c_str(), int(text.size()), uint8_t((s.brightAttr & 0x0F) | (s.reverseAttr & 0xF0)));
+  s.keyLoop.statusHeld = true;
+}
+
+int indexQuitStatus(ViewerState& s) {
+  if (!s.index || !s.index->spoolError) return 0;
+  std::string reason = spoolFailureText(*s.index);
+  reason[0] = 'c';
+  noteViewerFailure(reason.c_str());
+  return 12;
 }

@@ -213,7 +213,7 @@ void help(ViewerState& s) {
 [[noreturn]] void quit(ViewerState& s) {
   writeScreen(s.savedScreen);
   VioSetCurPos(screenLastRow(), 0);
-  quitViewer(s, 0);
+  quitViewer(s, indexQuitStatus(s));
 }
 
 // The view's keys: one row a key, with its letter (matched in either case)
@@ -285,9 +285,11 @@ void runKeyLoop(ViewerState& s) {
     int16_t key;
     for (;;) {
       takePendingResize(s);
+      noticeSpoolFailure(s);
       if (!viewerKeyWaiting(s) && !s.keyLoop.statusHeld)
         refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
       if (s.keyLoop.heldKey < 0) workWhileIdle(s);
+      noticeSpoolFailure(s);
       s.keyWait = KeyWait::view;
       key = nextViewerKey(s);
       s.keyWait = KeyWait::other;

@@ -41,9 +41,11 @@ int openSpool() {
 
 // Reads up to `want` bytes at `offset`; the bytes read, 0 at the end. A read
 // that fails counts as the data's end, as a file cut short does.
-int64_t readAt(int fd, uint8_t* into, int64_t want, int64_t offset) {
-  int64_t got = readFullyAt(fd, into, want, offset);
-  return got < 0 ? 0 : got;
+int64_t readAt(LineIndex& x, uint8_t* into, int64_t want, int64_t offset) {
+  int64_t got = readFullyAt(x.fd, into, want, offset);
+  if (got < 0) return 0;
+  x.bytesRead += got;
+  return got;
 }
 
 // The last kept start at or before `line`.
@@ -64,6 +66,7 @@ size_t markAtOrBefore(const LineIndex& x, int64_t line) {
 void invalidateFrom(LineIndex& x, int64_t offset) {
   for (CacheBlock& b : x.blocks)
     if (b.offset >= 0 && b.offset + kCacheBlockBytes > offset) b.offset = -1;
+  if (x.runOffset + x.runLength >= offset) x.runCount = 0;
   ++x.generation;
 }
 
@@ -97,7 +100,7 @@ const CacheBlock* blockAt(LineIndex& x, int64_t offset) {
   if (!victim->data) victim->data = static_cast<uint8_t*>(std::malloc(size_t(kCacheBlockBytes)));
   if (!victim->data) return nullptr;
   int64_t want = lesser(kCacheBlockBytes, x.dataEnd - start);
-  int64_t got = readAt(x.fd, victim->data, want, start);
+  int64_t got = readAt(x, victim->data, want, start);
   if (got < want) {
     cutAt(x, start + got);  // the file shrank under us
     if (got <= offset - start) return nullptr;
@@ -117,47 +120,94 @@ const uint8_t* bytesAt(LineIndex& x, int64_t offset, int64_t* available) {
   return b->data + (offset - b->offset);
 }
 
-bool writeAt(int fd, const uint8_t* data, int64_t n, int64_t offset) {
+// Writes `n` bytes at `offset` of the spool; the bytes written, fewer when a
+// write failed (errno then says why).
+int64_t writeAt(LineIndex& x, const uint8_t* data, int64_t n, int64_t offset) {
+  ++x.spoolWrites;
   int64_t written = 0;
   while (written < n) {
-    ssize_t w = pwrite(fd, data + written, size_t(n - written), offset + written);
+    ssize_t w = pwrite(x.fd, data + written, size_t(n - written), offset + written);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      break;
+    }
     written += w;
   }
-  return true;
+  return written;
 }
 
 // Writes a stream's bytes at `offset` of the spool. Of a text line only the
 // bytes a view can show are kept, and its line feed: the rest is left a
 // hole, so a stream of one endless line (a device of zeros) takes no room.
-bool spoolWrite(LineIndex& x, const uint8_t* buf, int64_t n, int64_t offset) {
-  if (x.recordLength > 0) return writeAt(x.fd, buf, n, offset);
-  const uint8_t* p = buf;
+// The kept bytes of consecutive lines lie back to back and go in one write;
+// a write of its own begins only after a hole. Returns how many of the bytes
+// the spool holds as it should: fewer than `n` when a write failed.
+int64_t spoolWrite(LineIndex& x, const uint8_t* buf, int64_t n, int64_t offset) {
+  if (x.recordLength > 0) return writeAt(x, buf, n, offset);
   const uint8_t* end = buf + n;
+  const uint8_t* kept = buf;  // the kept bytes not yet written begin here
+  const uint8_t* p = buf;     // the bytes from here on are yet to be looked at
   while (p < end) {
-    int64_t at = offset + (p - buf);
-    int64_t keepTo = x.spoolLineStart + kViewBytes;
-    if (at < keepTo) {
-      const uint8_t* stop = keepTo - at < end - p ? p + (keepTo - at) : end;
-      const void* lf = std::memchr(p, '\n', size_t(stop - p));
-      const uint8_t* to = lf ? static_cast<const uint8_t*>(lf) + 1 : stop;
-      if (!writeAt(x.fd, p, to - p, at)) return false;
-      if (lf) x.spoolLineStart = offset + (to - buf);
-      p = to;
+    // Bytes within a view's reach of the line's start are kept. The last
+    // line feed among them ends a line that fits, and every line before it.
+    int64_t reach = x.spoolLineStart + kViewBytes - (offset + (p - buf));
+    if (reach > 0) {
+      const uint8_t* stop = reach < end - p ? p + reach : end;
+      const void* lf = memrchr(p, '\n', size_t(stop - p));
+      if (lf) {
+        p = static_cast<const uint8_t*>(lf) + 1;
+        x.spoolLineStart = offset + (p - buf);
+      } else {
+        p = stop;
+      }
       continue;
     }
+    // The line is longer than a view keeps: the kept bytes so far go, then
+    // a hole to its line feed, which is kept.
+    if (p > kept) {
+      int64_t w = writeAt(x, kept, p - kept, offset + (kept - buf));
+      if (w < p - kept) return kept - buf + w;
+    }
     const void* lf = std::memchr(p, '\n', size_t(end - p));
-    if (!lf) break;
-    p = static_cast<const uint8_t*>(lf);
-    if (!writeAt(x.fd, p, 1, offset + (p - buf))) return false;
-    ++p;
+    if (!lf) {
+      kept = p = end;
+      break;
+    }
+    kept = static_cast<const uint8_t*>(lf);
+    p = kept + 1;
     x.spoolLineStart = offset + (p - buf);
+  }
+  if (p > kept) {
+    int64_t w = writeAt(x, kept, p - kept, offset + (kept - buf));
+    if (w < p - kept) return kept - buf + w;
   }
   // A hole at the end still counts as the spool's bytes.
   struct stat st;
-  if (fstat(x.fd, &st) == 0 && st.st_size < offset + n) return ftruncate(x.fd, offset + n) == 0;
-  return true;
+  if (fstat(x.fd, &st) == 0 && st.st_size < offset + n && ftruncate(x.fd, offset + n) != 0)
+    return st.st_size - offset;
+  return n;
+}
+
+// The spool took only `stored` of the `n` bytes just read: the stream is cut
+// after the last whole line (or record) the spool holds, and a marker line
+// follows it. `lineStart` is where the line being spooled began before them.
+void spoolFailed(LineIndex& x, int64_t stored, int64_t lineStart, int why) {
+  x.spoolError = why ? why : EIO;
+  close(x.streamFd);
+  x.streamFd = -1;
+  int64_t end;
+  if (x.recordLength > 0) {
+    end = x.dataEnd + stored - (x.dataEnd + stored) % x.recordLength;
+  } else {
+    const void* lf = stored > 0 ? memrchr(x.scanBuffer, '\n', size_t(stored)) : nullptr;
+    end = lf ? x.dataEnd + (static_cast<const uint8_t*>(lf) - x.scanBuffer) + 1 : lineStart;
+  }
+  if (end < x.dataEnd) return cutAt(x, end);
+  invalidateFrom(x, x.dataEnd);
+  x.dataEnd = end;
+  x.dataEnded = true;
+  x.cut = true;
 }
 
 // Copies a stream's waiting data into the spool, at most `most` bytes,
@@ -171,19 +221,17 @@ void pump(LineIndex& x, int64_t most, int waitMs) {
     ssize_t n = read(x.streamFd, x.scanBuffer, size_t(lesser(kScanBytes, most - copied)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    // The end, a read error, or a spool that is full: the data stops here.
-    bool stored = n > 0 && spoolWrite(x, x.scanBuffer, n, x.dataEnd);
-    if (!stored) {
+    // The end, or a read error: the data stops here.
+    if (n <= 0) {
       close(x.streamFd);
       x.streamFd = -1;
       x.dataEnded = true;
-      struct stat st;
-      if (n > 0 && fstat(x.fd, &st) == 0 && st.st_size > x.dataEnd) {
-        invalidateFrom(x, x.dataEnd);
-        x.dataEnd = st.st_size;  // what the spool took of the last piece
-      }
       return;
     }
+    ++x.streamReads;
+    int64_t lineStart = x.spoolLineStart;
+    int64_t stored = spoolWrite(x, x.scanBuffer, n, x.dataEnd);
+    if (stored < n) return spoolFailed(x, stored, lineStart, errno);
     // The last block may have been read short of the new bytes.
     invalidateFrom(x, x.dataEnd);
     x.dataEnd += n;
@@ -195,10 +243,56 @@ void pump(LineIndex& x, int64_t most, int waitMs) {
 
 constexpr int64_t kCountBlock = 4080;
 
-// Scans [scanned, limit) of the data for line feeds, keeping a start every
-// kMarkEveryLines lines or kMarkEveryBytes bytes; stops once `wantComplete`
-// lines are complete. Blocks in which no kept start and no stop can fall are
-// only counted; the others are walked line feed by line feed.
+// Scans `got` bytes at `buf`, the data from `scanned` on, for line feeds,
+// keeping a start every kMarkEveryLines lines or kMarkEveryBytes bytes; stops
+// once `wantComplete` lines are complete. Blocks in which no kept start and
+// no stop can fall are only counted; the others are walked line feed by line
+// feed.
+void scanPiece(LineIndex& x, const uint8_t* buf, int64_t got, int64_t wantComplete) {
+  const uint8_t* end = buf + got;
+  const int64_t base = x.scanned;
+  int64_t complete = x.complete, nextStart = x.nextStart;
+  IndexMark last = x.marks.back();
+  bool stopped = false;
+  // The line feeds among the 64 bytes at p (fewer where `to` comes first),
+  // one by one: each completes a line, and a start is kept where it is due.
+  auto walk = [&](const uint8_t* p, const uint8_t* to) {
+    for (uint64_t m = lineFeedMask(p, to); m != 0; m &= m - 1) {
+      ++complete;
+      nextStart = base + (p - buf) + std::countr_zero(m) + 1;
+      if (complete - last.line >= kMarkEveryLines || nextStart - last.offset >= kMarkEveryBytes) {
+        last = IndexMark{complete, nextStart};
+        x.marks.push_back(last);
+      }
+      if (complete >= wantComplete) {
+        stopped = true;
+        return;
+      }
+    }
+  };
+  const uint8_t* block = buf;
+  for (; end - block >= kCountBlock && !stopped; block += kCountBlock) {
+    const int64_t blockAt = base + (block - buf);
+    int64_t c = countLineFeeds(block, block + kCountBlock);
+    if (c == 0) continue;
+    if (complete + c < last.line + kMarkEveryLines && blockAt + kCountBlock - last.offset < kMarkEveryBytes &&
+        complete + c < wantComplete) {
+      complete += c;
+      const void* lf = memrchr(block, '\n', size_t(kCountBlock));
+      nextStart = blockAt + (static_cast<const uint8_t*>(lf) - block) + 1;
+      continue;
+    }
+    // A kept start or the stop falls in this block.
+    for (const uint8_t* p = block; p < block + kCountBlock && !stopped; p += 64) walk(p, block + kCountBlock);
+  }
+  for (; block < end && !stopped; block += 64) walk(block, end);
+  x.complete = complete;
+  x.nextStart = nextStart;
+  x.scanned = stopped ? nextStart : base + got;
+}
+
+// Scans [scanned, limit) of the data, read a piece at a time, until
+// `wantComplete` lines are complete.
 void scanTo(LineIndex& x, int64_t limit, int64_t wantComplete) {
   for (bool firstRead = true; x.scanned < limit && x.complete < wantComplete; firstRead = false) {
     // A few lines wanted are read for in a small piece first: the first frame waits for it.
@@ -207,54 +301,13 @@ void scanTo(LineIndex& x, int64_t limit, int64_t wantComplete) {
                         : kScanBytes;
     int64_t n =
         lesser(lesser(kScanBytes, limit - x.scanned), guess < 16 * kCountBlock ? 16 * kCountBlock : guess);
-    int64_t got = readAt(x.fd, x.scanBuffer, n, x.scanned);
+    int64_t got = readAt(x, x.scanBuffer, n, x.scanned);
     if (got < n) {
       cutAt(x, x.scanned + got);
       limit = x.dataEnd;
       if (got <= 0) return;
     }
-    const uint8_t* buf = x.scanBuffer;
-    const uint8_t* end = buf + got;
-    const int64_t base = x.scanned;
-    int64_t complete = x.complete, nextStart = x.nextStart;
-    IndexMark last = x.marks.back();
-    bool stopped = false;
-    // The line feeds among the 64 bytes at p (fewer where `to` comes first),
-    // one by one: each completes a line, and a start is kept where it is due.
-    auto walk = [&](const uint8_t* p, const uint8_t* to) {
-      for (uint64_t m = lineFeedMask(p, to); m != 0; m &= m - 1) {
-        ++complete;
-        nextStart = base + (p - buf) + std::countr_zero(m) + 1;
-        if (complete - last.line >= kMarkEveryLines || nextStart - last.offset >= kMarkEveryBytes) {
-          last = IndexMark{complete, nextStart};
-          x.marks.push_back(last);
-        }
-        if (complete >= wantComplete) {
-          stopped = true;
-          return;
-        }
-      }
-    };
-    const uint8_t* block = buf;
-    for (; end - block >= kCountBlock && !stopped; block += kCountBlock) {
-      const int64_t blockAt = base + (block - buf);
-      int64_t c = countLineFeeds(block, block + kCountBlock);
-      if (c == 0) continue;
-      if (complete + c < last.line + kMarkEveryLines &&
-          blockAt + kCountBlock - last.offset < kMarkEveryBytes && complete + c < wantComplete) {
-        complete += c;
-        const void* lf = memrchr(block, '\n', size_t(kCountBlock));
-        nextStart = blockAt + (static_cast<const uint8_t*>(lf) - block) + 1;
-        continue;
-      }
-      // A kept start or the stop falls in this block.
-      for (const uint8_t* p = block; p < block + kCountBlock && !stopped; p += 64)
-        walk(p, block + kCountBlock);
-    }
-    for (; block < end && !stopped; block += 64) walk(block, end);
-    x.complete = complete;
-    x.nextStart = nextStart;
-    x.scanned = stopped ? nextStart : base + got;
+    scanPiece(x, x.scanBuffer, got, wantComplete);
   }
 }
 
@@ -345,7 +398,10 @@ int64_t indexEndedLines(const LineIndex& x) {
 void indexStep(LineIndex& x, int64_t wantLines, int64_t mostBytes, int waitMs) {
   if (indexLineCount(x) >= wantLines) return;
   if (x.recordLength > 0) {
-    if (!x.dataEnded) pump(x, lesser(mostBytes, (wantLines + 1) * x.recordLength - x.dataEnd), waitMs);
+    // Every record wanted (^End) must not overflow the bytes they take.
+    int64_t want =
+        wantLines < INT64_MAX / x.recordLength - 1 ? (wantLines + 1) * x.recordLength - x.dataEnd : mostBytes;
+    if (!x.dataEnded) pump(x, lesser(mostBytes, want), waitMs);
     return;
   }
   if (x.scanned == x.dataEnd && !x.dataEnded) {
@@ -458,6 +514,70 @@ int indexEndLength(LineIndex& x, int64_t line, int most) {
   return length;
 }
 
+namespace {
+
+// The last kept start at or before byte `offset`.
+size_t markAtOrBeforeOffset(const LineIndex& x, int64_t offset) {
+  size_t lo = 0, hi = x.marks.size() - 1;
+  while (lo < hi) {
+    size_t mid = (lo + hi + 1) / 2;
+    if (x.marks[mid].offset <= offset)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
+LineRun heldRun(const LineIndex& x) {
+  return LineRun{x.runBuffer, x.runLength, x.runFirst, x.runCount, false};
+}
+
+// A run of text lines from kept start `mark`, holding line `line`. It reads
+// kRunBytes whatever the index knows: what lies past the lines found is
+// scanned from the run's own bytes, so a search at the index's frontier
+// reads each byte once. The run ends at a kept start where one lies in it
+// past `line`, so that the next run begins where this one ended.
+LineRun textRun(LineIndex& x, size_t mark, int64_t line) {
+  const int64_t first = x.marks[mark].line, start = x.marks[mark].offset;
+  int64_t want = lesser(kRunBytes, x.dataEnd - start);
+  int64_t got = readAt(x, x.runBuffer, want, start);
+  if (got < want) cutAt(x, start + got);
+  if (x.scanned < start + got)
+    scanPiece(x, x.runBuffer + (x.scanned - start), start + got - x.scanned, INT64_MAX);
+  const bool ended = indexComplete(x);
+  const int64_t end = ended ? x.dataEnd : x.nextStart;  // the bytes of the lines whose ends are known
+  int64_t bytes, count;
+  if (start + got >= end) {
+    bytes = end - start;
+    count = (ended ? dataLines(x) : x.complete) - first;
+    // The next run starts where this one ends.
+    if (!ended && x.marks.back().offset < x.nextStart) x.marks.push_back(IndexMark{x.complete, x.nextStart});
+  } else {
+    const IndexMark& at = x.marks[markAtOrBeforeOffset(x, start + got)];
+    bytes = at.offset - start;
+    count = at.line - first;
+  }
+  if (first + count <= line) {
+    // No kept start past the line: whole lines to the last line feed, or
+    // the part of one line that is all the run holds.
+    const void* lf = memrchr(x.runBuffer, '\n', size_t(got));
+    bytes = lf ? static_cast<const uint8_t*>(lf) - x.runBuffer + 1 : 0;
+    count = countLineFeeds(x.runBuffer, x.runBuffer + bytes);
+    if (first + count <= line) {
+      bytes = got;
+      ++count;
+    }
+  }
+  x.runOffset = start;
+  x.runLength = bytes;
+  x.runFirst = first;
+  x.runCount = count;
+  return heldRun(x);
+}
+
+}  // namespace
+
 LineRun indexRunOf(LineIndex& x, int64_t line) {
   LineRun run;
   int64_t count = indexLineCount(x);
@@ -466,58 +586,68 @@ LineRun indexRunOf(LineIndex& x, int64_t line) {
   if (line >= lines) return LineRun{markerView(x).data, kMarkerBytes, line, 1, true};
   if (!x.runBuffer) x.runBuffer = static_cast<uint8_t*>(std::malloc(size_t(kRunBytes) + 256));
   if (!x.runBuffer) return run;
-  int64_t first, start;
-  if (x.recordLength > 0) {
-    int64_t perRun = kRunBytes / x.recordLength;
-    first = line - line % perRun;
-    start = first * x.recordLength;
-  } else {
-    size_t lo = markAtOrBefore(x, line);
-    first = x.marks[lo].line;
-    start = x.marks[lo].offset;
-  }
-  // The run stops at the end of the lines whose ends are known, and at kRunBytes.
-  int64_t end = indexComplete(x)     ? x.dataEnd
-                : x.recordLength > 0 ? x.dataEnd - x.dataEnd % x.recordLength
-                                     : x.nextStart;
-  const int64_t lineAt = indexLineStart(x, line);
+  if (x.runCount > 0 && x.runFirst <= line && line < x.runFirst + x.runCount) return heldRun(x);
+  if (x.recordLength == 0) return textRun(x, markAtOrBefore(x, line), line);
+  int64_t perRun = kRunBytes / x.recordLength;
+  int64_t first = line - line % perRun;
+  int64_t start = first * x.recordLength;
+  // The run stops at the end of the records whose ends are known, and at kRunBytes.
+  int64_t end = indexComplete(x) ? x.dataEnd : x.dataEnd - x.dataEnd % x.recordLength;
   int64_t want = lesser(kRunBytes, end - start);
-  int64_t got = readAt(x.fd, x.runBuffer, want, start);
+  int64_t got = readAt(x, x.runBuffer, want, start);
   if (got < want) {
     cutAt(x, start + got);
     want = got;
   }
   run.data = x.runBuffer;
   run.first = first;
-  if (x.recordLength > 0) {
-    run.bytes = want;
-    run.count = want / x.recordLength + (want % x.recordLength ? 1 : 0);
-  } else {
-    // Whole lines only, unless the run holds no more than part of one.
-    int64_t bytes = want;
-    if (start + want < end) {
-      const uint8_t* p = x.runBuffer;
-      int64_t back = want;
-      while (back > 0 && p[back - 1] != '\n') --back;
-      if (start + back > lineAt) bytes = back;  // the run holds the line asked for
-    }
-    int64_t lf = 0;
-    for (const uint8_t* p = x.runBuffer;
-         (p = static_cast<const uint8_t*>(std::memchr(p, '\n', size_t(x.runBuffer + bytes - p)))); ++p)
-      ++lf;
-    bool partial = bytes > 0 && x.runBuffer[bytes - 1] != '\n';
-    run.bytes = bytes;
-    run.count = lf + (partial ? 1 : 0);
-    if (run.count == 0) run.count = 1;
-  }
+  run.bytes = want;
+  run.count = want / x.recordLength + (want % x.recordLength ? 1 : 0);
   x.runOffset = start;
   x.runLength = run.bytes;
+  x.runFirst = first;
+  x.runCount = run.count;
   return run;
 }
 
 const uint8_t* indexRunLineStart(LineIndex& x, int64_t line) {
-  int64_t offset = indexLineStart(x, line);
-  if (offset < x.runOffset) offset = x.runOffset;
-  if (offset > x.runOffset + x.runLength) offset = x.runOffset + x.runLength;
-  return x.runBuffer + (offset - x.runOffset);
+  int64_t offset;
+  if (x.recordLength > 0) {
+    offset = line * x.recordLength - x.runOffset;
+  } else {
+    // From the kept start before the line, in the run's own bytes.
+    const IndexMark& m = x.marks[markAtOrBefore(x, line)];
+    int64_t at = m.line;
+    offset = m.offset - x.runOffset;
+    if (at < x.runFirst) at = x.runFirst, offset = 0;
+    for (; at < line && offset < x.runLength; ++at) {
+      const void* lf = std::memchr(x.runBuffer + offset, '\n', size_t(x.runLength - offset));
+      offset = lf ? static_cast<const uint8_t*>(lf) - x.runBuffer + 1 : x.runLength;
+    }
+  }
+  if (offset < 0) offset = 0;
+  if (offset > x.runLength) offset = x.runLength;
+  return x.runBuffer + offset;
+}
+
+bool indexRunAtFrontier(const LineIndex& x) {
+  return x.runCount == 0 || x.runFirst + x.runCount >= indexEndedLines(x);
+}
+
+void indexReadOn(LineIndex& x, int waitMs) {
+  if (indexComplete(x)) return;
+  if (x.recordLength > 0) {
+    indexStep(x, indexLineCount(x) + kRunBytes / x.recordLength, kRunBytes, waitMs);
+    return;
+  }
+  if (x.scanned == x.dataEnd && !x.dataEnded) pump(x, kRunBytes, waitMs);
+  if (!x.runBuffer) x.runBuffer = static_cast<uint8_t*>(std::malloc(size_t(kRunBytes) + 256));
+  // The next run, read from the kept start before the frontier; where a
+  // line is longer than a run, the rest of it is only scanned.
+  size_t mark = markAtOrBefore(x, x.complete);
+  if (x.runBuffer && x.marks[mark].offset + kRunBytes > x.scanned && x.scanned < x.dataEnd) {
+    textRun(x, mark, x.complete);
+  } else {
+    scanTo(x, lesser(x.dataEnd, x.scanned + kScanBytes), x.complete + 1);
+  }
 }

@@ -14,7 +14,7 @@
 constexpr int64_t kCacheBlockBytes = int64_t(64) << 10;
 constexpr int kCacheBlocks = 32;
 constexpr int64_t kScanBytes = 255 * 4080;       // a whole number of counted blocks, about 1 MB
-constexpr int64_t kRunBytes = int64_t(1) << 20;  // a search reads this much at a time
+constexpr int64_t kRunBytes = int64_t(1) << 18;  // a search reads this much at a time: it stays in L2
 constexpr int kMarkEveryLines = 256;
 constexpr int64_t kMarkEveryBytes = int64_t(64) << 10;
 // The bytes of a line any view can show: the last column hOffset reaches,
@@ -62,8 +62,12 @@ struct LineIndex {
   ViewSlot views[kViewSlots];
   int nextView = 0;
   uint8_t* scanBuffer = nullptr;
-  uint8_t* runBuffer = nullptr;  // the search's run, kRunBytes and a pattern's length
-  int64_t runOffset = -1, runLength = 0;
+  uint8_t* runBuffer = nullptr;           // the search's run, kRunBytes and a pattern's length
+  int64_t runOffset = -1, runLength = 0;  // the run held, its lines `runFirst` on
+  int64_t runFirst = 0, runCount = 0;     // 0: none held
+  int64_t bytesRead = 0;                  // read from the file or the spool so far
+  int64_t streamReads = 0, spoolWrites = 0;
+  int spoolError = 0;  // errno of the spool write that failed: the stream was cut there
 };
 
 // Opens an index over `fd`, which the index then owns. `stream`: the data
@@ -104,3 +108,9 @@ int64_t indexLineStart(LineIndex& x, int64_t line);
 // read into runBuffer; the index finds lines as far as the run needs.
 LineRun indexRunOf(LineIndex& x, int64_t line);
 const uint8_t* indexRunLineStart(LineIndex& x, int64_t line);
+// Whether the last run read reached the end of the lines found: a search
+// that has read it needs more lines.
+bool indexRunAtFrontier(const LineIndex& x);
+// Finds more lines for a search: the next run past the lines found is read
+// and scanned (a stream's data copied first, waiting at most `waitMs`).
+void indexReadOn(LineIndex& x, int waitMs);

@@ -79,7 +79,8 @@ struct ViewerState {
   TextOptions textOptions;
 
   LineTable table;
-  LineIndex* index = nullptr;  // the index mode's lines
+  LineIndex* index = nullptr;      // the index mode's lines
+  bool spoolFailureShown = false;  // the status line has said why a stream was cut
   SearchState search;
   KeyLoopState keyLoop;
   int inputFd = -1;  // the open input file while loading

@@ -1,5 +1,5 @@
-// Installing: cmake --install puts both programs, their manual pages and
-// NEWS.md under the prefix (and under DESTDIR when it is set), and nothing of
+// Installing: cmake --install puts both programs, their manual pages, their
+// shell completions and NEWS.md under the prefix (and under DESTDIR when it is set), and nothing of
 // the Debian package's own; the installed kavo runs, and the programs of the
 // build are hardened.
 #include <gtest/gtest.h>
@@ -39,6 +39,10 @@ struct Install : ::testing::Test {
     std::string bindir = KQ_INSTALL_BINDIR, man1 = std::string(KQ_INSTALL_MANDIR) + "/man1";
     std::set<std::string> want = {bindir + "/kavo", bindir + "/quorvane", man1 + "/kavo.1.gz",
                                   man1 + "/quorvane.1.gz", "share/doc/kavo-quorvane/NEWS.md"};
+    // The shell completions, where bash, zsh and fish look for them.
+    for (std::string program : {"kavo", "quorvane"})
+      want.insert({"share/bash-completion/completions/" + program, "share/zsh/vendor-completions/_" + program,
+                   "share/fish/vendor_completions.d/" + program + ".fish"});
     EXPECT_EQ(files, want);
 
     fs::path bin = root / KQ_INSTALL_BINDIR, man = root / KQ_INSTALL_MANDIR / "man1";

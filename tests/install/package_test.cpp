@@ -19,18 +19,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using install_support::lines;
 using install_support::readFile;
 using install_support::runCommand;
 using install_support::shellQuoted;
 
 const std::string kSource = KQ_SOURCE_DIR;
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 struct Package : ::testing::Test {
   ScratchDir scratch{"kq_package"};
@@ -60,58 +54,30 @@ struct Package : ::testing::Test {
 };
 
 // Every tag lintian reports (with the informational, pedantic and
-// experimental ones) fails the test unless packaging/lintian-overrides lists
+// experimental ones) fails the test unless debian/kavo-quorvane.lintian-overrides lists
 // it after a comment giving its reason; an override lintian no longer needs
 // fails it too (lintian reports it as unused-override).
 TEST_F(Package, LintianReportsNothingButWhatTheOverridesJustify) {
   if (runCommand("command -v lintian") != 0)
     GTEST_SKIP() << "lintian is not installed (scripts/install-deps.sh)";
-  std::string report;
-  int status = runCommand(
-      "lintian --display-info --display-experimental --pedantic --show-overrides --tag-display-limit=0 " +
-          shellQuoted(deb),
-      &report);
-  EXPECT_EQ(status, 0) << report;
-  // "E: kavo-quorvane: tag context", or with the package type after the name.
-  std::regex tagLine(R"(^([EWIPXO]): kavo-quorvane(?: [a-z]+)?: ([a-z0-9][a-z0-9+.-]*)(.*)$)");
-  std::set<std::string> overridden;
-  std::string reported;
-  for (const std::string& line : lines(report)) {
-    std::smatch m;
-    if (!std::regex_match(line, m, tagLine)) continue;
-    if (m[1] == "O")
-      overridden.insert(m[2]);
-    else
-      reported += line + "\n";
-  }
-  EXPECT_EQ(reported, "") << "lintian:\n" << report;
+  install_support::LintianReport report = install_support::runLintian(shellQuoted(deb));
+  EXPECT_EQ(report.status, 0) << report.text;
+  EXPECT_EQ(report.emitted, "") << "lintian:\n" << report.text;
 
   // Each override follows a comment that says why the tag stays, and lintian
   // still emits the tag it silences.
-  bool reasoned = false;
-  for (const std::string& line : lines(readFile(kSource + "/packaging/lintian-overrides"))) {
-    if (line.empty()) {
-      reasoned = false;
-      continue;
-    }
-    if (line[0] == '#') {
-      reasoned = true;
-      continue;
-    }
-    std::smatch m;
-    ASSERT_TRUE(
-        std::regex_match(line, m, std::regex(R"(^(?:kavo-quorvane(?: binary)?: )?([a-z0-9+.-]+)\b.*)")))
-        << line;
-    EXPECT_TRUE(reasoned) << "no comment gives the reason for: " << line;
-    EXPECT_TRUE(overridden.count(m[1])) << "lintian no longer emits the overridden tag: " << line;
+  for (const auto& o :
+       install_support::readOverrides(readFile(kSource + "/debian/kavo-quorvane.lintian-overrides"))) {
+    ASSERT_NE(o.tag, "") << o.line;
+    EXPECT_TRUE(o.reasoned) << "no comment gives the reason for: " << o.line;
+    EXPECT_TRUE(report.overridden.count(o.tag)) << "lintian no longer emits the overridden tag: " << o.line;
   }
 }
 
 // What a distribution wants in the package: the programs, gzipped manual
-// pages, the copyright, the Debian changelog and the upstream NEWS.md, a long
-// description, a
-// version that the changelog's newest entry names, and the changelog's
-// maintainer.
+// pages, the shell completions, the copyright, the Debian changelog and the upstream NEWS.md, a long
+// description, a version that the changelog's newest entry names, and the
+// changelog's maintainer.
 TEST_F(Package, HoldsTheDocumentsAndTheFieldsAgree) {
   std::set<std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(tree))
@@ -121,14 +87,13 @@ TEST_F(Package, HoldsTheDocumentsAndTheFieldsAgree) {
                                 "usr/share/man/man1/kavo.1.gz",
                                 "usr/share/man/man1/quorvane.1.gz",
                                 "usr/share/doc/kavo-quorvane/copyright",
-                                "usr/share/doc/kavo-quorvane/changelog.Debian.gz"};
-  // NEWS.md, gzipped as dh_compress would once it is over 4 KB.
-  if (fs::file_size(kSource + "/NEWS.md") > 4096)
-    want.insert("usr/share/doc/kavo-quorvane/NEWS.md.gz");
-  else
-    want.insert("usr/share/doc/kavo-quorvane/NEWS.md");
-  if (fs::exists(tree / "usr/share/lintian/overrides/kavo-quorvane"))
-    want.insert("usr/share/lintian/overrides/kavo-quorvane");
+                                "usr/share/doc/kavo-quorvane/changelog.Debian.gz",
+                                "usr/share/doc/kavo-quorvane/NEWS.md.gz",  // gzipped as dh_compress does
+                                "usr/share/lintian/overrides/kavo-quorvane"};
+  for (std::string program : {"kavo", "quorvane"})
+    want.insert({"usr/share/bash-completion/completions/" + program,
+                 "usr/share/zsh/vendor-completions/_" + program,
+                 "usr/share/fish/vendor_completions.d/" + program + ".fish"});
   EXPECT_EQ(files, want);
 
   EXPECT_EQ(field("Package"), "kavo-quorvane");
@@ -143,8 +108,9 @@ TEST_F(Package, HoldsTheDocumentsAndTheFieldsAgree) {
   ASSERT_GT(description.size(), 3u) << field("Description");
   EXPECT_EQ(description[1].rfind(" kavo shows a file", 0), 0u) << description[1];
 
+  EXPECT_EQ(gunzip(tree / "usr/share/doc/kavo-quorvane/NEWS.md.gz"), readFile(kSource + "/NEWS.md"));
   std::string changelog = gunzip(tree / "usr/share/doc/kavo-quorvane/changelog.Debian.gz");
-  EXPECT_EQ(changelog, readFile(kSource + "/packaging/changelog"));
+  EXPECT_EQ(changelog, readFile(kSource + "/debian/changelog"));
   EXPECT_EQ(changelog.rfind("kavo-quorvane (" + version + ") ", 0), 0u)
       << "the changelog's newest entry is not this version:\n"
       << changelog.substr(0, changelog.find('\n'));
@@ -166,7 +132,7 @@ TEST_F(Package, HoldsTheDocumentsAndTheFieldsAgree) {
 // machine-readable format's folded form.
 TEST_F(Package, CopyrightCarriesTheLicenceOfTheSources) {
   std::string copyright = readFile(tree / "usr/share/doc/kavo-quorvane/copyright");
-  EXPECT_EQ(copyright, readFile(kSource + "/packaging/copyright"));
+  EXPECT_EQ(copyright, readFile(kSource + "/debian/copyright"));
   EXPECT_EQ(
       copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
 

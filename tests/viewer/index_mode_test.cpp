@@ -2,12 +2,17 @@
 // as the default mode for the same keys, files that grow and shrink while
 // viewed, streams, ESC stopping a long operation, and the options that choose
 // the mode (-L and the KAVO variable).
+#include "viewer/index_mode.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
+#include "full_disk.h"
 #include "viewer/line_index.h"
 #include "viewer/system_calls.h"
 #include "viewer_fixture.h"
@@ -164,6 +169,145 @@ TEST_F(ViewerTest, SpoolLeavesAHoleForALineTooLongToShow) {
   EXPECT_LT(int64_t(st.st_blocks) * 512, int64_t(1) << 20);
   closeLineIndex(x);
 }
+
+// A search typed before the index is done reads each byte of the data about
+// once, wherever the index had got to: the bytes the index reads while the
+// search runs count with the search's own.
+struct SearchReadCase {
+  const char* name;
+  int64_t bytes;
+  int lineLength;      // with its line feed
+  int indexedPercent;  // of the file's bytes, before the search starts
+  bool stream;
+};
+void PrintTo(const SearchReadCase& c, std::ostream* os) { *os << c.name; }
+
+struct SearchReadTest : ViewerTest, ::testing::WithParamInterface<SearchReadCase> {};
+
+TEST_P(SearchReadTest, ReadsUnderTwiceTheFile) {
+  const SearchReadCase& c = GetParam();
+  std::string line(size_t(c.lineLength - 1), 'x');
+  line += '\n';
+  std::string data;
+  while (int64_t(data.size()) < c.bytes) data += line;
+  data += "the needle\n";
+  writeFile("f", data);
+  bool stream = false;
+  int fd = openAnyInput("f", &stream);
+  ASSERT_GE(fd, 0);
+  LineIndex* x = openLineIndex(fd, c.stream, 0);
+  ASSERT_NE(x, nullptr);
+  st().index = x;
+  int64_t before = int64_t(data.size()) * c.indexedPercent / 100;
+  while (x->scanned < before && !indexComplete(*x)) indexStep(*x, INT64_MAX, 1 << 16, 0);
+  int64_t readBefore = x->bytesRead;
+  const char* needle = "needle";
+  SearchPattern p = makePattern(reinterpret_cast<const uint8_t*>(needle), 6, false);
+  SearchHit hit = scanLines(indexLineSource(st()), p, 0, false, 1);
+  EXPECT_EQ(hit.line, int64_t(data.size() - 11) / c.lineLength);
+  EXPECT_EQ(hit.column, 4);
+  EXPECT_LT(x->bytesRead - readBefore, 2 * int64_t(data.size()));
+  st().index = nullptr;
+  closeLineIndex(x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SearchReadTest,
+                         ::testing::Values(SearchReadCase{"Small", 100000, 80, 0, false},
+                                           SearchReadCase{"NothingIndexed", 6 << 20, 80, 0, false},
+                                           SearchReadCase{"ATenthIndexed", 6 << 20, 80, 10, false},
+                                           SearchReadCase{"MostIndexed", 6 << 20, 80, 95, false},
+                                           SearchReadCase{"AllIndexed", 6 << 20, 80, 100, false},
+                                           SearchReadCase{"ShortLines", 3 << 20, 3, 0, false},
+                                           SearchReadCase{"LinesPastAKeptStart", 6 << 20, 70000, 30, false},
+                                           SearchReadCase{"LinesPastARun", 6 << 20, 1500000, 0, false},
+                                           SearchReadCase{"Stream", 6 << 20, 80, 0, true},
+                                           SearchReadCase{"StreamHalfIndexed", 6 << 20, 80, 50, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The spool after a stream of lines shorter and longer than a view keeps,
+// sent in pieces that split lines where the cases say: each line's first
+// kViewBytes and its line feed are there, the rest reads as zeros and takes
+// no room, whatever pieces the bytes came in.
+struct SpoolCase {
+  const char* name;
+  std::vector<int> lines;   // lengths, without the line feed; -1: a line of kViewBytes + the next
+  std::vector<int> splits;  // where the stream's pieces end, in bytes from its start
+};
+void PrintTo(const SpoolCase& c, std::ostream* os) { *os << c.name; }
+
+struct SpoolTest : ViewerTest, ::testing::WithParamInterface<SpoolCase> {};
+
+TEST_P(SpoolTest, KeepsWhatAViewShowsAndLeavesHoles) {
+  const SpoolCase& c = GetParam();
+  std::string data, image;
+  std::vector<std::pair<int64_t, int64_t>> holes;  // [from, to) past a view's bytes
+  std::vector<int> lengths;
+  for (size_t i = 0; i < c.lines.size(); ++i) {
+    if (c.lines[i] == -1) continue;
+    int length = i > 0 && c.lines[i - 1] == -1 ? kViewBytes + c.lines[i] : c.lines[i];
+    lengths.push_back(length);
+  }
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    std::string line(size_t(lengths[i]), char('a' + i % 26));
+    int64_t start = int64_t(data.size());
+    data += line + "\n";
+    if (lengths[i] > kViewBytes) {
+      line.replace(size_t(kViewBytes), std::string::npos, size_t(lengths[i] - kViewBytes), '\0');
+      holes.push_back({start + kViewBytes, start + lengths[i]});
+    }
+    image += line + "\n";
+  }
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+  LineIndex* x = openLineIndex(ends[0], true, 0);
+  ASSERT_NE(x, nullptr);
+  std::vector<int> cuts = c.splits;
+  cuts.push_back(int(data.size()));
+  int64_t sent = 0;
+  for (int cut : cuts) {
+    ASSERT_LE(cut - sent, int64_t(1) << 20);
+    ASSERT_EQ(write(ends[1], data.data() + sent, size_t(cut - sent)), ssize_t(cut - sent));
+    sent = cut;
+    // Each piece is read before the next is sent: it comes as one input buffer.
+    while (x->dataEnd < sent) indexStep(*x, INT64_MAX, 4 << 20, 0);
+  }
+  close(ends[1]);
+  while (!indexComplete(*x)) indexStep(*x, INT64_MAX, 4 << 20, 10);
+  ASSERT_EQ(indexLineCount(*x), int64_t(lengths.size()));
+  struct stat st;
+  ASSERT_EQ(fstat(x->fd, &st), 0);
+  ASSERT_EQ(st.st_size, int64_t(data.size()));
+  std::string spool(data.size(), '?');
+  ASSERT_EQ(pread(x->fd, spool.data(), spool.size(), 0), ssize_t(spool.size()));
+  for (size_t i = 0; i < spool.size(); ++i)
+    ASSERT_EQ(int(uint8_t(spool[i])), int(uint8_t(image[i]))) << "byte " << i;
+  // Every block wholly past a view's bytes is a hole.
+  const int64_t block = st.st_blksize;
+  for (auto [from, to] : holes)
+    for (int64_t b = (from + block - 1) / block * block; b + block <= to; b += block) {
+      off_t data = lseek(x->fd, b, SEEK_DATA);
+      EXPECT_TRUE(data < 0 || data >= b + block) << "block at " << b;
+    }
+  closeLineIndex(x);
+}
+
+constexpr int kV = kViewBytes;
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SpoolTest,
+    ::testing::Values(
+        SpoolCase{"ShortLinesInOnePiece", {0, 1, 79, 500, 3, 0, 0, 1000, 2}, {}},
+        SpoolCase{"LongerThanAView", {10, -1, 50000, 7, -1, 1, 0, -1, 3 * kV, -1, 0, 12}, {}},
+        SpoolCase{"ExactlyAView", {kV, kV - 1, kV + 1, 5}, {}},
+        // Lines of 100 bytes: the pieces end within one, at its line feed and after it.
+        SpoolCase{"ShortLineSplit", {100, 100, 100, 100}, {150, 201, 202, 303}},
+        // A long line's pieces: within its kept bytes, at their end, within
+        // its hole, at its line feed; then a short line after it in the same piece.
+        SpoolCase{"LongLineSplit",
+                  {20, -1, 90000, 30, -1, 70000, 4},
+                  {10000, 21 + kV, 60000, 21 + kV + 90000, 21 + kV + 90001 + 31 + 5}},
+        SpoolCase{"ManyPieces", {3, -1, 200000, 3, 3, -1, 1}, {1, 2, 3, 4, 5000, 90000, 90001, 190000}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the same keys give the same screens in both modes --------------------
 
@@ -341,6 +485,135 @@ TEST_F(ViewerTest, StreamEndsAndTheEndKeyShowsItsLastLine) {
   EXPECT_EQ(knownLines(st()), 60);
   EXPECT_EQ(rowTrimmed(23), "L60.......\n");
 }
+
+// A stream that does not end: ESC stops ^End at once, as the work between
+// two looks for a key is bounded: a step's bytes, each input buffer spooled
+// in one write.
+TEST_F(ViewerTest, EscStopsTheEndOfAnEndlessStream) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  int writer = open("fifo", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  std::atomic<bool> stop{false};
+  std::thread yes([&] {
+    std::string lines;
+    for (int i = 0; i < 32768; ++i) lines += "y\n";
+    while (!stop) {
+      if (write(writer, lines.data(), lines.size()) < 0) usleep(100);
+    }
+  });
+  mem.keys(kCtrlEnd + kEsc);
+  mem.onWait = [](MemoryConsole& m) {
+    if (m.waits == 1) viewerState().search.slowMilliseconds = 0;
+  };
+  RunResult r = view({"-L", "fifo"});
+  stop = true;
+  yes.join();
+  ASSERT_TRUE(r.keysExhausted);
+  const LineIndex& x = *st().index;
+  EXPECT_GT(x.streamReads, 0);
+  EXPECT_LE(x.spoolWrites, x.streamReads);
+  EXPECT_GT(st().topLine, 0);
+  resetViewerState();
+  close(writer);
+}
+
+// ---- a stream cut short ---------------------------------------------------------
+
+// A spool that cannot take more (a file-size limit here, which fails a write
+// with EFBIG as a full disk fails it with ENOSPC): the last whole line it
+// holds shows, then a marker line; the status line says why, and the quit
+// says it again on standard error, with exit status 12.
+struct CutCase {
+  const char* name;
+  std::string data;
+  int64_t room;  // the largest file the process may write
+  std::vector<std::string> options;
+  int fromRow;
+  std::vector<std::string> rows;  // the window's rows from `fromRow` on after ^End
+};
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+struct CutStreamTest : ViewerTest, ::testing::WithParamInterface<CutCase> {};
+
+std::string records(int count, int length) {
+  std::string s;
+  for (int i = 1; i <= count; ++i) {
+    std::string r = "R" + std::to_string(i);
+    s += r + std::string(size_t(length) - r.size(), '.');
+  }
+  return s;
+}
+
+TEST_P(CutStreamTest, ShowsTheLastWholeLineAndSaysWhy) {
+  const CutCase& c = GetParam();
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  int writer = open("fifo", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  fcntl(writer, F_SETPIPE_SZ, 1 << 20);
+  ASSERT_EQ(write(writer, c.data.data(), c.data.size()), ssize_t(c.data.size()));
+  const bool cut = c.room < int64_t(c.data.size());
+  std::vector<std::string> rows;
+  std::vector<std::string> status;  // at each wait for a key
+  mem.onWait = [&](MemoryConsole& m) {
+    // The stream ends once the viewer has it open.
+    if (m.waits == 1) close(writer);
+    status.push_back(rowTrimmed(0));
+    if (m.waits != 2) return;
+    for (int r = c.fromRow; r < c.fromRow + int(c.rows.size()); ++r) rows.push_back(rowTrimmed(r));
+  };
+  std::vector<std::string> args = c.options;
+  args.insert(args.begin(), "-L");
+  args.push_back("fifo");
+  FullDisk disk;
+  ASSERT_TRUE(disk.on(rlim_t(c.room)));
+  RunResult r = view(args, {kCtrlEnd, kEsc});
+  disk.off();
+  EXPECT_EQ(rows, c.rows);
+  if (cut) {
+    // Said at the first wait for a key after the spool failed.
+    EXPECT_EQ(std::count(status.begin(), status.end(), "Cannot spool the input: File too large"), 1);
+    EXPECT_EQ(r.exitCode, 12);
+    EXPECT_STREQ(heldOutput(HeldStream::stdErr), "kavo: fifo: cannot spool the input: File too large\n");
+  } else {
+    for (const std::string& line : status) EXPECT_EQ(line.find("Cannot"), std::string::npos);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_STREQ(heldOutput(HeldStream::stdErr), "");
+  }
+}
+
+const std::string kLongLine = "first\n" + std::string(100000, 'x') + "\nafter\n";
+INSTANTIATE_TEST_SUITE_P(Streams, CutStreamTest,
+                         ::testing::Values(CutCase{"InALine",
+                                                   ViewerTest::numberedLines(3000),
+                                                   11 * 1000 + 5,
+                                                   {},
+                                                   22,
+                                                   {"L1000.....\n", "<File-Truncated-Bytes>\n"}},
+                                           CutCase{"AtALineEnd",
+                                                   ViewerTest::numberedLines(3000),
+                                                   11 * 1000,
+                                                   {},
+                                                   22,
+                                                   {"L1000.....\n", "<File-Truncated-Bytes>\n"}},
+                                           CutCase{"InTheHoleOfALongLine",
+                                                   kLongLine,
+                                                   6 + kViewBytes + 100,
+                                                   {},
+                                                   1,
+                                                   {"first\n", "<File-Truncated-Bytes>\n", ""}},
+                                           CutCase{"InARecord",
+                                                   records(200, 20),
+                                                   20 * 50 + 7,
+                                                   {"-F20"},
+                                                   22,
+                                                   {"R50.................", "<File-Truncated-Bytes>\n"}},
+                                           CutCase{"WithRoomForAll",
+                                                   ViewerTest::numberedLines(3000),
+                                                   1 << 20,
+                                                   {},
+                                                   22,
+                                                   {"L2999.....\n", "L3000.....\n"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A search over a stream that goes on: it reads what has come, says where it
 // is, and stops on ESC with the window as it was.
