@@ -6,15 +6,19 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "console/clock.h"
 #include "console/console.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
 #include "viewer/line_access.h"
 #include "viewer/line_index.h"
 #include "viewer/long_work.h"
+#include "viewer/pager.h"
 #include "viewer/startup.h"
 #include "viewer/system_calls.h"
 #include "viewer/viewer_state.h"
@@ -27,13 +31,11 @@ constexpr int kStreamWaitMs = 50;
 constexpr int64_t kFirstFrameBytes = int64_t(4) << 20;
 constexpr int kFirstFrameWaitMs = 100;
 
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
-
 // A long operation shows the line it has reached and hears ESC; another key
 // typed meanwhile is kept for the key loop.
 struct LongWork {
   ProgressWatch watch;
-  explicit LongWork(ViewerState& s) : watch{s, nowMilliseconds()} {}
+  explicit LongWork(ViewerState& s) : watch{s, monotonicMilliseconds()} {}
   bool keepGoing(int64_t line) {
     if (!progressDue(watch)) return true;
     char text[kScreenCols + 1];
@@ -65,9 +67,33 @@ const uint8_t* sourceLineStart(const void* context, int64_t line) {
   return indexRunLineStart(indexOf(context), line);
 }
 
+// A stream's copy cannot be kept (TMPDIR names no directory, or one that
+// cannot be written): said as such, with the directory and the reason, and
+// ended as a file that cannot be opened.
+[[noreturn]] void cannotMakeSpool(const ViewerState& s, int err) {
+  const char* dir = spoolDirectory();
+  char line[4096];
+  std::snprintf(line, sizeof line, "cannot make a spool in %s: %s", dir, std::strerror(err));
+  noteViewerMessage(line);
+  char shown[kMostScreenCols + 1];
+  size_t n = std::strlen(dir);
+  if (n > size_t(s.textCols)) n = size_t(s.textCols);
+  for (size_t i = 0; i < n; ++i) shown[i] = uint8_t(dir[i]) < 32 || dir[i] == 127 ? '?' : dir[i];
+  shown[n] = '\0';
+  MessageLine lines[] = {{"Unable to make a spool file in:", s.topRow, s.leftCol, s.messageAttr},
+                         {shown, s.topRow + 1, s.leftCol, s.messageAttr},
+                         {"Any key continues ...", s.topRow + 3, s.leftCol, s.messageAttr}};
+  failAndQuit(s, lines, 3, 4);
+}
+
 }  // namespace
 
 bool openIndexInput(ViewerState& s, const char* name, bool standardInput) {
+  // The input as the pager's fit test left it: a stream's bytes read so far are its.
+  if (LineIndex* pending = takePendingIndex()) {
+    s.index = pending;
+    return true;
+  }
   bool stream = true;
   int fd;
   if (standardInput) {
@@ -77,20 +103,21 @@ bool openIndexInput(ViewerState& s, const char* name, bool standardInput) {
     fd = openAnyInput(name, &stream);
   }
   if (fd < 0) return false;
-  s.index = openLineIndex(fd, stream, s.recordLength);
+  int spoolError = 0;
+  s.index = openLineIndex(fd, stream, s.recordLength, &spoolError);
+  if (!s.index && spoolError) cannotMakeSpool(s, spoolError);
   if (!s.index) {
-    MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
-                           {"Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr}};
-    failAndQuit(s, lines, 2, 5);
+    insufficientMemory(s, "Any key continues ...", 5);
   }
   // The first frame: a window of lines, or what a stream has sent by then.
   LineIndex& x = *s.index;
-  int64_t started = nowMilliseconds();
+  int64_t started = monotonicMilliseconds();
   int64_t want = s.pageLines + 1;
   int64_t scannedFrom = x.scanned;
   while (indexLineCount(x) < want && !indexComplete(x)) {
     if (x.regular && x.scanned - scannedFrom >= kFirstFrameBytes) break;
-    if (!x.regular && (nowMilliseconds() - started >= kFirstFrameWaitMs || indexPartialBytes(x) > kViewBytes))
+    if (!x.regular &&
+        (monotonicMilliseconds() - started >= kFirstFrameWaitMs || indexPartialBytes(x) > kViewBytes))
       break;
     indexStep(x, want, kFirstFrameBytes, kStreamWaitMs);
   }

@@ -6,6 +6,7 @@
 #include "viewer/key_loop.h"
 
 #include "console/console.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
 #include "viewer/goto.h"
 #include "viewer/help.h"
@@ -19,11 +20,6 @@
 #include "viewer/viewer_state.h"
 
 namespace {
-
-constexpr int kMostOffset = 32767;
-
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
-int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
 
 void setEndLine(ViewerState& s) { s.endLine = lesser(knownLines(s), s.topLine + s.pageLines); }
 
@@ -167,10 +163,10 @@ void toTop(ViewerState& s) {
 
 namespace {
 
-// Moves hOffset to `to`, kept within 0 to 32767; repaints when it changed.
+// Moves hOffset to `to`, kept within 0 to kMostHOffset; repaints when it changed.
 void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {
   if (to < 0) to = 0;
-  if (to > kMostOffset) to = kMostOffset;
+  if (to > kMostHOffset) to = kMostHOffset;
   bool changed = to != s.hOffset;
   s.hOffset = int16_t(to);
   if (changed || repaintAlways) repaint(s);
@@ -183,7 +179,7 @@ void toLineEnd(ViewerState& s) {
     // The columns the line shows; no line-feed mark stands after them.
     LineView v = lineView(s, s.topLine);
     long columns = textLineColumns(v.data, size_t(v.length), v.lineFeed, s.textOptions);
-    n = int(columns > 32767 + long(s.textCols) ? 32767 + long(s.textCols) : columns);
+    n = int(columns > kMostHOffset + long(s.textCols) ? kMostHOffset + long(s.textCols) : columns);
   }
   if (n - s.textCols > s.hOffset) shiftTo(s, n - s.textCols);
 }
@@ -214,6 +210,23 @@ void help(ViewerState& s) {
   writeScreen(s.savedScreen);
   VioSetCurPos(screenLastRow(), 0);
   quitViewer(s, indexQuitStatus(s));
+}
+
+// N pressed once, and again as often as it was typed ahead right behind:
+// the presses are one search, so that a flood of them (a held key, a paste)
+// costs one scan instead of a frozen screen with an ESC queued behind it.
+// The first other key is kept for the key loop.
+int64_t pressesOfN(ViewerState& s) {
+  int64_t presses = 1;
+  while (viewerKeyWaiting(s)) {
+    int16_t next = nextViewerKey(s);
+    if (next != 'N' && next != 'n') {
+      s.keyLoop.heldKey = next;
+      break;
+    }
+    ++presses;
+  }
+  return presses;
 }
 
 // The view's keys: one row a key, with its letter (matched in either case)
@@ -255,7 +268,8 @@ constexpr KeyBinding kViewKeys[] = {
     {keycode::kF1, 0, [](ViewerState& s, int64_t) { help(s); }, "help"},
     {keycode::kF7, '/', [](ViewerState& s, int64_t k) { searchWithPrompt(s, false, k); }, "search forward"},
     {0, '?', [](ViewerState& s, int64_t k) { searchWithPrompt(s, true, k); }, "search backward"},
-    {0, 'N', [](ViewerState& s, int64_t k) { searchAgain(s, k); }, "search again"},
+    {0, 'N', [](ViewerState& s, int64_t k) { searchAgain(s, k, s.keyLoop.countTyped ? 1 : pressesOfN(s)); },
+     "search again"},
     {0, 'G', [](ViewerState& s, int64_t) { goToLine(s); }, "the line counted, else the end"},
     {0, '%', [](ViewerState& s, int64_t) { goToPercent(s); }, "the share counted of the file"},
     {keycode::kEsc, 'Q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},

@@ -32,6 +32,8 @@ struct SearchPattern {
   int characterCount = 0;
   CharacterForms forms[kPatternBytes];
   uint64_t pairs[1024] = {};
+  uint8_t pairList[16][2] = {};  // the same pairs as a list, for the vector scan
+  int pairCount = 0;
 };
 
 // The pattern a user typed. Case is ignored when it holds no capital letter
@@ -40,6 +42,7 @@ struct SearchPattern {
 SearchPattern makePattern(const uint8_t* typed, int length, bool hexView);
 
 // The byte b folds to (its lower-case form; itself when it has none).
+// Test hook: the scan reads the fold table itself.
 uint8_t foldByte(uint8_t b);
 
 // Offset of the first match of `p` in hay[0, n), or -1.
@@ -84,6 +87,9 @@ struct SearchHit {
   int64_t line = -1;   // -1: not found (or stopped)
   int64_t column = 0;  // the first match's first byte in that line
   bool stopped = false;
+  // With fewer than k lines found (or stopped): the last line found and its
+  // match, as k searches of one each would have left it; -1 when none.
+  int64_t lastLine = -1, lastColumn = 0;
 };
 
 // The k-th line holding a match, going forward from line `from` (included)

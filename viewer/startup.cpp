@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,19 +20,13 @@
 #include "viewer/key_loop.h"
 #include "viewer/line_access.h"
 #include "viewer/loader.h"
+#include "viewer/marking.h"
 #include "viewer/options.h"
 #include "viewer/resize.h"
 #include "viewer/system_calls.h"
 #include "viewer/viewer_state.h"
 
 namespace {
-
-void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) {
-  noteViewerFailure(std::strerror(ENOMEM));
-  MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
-                         {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
-  failAndQuit(s, lines, 2, exitCode);
-}
 
 // The screen's message, and the reason (errno's, unless given) on standard error.
 void cannotOpen(const ViewerState& s, const char* reason = nullptr) {
@@ -96,7 +91,27 @@ void noteViewerFailure(const char* reason) {
   holdOutput(HeldStream::stdErr, line);
 }
 
+void noteViewerMessage(const char* text) {
+  char line[4096];
+  size_t n = 0;
+  for (const char* p = "kavo: "; *p; ++p) line[n++] = *p;
+  for (const char* p = text; *p && n < sizeof line - 2; ++p)
+    line[n++] = uint8_t(*p) < 32 || *p == 127 ? '?' : *p;
+  line[n++] = '\n';
+  line[n] = 0;
+  holdOutput(HeldStream::stdErr, line);
+}
+
 void quitViewer(const ViewerState& s, int exitCode) {
+  // A field file the caller would read stale or empty is a failure, said
+  // once the terminal is given back.
+  if (s.fieldFileError != 0) {
+    char line[256];
+    std::snprintf(line, sizeof line, "cannot write the field file %s: %s", kFieldFileName,
+                  std::strerror(s.fieldFileError));
+    noteViewerMessage(line);
+    if (exitCode == 0) exitCode = 1;
+  }
   CursorType hidden = s.cursorShape;
   hidden.attr = -1;
   VioSetCurType(&hidden);
@@ -110,6 +125,13 @@ void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int 
   waitForKey();
   if (s.screenSaved) writeScreen(s.savedScreen);
   quitViewer(s, exitCode);
+}
+
+void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) {
+  noteViewerFailure(std::strerror(ENOMEM));
+  MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
+                         {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
+  failAndQuit(s, lines, 2, exitCode);
 }
 
 int kavoMain(int argc, char** argv) { return kavoMain(viewerInfoText(argc, argv), argc, argv); }
@@ -155,6 +177,9 @@ int kavoMain(const char* infoText, int argc, char** argv) {
   bool badRecordLength = s.recordLength < 0 || s.recordLength > 4096;
   if ((argc < 2 && !standardInput) || (argc >= 2 && argv[1][0] == '?') ||
       (fileArg >= argc && !standardInput) || badRecordLength) {
+    // A pipe without -L: the usage screen, and where the pipe's reading is.
+    if (!s.indexMode && fileArg >= argc && !badRecordLength && standardInputIsPipe())
+      holdOutput(HeldStream::stdErr, "kavo: standard input is read with -L (kavo -L)\n");
     showUsageScreen(s);
     writeScreen(s.savedScreen);
     quitViewer(s, 2);

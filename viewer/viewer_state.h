@@ -77,6 +77,9 @@ struct ViewerState {
   // sequences. The hex view stays a byte view.
   bool textView = false;
   TextOptions textOptions;
+  // --quit-if-one-screen: an input that fits in the window is written to
+  // standard output instead of shown.
+  bool quitIfOneScreen = false;
 
   LineTable table;
   LineIndex* index = nullptr;      // the index mode's lines
@@ -84,6 +87,9 @@ struct ViewerState {
   SearchState search;
   KeyLoopState keyLoop;
   int inputFd = -1;  // the open input file while loading
+  // The errno of the last marking's field file when it could not be made or
+  // written: said on standard error at the end, which then exits with 1.
+  int fieldFileError = 0;
 };
 
 // The one record, for the program's entry point and the tests; the viewer's

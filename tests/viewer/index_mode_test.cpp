@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -766,6 +768,54 @@ TEST_F(ViewerTest, IndexModeOpensWhatTheDefaultModeRefuses) {
   ASSERT_TRUE(r.keysExhausted);
   EXPECT_EQ(rowTrimmed(1), "piped\n");
 }
+
+struct SpoolPlaceCase {
+  const char* name;
+  const char* tmpdir;  // relative to the test's directory
+  const char* reason;
+};
+void PrintTo(const SpoolPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+struct SpoolPlaceTest : ViewerTest, ::testing::WithParamInterface<SpoolPlaceCase> {};
+
+// A stream's spool that cannot be made is said as such (where, and why), on
+// the screen and on standard error, and ends as a file that cannot be
+// opened: never as memory running short.
+TEST_P(SpoolPlaceTest, ThatCannotBeMadeIsSaid) {
+  const SpoolPlaceCase& c = GetParam();
+  writeFile("plain", "x\n");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  int writer = open("fifo", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "piped\n", 6), 6);
+  std::string dir = std::filesystem::current_path().string() + "/" + c.tmpdir;
+  const char* oldTmp = std::getenv("TMPDIR");
+  std::string kept = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", dir.c_str(), 1);
+  std::string shown[2];
+  mem.onWait = [&](MemoryConsole&) {
+    shown[0] = rowText(1, 0, 31);
+    shown[1] = rowTrimmed(2);
+  };
+  RunResult r = view({"-L", "fifo"}, {"x"});
+  if (oldTmp)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  close(writer);
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(shown[0], "Unable to make a spool file in:");
+  EXPECT_EQ(shown[1], dir);
+  EXPECT_EQ(std::string(heldOutput(HeldStream::stdErr)),
+            "kavo: cannot make a spool in " + dir + ": " + c.reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SpoolPlaceTest,
+                         ::testing::Values(SpoolPlaceCase{"Missing", "nonexistent",
+                                                          "No such file or directory"},
+                                           SpoolPlaceCase{"AFile", "plain", "Not a directory"},
+                                           SpoolPlaceCase{"UnderAFile", "plain/sub", "Not a directory"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerTest, IndexModeCannotOpenADirectory) {
   std::filesystem::create_directory("d");
