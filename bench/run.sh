@@ -57,10 +57,11 @@ kavo --fit 200x50 | viewer | less 200x50 | - | - | $kavo --fit $fx/text.txt | bu
 quorvane --fit 200x50 | selector | - | - | - | $quorvane --fit $fx/dir2000/*.* 2 2 45 12 | - | 200x50
 EOF
 # Search hits k lines apart (hitsK.txt: every k-th line begins with XQJZ): the
-# first search from the top, then the repeat key finds each next one.
+# first search from the top, then the repeat key finds each next one: kavo's
+# status line then shows the 101st match's line.
 for k in 3 5 8 11 15 20; do
   echo "less, hits $k apart | hits:n | - | / X Q J Z \\r | - | less $fx/hits$k.txt"
-  echo "kavo, hits $k apart | hits:N | less, hits $k apart | / X Q J Z \\r | - | $kavo $fx/hits$k.txt"
+  echo "kavo, hits $k apart | hits:N | less, hits $k apart | / X Q J Z \\r | - | $kavo $fx/hits$k.txt | hits=R$((k * 101))"
 done >>"$out/scenarios.txt"
 # The directory scaling table: first frame, CPU and memory of both selectors
 # (start rows). nnn's frame is done once its status line counts the entries

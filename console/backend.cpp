@@ -94,6 +94,8 @@ void exitWithInfoText(const char* program, const char* text) {
 bool reserveDrawingMemory() { return consoleBackend().reserveDrawing(); }
 
 int readRawKey() { return consoleBackend().readKeyByte() & 0xFF; }
+void markUncodedCharacters(bool on) { consoleBackend().markUncodedCharacters(on); }
+char32_t uncodedCharacter() { return consoleBackend().uncodedCharacter(); }
 bool keyIsWaiting() { return consoleBackend().keyWaiting(); }
 void showScreenNow() { consoleBackend().show(); }
 void KbdFlushBuffer() { consoleBackend().flushKeys(); }

@@ -174,6 +174,11 @@ void utf8Byte(KeyDecoder& d, uint8_t b) {
   // and 224 (alpha) as the grey keys' prefix: only characters that are typed
   // as such get through.
   if (!drop && c >= 32 && c != 127 && c != 224) push(d, uint8_t(c));
+  if (!drop && c < 0 && d.queueLength <= KeyDecoder::kQueueSize - 2 &&
+      d.uncodedLength < KeyDecoder::kQueueSize / 2) {
+    d.uncodedQueue[(d.uncodedHead + d.uncodedLength++) % (KeyDecoder::kQueueSize / 2)] = u;
+    pushExtended(d, 0, kUncodedCharacterScan);
+  }
 }
 
 // Drops what is held and takes b afresh: an ESC begins a new sequence.
@@ -283,16 +288,67 @@ void keyDecoderTimeout(KeyDecoder& d) {
   resetPending(d);
 }
 
-int keyDecoderPop(KeyDecoder& d) {
-  if (d.queueLength == 0) return -1;
+namespace {
+
+uint8_t queued(const KeyDecoder& d, int i) { return d.queue[(d.queueHead + i) % KeyDecoder::kQueueSize]; }
+
+uint8_t takeByte(KeyDecoder& d) {
   uint8_t b = d.queue[d.queueHead];
   d.queueHead = (d.queueHead + 1) % KeyDecoder::kQueueSize;
   --d.queueLength;
   return b;
 }
 
+// Whether the front of the queue is an uncoded character's key (no other
+// key has its scan code).
+bool uncodedAtFront(const KeyDecoder& d) {
+  return !d.inUncoded && d.queueLength >= 2 && queued(d, 0) == 0 && queued(d, 1) == kUncodedCharacterScan;
+}
+
+char32_t takeUncoded(KeyDecoder& d) {
+  if (d.uncodedLength == 0) return 0;
+  char32_t u = d.uncodedQueue[d.uncodedHead];
+  d.uncodedHead = (d.uncodedHead + 1) % (KeyDecoder::kQueueSize / 2);
+  --d.uncodedLength;
+  return u;
+}
+
+// Drops the uncoded characters' keys at the front while nobody takes them.
+void skipUnwanted(KeyDecoder& d) {
+  while (!d.markUncoded && uncodedAtFront(d)) {
+    takeByte(d);
+    takeByte(d);
+    takeUncoded(d);
+  }
+}
+
+}  // namespace
+
+bool keyDecoderHasKey(const KeyDecoder& d) {
+  // Looked at, not taken: a reader may ask for the uncoded keys before it
+  // pops the next one.
+  if (d.markUncoded || d.inUncoded) return d.queueLength > 0;
+  for (int i = 0; i < d.queueLength; i += 2)
+    if (i + 1 >= d.queueLength || queued(d, i) != 0 || queued(d, i + 1) != kUncodedCharacterScan) return true;
+  return false;
+}
+
+int keyDecoderPop(KeyDecoder& d) {
+  skipUnwanted(d);
+  if (d.queueLength == 0) return -1;
+  if (d.inUncoded) {
+    d.inUncoded = false;
+    d.uncoded = takeUncoded(d);
+  } else if (uncodedAtFront(d)) {
+    d.inUncoded = true;
+  }
+  return takeByte(d);
+}
+
 void keyDecoderClear(KeyDecoder& d) {
   resetPending(d);
   d.queueHead = 0;
   d.queueLength = 0;
+  d.uncodedHead = d.uncodedLength = 0;
+  d.inUncoded = false;
 }

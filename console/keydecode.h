@@ -12,11 +12,23 @@ struct KeyDecoder {
   int pendingLength = 0;
   int utf8Needed = 0;          // continuation bytes still expected after pending[0]
   bool dropCharacter = false;  // the UTF-8 character held came with Alt: dropped
+  // A character typed that has no code-page byte is queued as the extended
+  // key 0, kUncodedCharacterScan, the character itself kept beside the queue
+  // in order. Taken while markUncoded is on (a prompt that says so); when it
+  // is off as the key comes to the front, the key is dropped as if never
+  // typed. `uncoded` is the character of the one taken last.
+  bool markUncoded = false;
+  char32_t uncoded = 0;
   // Decoded raw key bytes, oldest first; keys typed beyond its size are dropped.
   static constexpr int kQueueSize = 1024;
   uint8_t queue[kQueueSize];
   int queueHead = 0;
   int queueLength = 0;
+  // The characters of the uncoded keys queued, oldest first; every such key
+  // takes two queue bytes, so half the queue's size holds them all.
+  char32_t uncodedQueue[kQueueSize / 2];
+  int uncodedHead = 0, uncodedLength = 0;
+  bool inUncoded = false;  // its prefix was taken: its scan code is next
 };
 
 // How long a lone ESC waits for the rest of a key sequence, in milliseconds:
@@ -24,6 +36,9 @@ struct KeyDecoder {
 // number of milliseconds; anything else keeps the default, and values above
 // a minute are a minute).
 constexpr int kDefaultEscapeDelayMs = 25;
+// The scan code (prefix 0) of a typed character that has no code-page byte,
+// for a reader that asked for it (markUncoded): no key has it.
+constexpr uint8_t kUncodedCharacterScan = 240;
 int escapeDelayFrom(const char* text);
 
 // Feeds bytes as they came from the terminal, in any split.
@@ -34,7 +49,7 @@ void keyDecoderTimeout(KeyDecoder& d);
 // True while bytes are held that wait for more (the back end then waits at
 // most the escape delay before calling keyDecoderTimeout).
 inline bool keyDecoderHolding(const KeyDecoder& d) { return d.pendingLength > 0; }
-inline bool keyDecoderHasKey(const KeyDecoder& d) { return d.queueLength > 0; }
+bool keyDecoderHasKey(const KeyDecoder& d);
 // The next raw key byte, or -1 when none is decoded.
 int keyDecoderPop(KeyDecoder& d);
 // Forgets everything typed ahead, held bytes included.

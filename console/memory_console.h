@@ -64,6 +64,11 @@ struct MemoryConsole : ConsoleBackend {
   void handBack() override { handedBack = true; }
   int stdoutError() override { return stdoutErrno; }
   [[noreturn]] void exitProcess(int code) override;
+  // A script's key 0, kUncodedCharacterScan stands for this character.
+  char32_t uncoded = 0;
+  bool markingUncoded = false;  // what the program last asked for
+  void markUncodedCharacters(bool on) override { markingUncoded = on; }
+  char32_t uncodedCharacter() override { return uncoded; }
 
  private:
   void nextBatch();  // with nothing typed: the wait, and the next batch

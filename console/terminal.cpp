@@ -75,6 +75,8 @@ struct TerminalConsole : ConsoleBackend {
   void fitScreenToTerminal() override;
   void handBack() override;
   [[noreturn]] void exitProcess(int code) override;
+  void markUncodedCharacters(bool on) override { decoder.markUncoded = on; }
+  char32_t uncodedCharacter() override { return decoder.uncoded; }
 
   bool takeSize();
   bool takeSignals();

@@ -631,6 +631,9 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
 // largest screen (320 KB) several times a frame; a trial needs only the
 // rows the terminal shows.
 ScreenRenderer g_scrollTrial, g_priceTrial;
+// The cells of the frame to come, rows of its width, read once for the
+// search for shifted rows.
+uint32_t g_wantCells[kMostScreenCells];
 std::string g_priceBytes;  // what a priced frame would send, kept for its capacity (see reserveRendering)
 
 // Makes `to` the state of `from` for the first `rows` rows of cells.
@@ -708,16 +711,16 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
     bool up;
   };
   constexpr int kPriced = 4;
-  Candidate best[2 * kPriced];  // the candidates, then the same in the region already set
+  Candidate best[kPriced + 1];  // the candidates, then the best in the region already set
   int candidates = 0;
   int still[kMostScreenRows];
   // Keys of whole rows, and of their middle halves: a framed window's rows
   // can match in the middle while the screen around the frame differs.
   uint64_t shownKey[2][kMostScreenRows], wantKey[2][kMostScreenRows];
-  uint32_t want[kMostScreenCols];
   const int middle = visCols / 4, middleCols = visCols - 2 * middle;
   for (int row = 0; row < visRows; ++row) {
     still[row] = 0;
+    uint32_t* want = g_wantCells + row * visCols;
     for (int c = 0; c < visCols; ++c) {
       want[c] = cellValue(v, row, c);
       still[row] += !looksSame(r, r.shown[row * kShownStride + c], want[c]);
@@ -762,8 +765,9 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
       int from = row + shift, moved = visCols + 1;
       if (row < visRows && from >= 0 && from < visRows) {
         moved = 0;
-        for (int c = 0; c < visCols; ++c)
-          moved += !looksSame(r, r.shown[from * kShownStride + c], cellValue(v, row, c));
+        const uint32_t* want = g_wantCells + row * visCols;
+        for (int c = 0; c < visCols && moved <= slack; ++c)
+          moved += !looksSame(r, r.shown[from * kShownStride + c], want[c]);
       }
       if (moved <= slack) {
         if (first < 0) first = row, saved = 0;
@@ -790,19 +794,20 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
     }
   }
   if (candidates == 0) return;
-  // Each candidate is also tried in the scroll region already set, when that
-  // holds it: the rows it moves besides are redrawn, but the region's
-  // sequence is saved (a search hit's run may start a row lower or higher
-  // from one frame to the next).
+  // Each pricing draws the whole frame once more: candidates that save far
+  // fewer cells than the best are left out. The best is also tried in the
+  // scroll region already set, when that holds it: the rows it moves besides
+  // are redrawn, but the region's sequence is saved (a search hit's run may
+  // start a row lower or higher from one frame to the next).
+  while (candidates > 1 && best[candidates - 1].gain * 4 < best[0].gain) --candidates;
   int regionCandidates = candidates;
-  for (int i = 0; i < candidates; ++i) {
-    Candidate c = best[i];
-    if (r.regionTop < 0 || r.regionTop > c.top || r.regionBottom < c.bottom) continue;
-    if (r.regionTop == c.top && r.regionBottom == c.bottom) continue;
-    if (c.lines > r.regionBottom - r.regionTop || r.regionBottom >= visRows) continue;
-    c.top = r.regionTop;
-    c.bottom = r.regionBottom;
-    best[regionCandidates++] = c;
+  Candidate inRegion = best[0];
+  if (r.regionTop >= 0 && r.regionTop <= inRegion.top && r.regionBottom >= inRegion.bottom &&
+      (r.regionTop != inRegion.top || r.regionBottom != inRegion.bottom) &&
+      inRegion.lines <= r.regionBottom - r.regionTop && r.regionBottom < visRows) {
+    inRegion.top = r.regionTop;
+    inRegion.bottom = r.regionBottom;
+    best[regionCandidates++] = inRegion;
   }
   size_t cheapest = priceRows(r, v, visRows, visCols);
   int chosen = -1;

@@ -9,6 +9,8 @@
 #include "console/codepage.h"
 #include "console/dosfs.h"
 #include "console/helpers.h"
+#include "console/terminal_caps.h"
+#include "console/text_decode.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
 #include "selector/text.h"
@@ -124,7 +126,79 @@ void sortEntries(EntryList& list) {
 
 }  // namespace
 
+namespace {
+
+bool g_namesAsText = false;
+bool g_hostUtf8 = false;
+
+// Appends the characters of cells [from, to) as UTF-8; the right half of a
+// wide character adds nothing.
+int appendCells(char* out, int at, int most, const TextCell* cells, int from, int to) {
+  for (int j = from; j < to; ++j) {
+    if (cells[j].width == 0) continue;
+    char buf[4];
+    int n = encodeUtf8(cells[j].ch, buf);
+    for (int k = -1; k < kTextMarks && at + n < most; ++k) {
+      if (k >= 0) {
+        if (!cells[j].marks[k]) break;
+        n = encodeUtf8(cells[j].marks[k], buf);
+        if (at + n >= most) break;
+      }
+      std::memcpy(out + at, buf, size_t(n));
+      at += n;
+    }
+  }
+  out[at] = '\0';
+  return at;
+}
+
+// The host form of a cell's text, by the code page form's rule counted in
+// columns: the whole name when it fits, else its head, '~' and a tail that
+// keeps the extension; a wide character cut by either shows as a blank.
+void makeShownHost(ListEntry& e, const char* prefix, const char* name) {
+  static TextCell cells[kEntryText * 8];
+  const TextOptions o = hostTextOptions();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(name);
+  const size_t length = std::strlen(name);
+  const int prefixCols = int(std::strlen(prefix));
+  const int room = kShownText - 1 - prefixCols;
+  char* out = e.shownHost;
+  std::memcpy(out, prefix, size_t(prefixCols) + 1);
+  long cols = textLineColumns(bytes, length, false, o);
+  if (cols <= room) {
+    int n = layoutTextLine(bytes, length, false, o, 0, cells, int(cols));
+    appendCells(out, prefixCols, kShownTextBytes, cells, 0, n);
+    return;
+  }
+  const char* dot = std::strrchr(name, '.');
+  long tail = dot && dot != name
+                  ? textLineColumns(reinterpret_cast<const uint8_t*>(dot), std::strlen(dot), false, o)
+                  : 0;
+  if (tail < 2 || tail > room / 2) tail = room / 3;
+  int head = room - 1 - int(tail);
+  int at = prefixCols;
+  layoutTextLine(bytes, length, false, o, 0, cells, head);
+  at = appendCells(out, at, kShownTextBytes, cells, 0, head);
+  if (at + 1 < kShownTextBytes) out[at++] = '~';
+  layoutTextLine(bytes, length, false, o, int(cols - tail), cells, int(tail));
+  appendCells(out, at, kShownTextBytes, cells, 0, int(tail));
+}
+
+}  // namespace
+
+void setNamesAsText(bool on) {
+  g_namesAsText = on;
+  g_hostUtf8 = on && localeIsUtf8();
+}
+
+TextOptions hostTextOptions() {
+  TextOptions o;
+  o.utf8 = g_hostUtf8;
+  return o;
+}
+
 void makeShown(ListEntry& e, const char* prefix, const char* name) {
+  if (g_namesAsText) makeShownHost(e, prefix, name);
   char display[kEntryText];
   int len = toCodePage(name, display, sizeof display);
   int prefixLen = int(std::strlen(prefix));

@@ -35,6 +35,7 @@ const char kUsage[] =
     "  --all            names beginning with . are listed too, after the others\n"
     "  --directory      only directories; Enter on \" .\" chooses the one listed\n"
     "  --fit            the screen is the terminal's size; a resize refits the window\n"
+    "  --text           names in the host's characters (UTF-8) with their widths\n"
     "  --help, --version  this text, the version; -- ends the options\n"
     "QUORVANE_OPTS holds options read before the command line's.\n"
     "\n"
@@ -59,6 +60,10 @@ int takeOption(LongOptions& o, const char* arg, const char* next) {
   }
   if (std::strcmp(arg, "--fit") == 0) {
     o.fit = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--text") == 0) {
+    o.text = true;
     return 1;
   }
   if (std::strcmp(arg, "--all") == 0) {

@@ -134,16 +134,24 @@ int writeOutputFile(const ReplaceTarget& t, const char* data, size_t length) {
   return err;
 }
 
+// 0, or the errno of the first write to standard output that failed.
+int writeStandardOutput(const char* bytes, size_t length) {
+  consoleBackend().writeStdout(bytes, length);
+  return consoleBackend().stdoutError();
+}
+
 [[noreturn]] void handOnHostResult(SelectorState& s, bool listed) {
   // Nothing listed (a path too long for its store) is a failure, not ESC.
   int code = !listed ? 2 : s.result[0] ? 0 : 1;
+  // What is handed on, as bytes and their length.
   char line[kPathStore + 1] = "";
+  size_t length = 0;
   char message[kPathStore + 4096] = "";
   if (code == 0 && !s.hostResultFits) {
     std::snprintf(message, sizeof message, "quorvane: the chosen file's host path cannot be told\n");
     code = 2;
   } else if (code == 0) {
-    std::snprintf(line, sizeof line, "%s\n", s.hostResult);
+    length = size_t(std::snprintf(line, sizeof line, "%s\n", s.hostResult));
   }
   writeScreen(s.saved);
   VioSetCurPos(screenLastRow(), 0);
@@ -166,7 +174,7 @@ int writeOutputFile(const ReplaceTarget& t, const char* data, size_t length) {
     sigprocmask(SIG_BLOCK, &pipe, nullptr);
   }
   if (toFile) {
-    int err = writeOutputFile(s.output, line, std::strlen(line));
+    int err = writeOutputFile(s.output, line, length);
     if (err != 0) {
       std::snprintf(message, sizeof message, "quorvane: cannot write the result to %s: %s\n", s.output.path,
                     std::strerror(err));
@@ -174,7 +182,7 @@ int writeOutputFile(const ReplaceTarget& t, const char* data, size_t length) {
     }
   }
   disarmCancelResult();
-  if (int err = toStdout ? writeStandardOutput(line) : 0; err != 0) {
+  if (int err = toStdout ? writeStandardOutput(line, length) : 0; err != 0) {
     std::snprintf(message, sizeof message, "quorvane: cannot write the result to standard output: %s\n",
                   std::strerror(err));
     code = 2;
@@ -264,11 +272,6 @@ int quorvaneWithoutTerminal(const LongOptions& o, int argc, char** argv, const c
   }
   writeHeldOutput(true);  // no terminal to wait for: at once
   return 1;
-}
-
-int writeStandardOutput(const char* text) {
-  consoleBackend().writeStdout(text, std::strlen(text));
-  return consoleBackend().stdoutError();
 }
 
 bool reportStandardOutputFailure() {

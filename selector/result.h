@@ -40,9 +40,6 @@ void writeCancelResultSignalSafe();
 // it): the message, and the cancel result in the options' form; the exit code.
 int quorvaneWithoutTerminal(const LongOptions& o, int argc, char** argv, const char* why);
 
-// Writes text to standard output through the back end; 0, or the errno of the
-// first write to it that failed.
-int writeStandardOutput(const char* text);
 // Standard output that lost what was written to it (a full disk): said, and
 // true.
 bool reportStandardOutputFailure();

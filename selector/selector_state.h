@@ -14,6 +14,8 @@ constexpr int kMaxEntries = 2048;
 constexpr int kEntryText = 260;   // kind mark, "./", a host name of up to 255 bytes, terminator
 constexpr int kShownText = 16;    // what a 16-column cell shows: 15 characters and the terminator
 constexpr int kNameColumns = 16;  // screen columns per name column
+// --text: what a cell shows in the host's characters, 15 columns of them.
+constexpr int kShownTextBytes = 15 * 20 + 1;
 
 // What an entry is; kept beside the text so that a host name that looks like
 // a drive entry or the path-entry item is still taken as a file.
@@ -23,6 +25,7 @@ enum class EntryKind : uint8_t { KeyItIn, Here, Drive, Parent, Directory, File }
 struct ListEntry {
   char text[kEntryText];   // while building: kind mark then the text; after sorting the mark is a blank
   char shown[kShownText];  // the cell's text in code page 437, cut to fit
+  char shownHost[kShownTextBytes];  // --text: in the host's characters, cut to 15 columns
   EntryKind kind;
 };
 
@@ -48,6 +51,7 @@ struct LongOptions {
   ReplaceTarget output{};
   bool help = false, version = false;
   bool fit = false;                            // --fit
+  bool text = false;                           // --text
   bool all = false, directory = false;         // --all, --directory
   int taken = 0;                               // arguments used up after the program name
   char error[ReplaceTarget::kMax + 128] = "";  // why the options cannot be taken; empty when they can
@@ -97,6 +101,9 @@ struct SelectorState {
   // waits for a key brings the window inside it at once (else at that wait).
   bool fitScreen;
   bool resizePending;
+  // --text: names and the listed path in the host's characters (UTF-8 in a
+  // UTF-8 locale) with their widths.
+  bool textNames;
   bool atListWait;
 };
 
@@ -163,6 +170,10 @@ void showUnreadableWarning(SelectorState& s, int err);
 // The cell text for an entry: prefix then the name, cut in the middle with
 // '~' to at most 15 characters.
 void makeShown(ListEntry& e, const char* prefix, const char* name);
+// --text: entries made from now on keep their host form too (shownHost).
+void setNamesAsText(bool on);
+// The characters of the locale's own: the text options names are read with.
+struct TextOptions hostTextOptions();
 
 // window.cpp
 void setupWindow(SelectorState& s);

@@ -212,6 +212,8 @@ int quorvaneMain(const LongOptions& options, int argc, char** argv) {
   s.output = options.output;
   s.fitScreen = options.fit;
   s.listHidden = options.all;
+  s.textNames = options.text;
+  setNamesAsText(options.text);
   s.directoriesOnly = options.directory;
   argc -= options.taken;
   argv += options.taken;

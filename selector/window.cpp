@@ -5,6 +5,8 @@
 
 #include "console/codepage.h"
 #include "console/helpers.h"
+#include "console/text_decode.h"
+#include "console/text_screen.h"
 #include "console/vio.h"
 #include "selector/selector_state.h"
 
@@ -18,12 +20,34 @@ void fillBlanks(int row, int col, int count, uint8_t attr) {
   VioWrtNCell(cell, count, row, col);
 }
 
+// Writes host text as text cells, at most `most` columns; the columns written.
+int writeHostText(const char* text, int most, int row, int col, uint8_t attr) {
+  TextCell cells[kMostScreenCols];
+  if (most > kMostScreenCols) most = kMostScreenCols;
+  int n = layoutTextLine(reinterpret_cast<const uint8_t*>(text), std::strlen(text), false, hostTextOptions(),
+                         0, cells, most);
+  for (int j = 0; j < n; ++j) {
+    cells[j].attr = attr;
+    cells[j].style &= uint8_t(~kStyleStandIn);
+  }
+  VioWrtTextCells(cells, n, row, col);
+  return n;
+}
+
+// An entry's cell: its code page text, or under --text its host text.
+void writeName(const SelectorState& s, const ListEntry& e, int row, int col, uint8_t attr) {
+  if (s.textNames) {
+    writeHostText(e.shownHost, kShownText - 1, row, col, attr);
+    return;
+  }
+  VioWrtCharStrAtt(e.shown, int(std::strlen(e.shown)), row, col, attr);
+}
+
 void writeEntry(const SelectorState& s, int index, uint8_t attr) {
   int row, col;
   entryPosition(s, index - s.firstShown, row, col);
   VioSetCurPos(row, col);
-  const char* text = s.list.entries[index].shown;
-  VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, attr);
+  writeName(s, s.list.entries[index], row, col, attr);
 }
 
 // The cleared window, its frame, the title (cut to fit already) and "F1=HELP".
@@ -69,10 +93,14 @@ void drawListHeader(SelectorState& s) {
   fillBlanks(w.firstRow, w.firstCol, w.width, s.normal);
   fillBlanks(w.firstRow + 1, w.firstCol, w.width, s.normal);
   VioWrtCharStrAtt("Directory of:  ", 15, w.firstRow, w.firstCol, s.normal);
-  char shown[kPathStore];
-  int len = toCodePage(s.pathLine, shown, sizeof shown);
-  if (len > w.width) len = w.width;
-  VioWrtCharStrAtt(shown, len, w.firstRow + 1, w.firstCol, s.highlight);
+  if (s.textNames) {
+    writeHostText(s.pathLine, w.width, w.firstRow + 1, w.firstCol, s.highlight);
+  } else {
+    char shown[kPathStore];
+    int len = toCodePage(s.pathLine, shown, sizeof shown);
+    if (len > w.width) len = w.width;
+    VioWrtCharStrAtt(shown, len, w.firstRow + 1, w.firstCol, s.highlight);
+  }
   VioWrtNChar(kHorizontal, w.width, w.firstRow + 2, w.firstCol);
 }
 
@@ -95,8 +123,7 @@ void drawPage(SelectorState& s, int first) {
   for (; i < n && i - first < size; ++i) {
     int row, col;
     entryPosition(s, i - first, row, col);
-    const char* text = s.list.entries[i].shown;
-    VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, s.normal);
+    writeName(s, s.list.entries[i], row, col, s.normal);
   }
   if (i < n) {
     VioWrtCharStrAtt(" PgDn ", 6, w.bottom, w.right - 6, s.reverse);
@@ -108,8 +135,7 @@ void drawPage(SelectorState& s, int first) {
   if (n > 0) {
     int row, col;
     entryPosition(s, 0, row, col);
-    const char* text = s.list.entries[first].shown;
-    VioWrtCharStrAtt(text, int(std::strlen(text)), row, col, s.reverse);
+    writeName(s, s.list.entries[first], row, col, s.reverse);
   }
 }
 

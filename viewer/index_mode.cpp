@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "viewer/display.h"
@@ -64,6 +66,25 @@ const uint8_t* sourceLineStart(const void* context, int64_t line) {
   return indexRunLineStart(indexOf(context), line);
 }
 
+// A stream's copy cannot be kept (TMPDIR names no directory, or one that
+// cannot be written): said as such, with the directory and the reason, and
+// ended as a file that cannot be opened.
+[[noreturn]] void cannotMakeSpool(const ViewerState& s, int err) {
+  const char* dir = spoolDirectory();
+  char line[4096];
+  std::snprintf(line, sizeof line, "cannot make a spool in %s: %s", dir, std::strerror(err));
+  noteViewerMessage(line);
+  char shown[kMostScreenCols + 1];
+  size_t n = std::strlen(dir);
+  if (n > size_t(s.textCols)) n = size_t(s.textCols);
+  for (size_t i = 0; i < n; ++i) shown[i] = uint8_t(dir[i]) < 32 || dir[i] == 127 ? '?' : dir[i];
+  shown[n] = '\0';
+  MessageLine lines[] = {{"Unable to make a spool file in:", s.topRow, s.leftCol, s.messageAttr},
+                         {shown, s.topRow + 1, s.leftCol, s.messageAttr},
+                         {"Any key continues ...", s.topRow + 3, s.leftCol, s.messageAttr}};
+  failAndQuit(s, lines, 3, 4);
+}
+
 }  // namespace
 
 bool openIndexInput(ViewerState& s, const char* name, bool standardInput) {
@@ -76,8 +97,11 @@ bool openIndexInput(ViewerState& s, const char* name, bool standardInput) {
     fd = openAnyInput(name, &stream);
   }
   if (fd < 0) return false;
-  s.index = openLineIndex(fd, stream, s.recordLength);
+  int spoolError = 0;
+  s.index = openLineIndex(fd, stream, s.recordLength, &spoolError);
+  if (!s.index && spoolError) cannotMakeSpool(s, spoolError);
   if (!s.index) {
+    noteViewerFailure(std::strerror(ENOMEM));
     MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
                            {"Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr}};
     failAndQuit(s, lines, 2, 5);
@@ -188,4 +212,29 @@ LineSource indexLineSource(const ViewerState& s) {
   src.lineStart = sourceLineStart;
   src.recordLength = s.recordLength;
   return src;
+}
+
+namespace {
+
+std::string spoolFailureText(const LineIndex& x) {
+  return std::string("Cannot spool the input: ") + std::strerror(x.spoolError);
+}
+
+}  // namespace
+
+void noticeSpoolFailure(ViewerState& s) {
+  if (!s.index || !s.index->spoolError || s.spoolFailureShown) return;
+  s.spoolFailureShown = true;
+  std::string text = spoolFailureText(*s.index);
+  // The bright foreground on the status line's background, as "Pattern not found" has.
+  writeStatus(s, text.c_str(), int(text.size()), uint8_t((s.brightAttr & 0x0F) | (s.reverseAttr & 0xF0)));
+  s.keyLoop.statusHeld = true;
+}
+
+int indexQuitStatus(ViewerState& s) {
+  if (!s.index || !s.index->spoolError) return 0;
+  std::string reason = spoolFailureText(*s.index);
+  reason[0] = 'c';
+  noteViewerFailure(reason.c_str());
+  return 12;
 }

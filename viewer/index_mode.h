@@ -29,3 +29,9 @@ void workWhileIdle(ViewerState& s);
 // Before each key's work: a file cut short shows a marker where its bytes
 // went, never old bytes as its own.
 void noticeShrink(ViewerState& s);
+// A stream cut short where its spool could not be written: the status line
+// says why, once, until the next key.
+void noticeSpoolFailure(ViewerState& s);
+// The exit status of a quit: 12, with its reason held for standard error,
+// when a stream was cut short; 0 otherwise.
+int indexQuitStatus(ViewerState& s);

@@ -213,7 +213,24 @@ void help(ViewerState& s) {
 [[noreturn]] void quit(ViewerState& s) {
   writeScreen(s.savedScreen);
   VioSetCurPos(screenLastRow(), 0);
-  quitViewer(s, 0);
+  quitViewer(s, indexQuitStatus(s));
+}
+
+// N pressed once, and again as often as it was typed ahead right behind:
+// the presses are one search, so that a flood of them (a held key, a paste)
+// costs one scan instead of a frozen screen with an ESC queued behind it.
+// The first other key is kept for the key loop.
+int64_t pressesOfN(ViewerState& s) {
+  int64_t presses = 1;
+  while (viewerKeyWaiting(s)) {
+    int16_t next = nextViewerKey(s);
+    if (next != 'N' && next != 'n') {
+      s.keyLoop.heldKey = next;
+      break;
+    }
+    ++presses;
+  }
+  return presses;
 }
 
 // The view's keys: one row a key, with its letter (matched in either case)
@@ -255,7 +272,8 @@ constexpr KeyBinding kViewKeys[] = {
     {keycode::kF1, 0, [](ViewerState& s, int64_t) { help(s); }, "help"},
     {keycode::kF7, '/', [](ViewerState& s, int64_t k) { searchWithPrompt(s, false, k); }, "search forward"},
     {0, '?', [](ViewerState& s, int64_t k) { searchWithPrompt(s, true, k); }, "search backward"},
-    {0, 'N', [](ViewerState& s, int64_t k) { searchAgain(s, k); }, "search again"},
+    {0, 'N', [](ViewerState& s, int64_t k) { searchAgain(s, k, s.keyLoop.countTyped ? 1 : pressesOfN(s)); },
+     "search again"},
     {0, 'G', [](ViewerState& s, int64_t) { goToLine(s); }, "the line counted, else the end"},
     {0, '%', [](ViewerState& s, int64_t) { goToPercent(s); }, "the share counted of the file"},
     {keycode::kEsc, 'Q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},
@@ -285,9 +303,11 @@ void runKeyLoop(ViewerState& s) {
     int16_t key;
     for (;;) {
       takePendingResize(s);
+      noticeSpoolFailure(s);
       if (!viewerKeyWaiting(s) && !s.keyLoop.statusHeld)
         refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
       if (s.keyLoop.heldKey < 0) workWhileIdle(s);
+      noticeSpoolFailure(s);
       s.keyWait = KeyWait::view;
       key = nextViewerKey(s);
       s.keyWait = KeyWait::other;

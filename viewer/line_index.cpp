@@ -25,10 +25,10 @@ constexpr int kMarkerBytes = 23;
 int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // A spool nobody else can open: a file without a name where the system
-// offers one, else a fresh name removed at once.
+// offers one, else a fresh name removed at once. -1 with errno set when
+// neither can be made.
 int openSpool() {
-  const char* dir = std::getenv("TMPDIR");
-  if (!dir || !*dir) dir = "/tmp";
+  const char* dir = spoolDirectory();
 #ifdef O_TMPFILE
   int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
@@ -120,24 +120,31 @@ const uint8_t* bytesAt(LineIndex& x, int64_t offset, int64_t* available) {
   return b->data + (offset - b->offset);
 }
 
-bool writeAt(int fd, const uint8_t* data, int64_t n, int64_t offset) {
+// Writes `n` bytes at `offset` of the spool; the bytes written, fewer when a
+// write failed (errno then says why).
+int64_t writeAt(LineIndex& x, const uint8_t* data, int64_t n, int64_t offset) {
+  ++x.spoolWrites;
   int64_t written = 0;
   while (written < n) {
-    ssize_t w = pwrite(fd, data + written, size_t(n - written), offset + written);
+    ssize_t w = pwrite(x.fd, data + written, size_t(n - written), offset + written);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      break;
+    }
     written += w;
   }
-  return true;
+  return written;
 }
 
 // Writes a stream's bytes at `offset` of the spool. Of a text line only the
 // bytes a view can show are kept, and its line feed: the rest is left a
 // hole, so a stream of one endless line (a device of zeros) takes no room.
 // The kept bytes of consecutive lines lie back to back and go in one write;
-// a write of its own begins only after a hole.
-bool spoolWrite(LineIndex& x, const uint8_t* buf, int64_t n, int64_t offset) {
-  if (x.recordLength > 0) return writeAt(x.fd, buf, n, offset);
+// a write of its own begins only after a hole. Returns how many of the bytes
+// the spool holds as it should: fewer than `n` when a write failed.
+int64_t spoolWrite(LineIndex& x, const uint8_t* buf, int64_t n, int64_t offset) {
+  if (x.recordLength > 0) return writeAt(x, buf, n, offset);
   const uint8_t* end = buf + n;
   const uint8_t* kept = buf;  // the kept bytes not yet written begin here
   const uint8_t* p = buf;     // the bytes from here on are yet to be looked at
@@ -158,7 +165,10 @@ bool spoolWrite(LineIndex& x, const uint8_t* buf, int64_t n, int64_t offset) {
     }
     // The line is longer than a view keeps: the kept bytes so far go, then
     // a hole to its line feed, which is kept.
-    if (p > kept && !writeAt(x.fd, kept, p - kept, offset + (kept - buf))) return false;
+    if (p > kept) {
+      int64_t w = writeAt(x, kept, p - kept, offset + (kept - buf));
+      if (w < p - kept) return kept - buf + w;
+    }
     const void* lf = std::memchr(p, '\n', size_t(end - p));
     if (!lf) {
       kept = p = end;
@@ -168,11 +178,36 @@ bool spoolWrite(LineIndex& x, const uint8_t* buf, int64_t n, int64_t offset) {
     p = kept + 1;
     x.spoolLineStart = offset + (p - buf);
   }
-  if (p > kept && !writeAt(x.fd, kept, p - kept, offset + (kept - buf))) return false;
+  if (p > kept) {
+    int64_t w = writeAt(x, kept, p - kept, offset + (kept - buf));
+    if (w < p - kept) return kept - buf + w;
+  }
   // A hole at the end still counts as the spool's bytes.
   struct stat st;
-  if (fstat(x.fd, &st) == 0 && st.st_size < offset + n) return ftruncate(x.fd, offset + n) == 0;
-  return true;
+  if (fstat(x.fd, &st) == 0 && st.st_size < offset + n && ftruncate(x.fd, offset + n) != 0)
+    return st.st_size - offset;
+  return n;
+}
+
+// The spool took only `stored` of the `n` bytes just read: the stream is cut
+// after the last whole line (or record) the spool holds, and a marker line
+// follows it. `lineStart` is where the line being spooled began before them.
+void spoolFailed(LineIndex& x, int64_t stored, int64_t lineStart, int why) {
+  x.spoolError = why ? why : EIO;
+  close(x.streamFd);
+  x.streamFd = -1;
+  int64_t end;
+  if (x.recordLength > 0) {
+    end = x.dataEnd + stored - (x.dataEnd + stored) % x.recordLength;
+  } else {
+    const void* lf = stored > 0 ? memrchr(x.scanBuffer, '\n', size_t(stored)) : nullptr;
+    end = lf ? x.dataEnd + (static_cast<const uint8_t*>(lf) - x.scanBuffer) + 1 : lineStart;
+  }
+  if (end < x.dataEnd) return cutAt(x, end);
+  invalidateFrom(x, x.dataEnd);
+  x.dataEnd = end;
+  x.dataEnded = true;
+  x.cut = true;
 }
 
 // Copies a stream's waiting data into the spool, at most `most` bytes,
@@ -186,19 +221,17 @@ void pump(LineIndex& x, int64_t most, int waitMs) {
     ssize_t n = read(x.streamFd, x.scanBuffer, size_t(lesser(kScanBytes, most - copied)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    // The end, a read error, or a spool that is full: the data stops here.
-    bool stored = n > 0 && spoolWrite(x, x.scanBuffer, n, x.dataEnd);
-    if (!stored) {
+    // The end, or a read error: the data stops here.
+    if (n <= 0) {
       close(x.streamFd);
       x.streamFd = -1;
       x.dataEnded = true;
-      struct stat st;
-      if (n > 0 && fstat(x.fd, &st) == 0 && st.st_size > x.dataEnd) {
-        invalidateFrom(x, x.dataEnd);
-        x.dataEnd = st.st_size;  // what the spool took of the last piece
-      }
       return;
     }
+    ++x.streamReads;
+    int64_t lineStart = x.spoolLineStart;
+    int64_t stored = spoolWrite(x, x.scanBuffer, n, x.dataEnd);
+    if (stored < n) return spoolFailed(x, stored, lineStart, errno);
     // The last block may have been read short of the new bytes.
     invalidateFrom(x, x.dataEnd);
     x.dataEnd += n;
@@ -306,7 +339,13 @@ bool scannedAll(const LineIndex& x) { return x.recordLength > 0 || x.scanned == 
 
 }  // namespace
 
-LineIndex* openLineIndex(int fd, bool stream, int recordLength) {
+const char* spoolDirectory() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir && *dir ? dir : "/tmp";
+}
+
+LineIndex* openLineIndex(int fd, bool stream, int recordLength, int* spoolError) {
+  if (spoolError) *spoolError = 0;
   auto* x = new LineIndex;
   x->recordLength = recordLength;
   x->scanBuffer = static_cast<uint8_t*>(std::malloc(size_t(kScanBytes)));
@@ -316,6 +355,7 @@ LineIndex* openLineIndex(int fd, bool stream, int recordLength) {
   if (ok && stream) {
     x->fd = openSpool();
     ok = x->fd >= 0;
+    if (!ok && spoolError) *spoolError = errno ? errno : EIO;
     x->streamFd = fd;
     if (ok) {
       int flags = fcntl(fd, F_GETFL);
@@ -365,7 +405,10 @@ int64_t indexEndedLines(const LineIndex& x) {
 void indexStep(LineIndex& x, int64_t wantLines, int64_t mostBytes, int waitMs) {
   if (indexLineCount(x) >= wantLines) return;
   if (x.recordLength > 0) {
-    if (!x.dataEnded) pump(x, lesser(mostBytes, (wantLines + 1) * x.recordLength - x.dataEnd), waitMs);
+    // Every record wanted (^End) must not overflow the bytes they take.
+    int64_t want =
+        wantLines < INT64_MAX / x.recordLength - 1 ? (wantLines + 1) * x.recordLength - x.dataEnd : mostBytes;
+    if (!x.dataEnded) pump(x, lesser(mostBytes, want), waitMs);
     return;
   }
   if (x.scanned == x.dataEnd && !x.dataEnded) {

@@ -14,7 +14,7 @@
 constexpr int64_t kCacheBlockBytes = int64_t(64) << 10;
 constexpr int kCacheBlocks = 32;
 constexpr int64_t kScanBytes = 255 * 4080;       // a whole number of counted blocks, about 1 MB
-constexpr int64_t kRunBytes = int64_t(1) << 20;  // a search reads this much at a time
+constexpr int64_t kRunBytes = int64_t(1) << 18;  // a search reads this much at a time: it stays in L2
 constexpr int kMarkEveryLines = 256;
 constexpr int64_t kMarkEveryBytes = int64_t(64) << 10;
 // The bytes of a line any view can show: the last column hOffset reaches,
@@ -66,12 +66,17 @@ struct LineIndex {
   int64_t runOffset = -1, runLength = 0;  // the run held, its lines `runFirst` on
   int64_t runFirst = 0, runCount = 0;     // 0: none held
   int64_t bytesRead = 0;                  // read from the file or the spool so far
+  int64_t streamReads = 0, spoolWrites = 0;
+  int spoolError = 0;  // errno of the spool write that failed: the stream was cut there
 };
 
+// The directory a stream's spool is made in: $TMPDIR, else /tmp.
+const char* spoolDirectory();
 // Opens an index over `fd`, which the index then owns. `stream`: the data
 // comes as it is read and is spooled. nullptr when memory or a spool file
-// cannot be had.
-LineIndex* openLineIndex(int fd, bool stream, int recordLength);
+// cannot be had; *spoolError (when given) is then the errno of making the
+// spool, or 0 when memory was short.
+LineIndex* openLineIndex(int fd, bool stream, int recordLength, int* spoolError = nullptr);
 void closeLineIndex(LineIndex* x);
 
 // The lines known: those found, a last one without its line feed, and the

@@ -40,6 +40,11 @@ int16_t nextViewerKey(ViewerState& s) {
 bool viewerKeyWaiting(ViewerState& s) { return s.keyLoop.heldKey >= 0 || keyIsWaiting(); }
 
 bool escapeTypedDuringWork(ViewerState& s) {
+  // An ESC kept from before the work began waits for it no less.
+  if (s.keyLoop.heldKey == keycode::kEsc) {
+    s.keyLoop.heldKey = -1;
+    return true;
+  }
   if (s.keyLoop.heldKey >= 0 || !keyIsWaiting()) return false;
   int16_t key = readViewerKey();
   if (key == keycode::kEsc) return true;

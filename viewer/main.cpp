@@ -1,5 +1,6 @@
 // The kavo program: --help and --version answered without a terminal, then
 // the terminal back end and the viewer's main flow.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,5 +28,8 @@ int main(int argc, char** argv) {
     return 4;
   }
   setConsoleBackend(backend);
+  // A file-size limit then fails the spool's write with EFBIG, which ends a
+  // stream as a full disk does, instead of ending the viewer.
+  std::signal(SIGXFSZ, SIG_IGN);
   return kavoMain(infoText, argc, argv);
 }

@@ -3,6 +3,7 @@
 // field number) to the field file for the sort program.
 #include "viewer/marking.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -42,9 +43,10 @@ struct Marking {
 
 // The field file is always replaced whole, through a fresh file renamed over
 // the name: whatever the name held (a link, a FIFO) is never opened.
+// 0, or the errno of the step that failed.
 int replaceFieldFile(const char* bytes, size_t length) {
   static ReplaceTarget target;
-  if (!target.valid && !prepareReplace(target, kFieldFileName)) return -1;
+  if (!target.valid && !prepareReplace(target, kFieldFileName)) return ENAMETOOLONG;
   return replaceFile(target, bytes, length);
 }
 
@@ -119,8 +121,9 @@ int fieldNumber(const ViewerState& s, const Marking& m) {
   return 1 + commas;
 }
 
-// Writes the field file; false when it could not be created or written.
-bool save(const ViewerState& s, const Marking& m) {
+// Writes the field file; false when it could not be created or written
+// (s.fieldFileError then says why).
+bool save(ViewerState& s, const Marking& m) {
   if (!m.created) return false;
   int first, second;
   if (s.commaDelimited) {
@@ -132,7 +135,8 @@ bool save(const ViewerState& s, const Marking& m) {
   // The file is a text file of the console's kind: each line ends CR LF.
   char text[32];
   int n = std::snprintf(text, sizeof text, "%d\r\n%d\r\n", first, second);
-  return replaceFieldFile(text, size_t(n)) == 0;
+  s.fieldFileError = replaceFieldFile(text, size_t(n));
+  return s.fieldFileError == 0;
 }
 
 void cannotSave(ViewerState& s) {
@@ -244,7 +248,8 @@ void markField(ViewerState& s, int64_t currentLine, int64_t endLine) {
   m.fieldLength = 1;
   drawMarks(s, m);
   // Created now, before the user decides: leaving without saving leaves it empty.
-  m.created = replaceFieldFile("", 0) == 0;
+  s.fieldFileError = replaceFieldFile("", 0);
+  m.created = s.fieldFileError == 0;
   g_active = &m;
 
   for (bool marking = true; marking;) {

@@ -254,6 +254,17 @@ SearchHit forward(Scan& sc, int64_t from, int64_t k) {
   const LineSource& src = sc.src;
   const int m = sc.p.length;
   int64_t found = 0;
+  SearchHit last;                    // the last line found, its column worked out once its run is left
+  const uint8_t* lastHit = nullptr;  // in the run being scanned
+  auto settleLast = [&] {
+    if (lastHit) last.lastColumn = lastHit - src.lineStart(src.context, last.lastLine);
+    lastHit = nullptr;
+  };
+  auto shortOf = [&](bool stopped) {
+    settleLast();
+    last.stopped = stopped;
+    return last;
+  };
   for (int64_t line = from; line < src.lineCount(src.context);) {
     LineRun run = src.runOf(src.context, line);
     if (run.count <= 0) break;
@@ -265,7 +276,7 @@ SearchHit forward(Scan& sc, int64_t from, int64_t k) {
     const uint8_t* end = run.data + run.bytes;
     Anchor anchor{p, line};
     while (end - p >= m) {
-      if (!sc.keepGoing(anchor.line)) return SearchHit{-1, 0, true};
+      if (!sc.keepGoing(anchor.line)) return shortOf(true);
       int64_t span = end - p;
       if (span > sc.piece + m - 1) span = sc.piece + m - 1;
       int64_t at = sc.findIn(p, span);
@@ -290,11 +301,14 @@ SearchHit forward(Scan& sc, int64_t from, int64_t k) {
         anchor = Anchor{next, hitLine + 1};
       }
       if (++found == k) return SearchHit{hitLine, hit - src.lineStart(src.context, hitLine), false};
+      last.lastLine = hitLine;
+      lastHit = hit;
       p = next;
     }
+    settleLast();
     line = run.first + run.count;
   }
-  return SearchHit{};
+  return shortOf(false);
 }
 
 SearchHit backward(Scan& sc, int64_t from, int64_t k) {
@@ -302,6 +316,7 @@ SearchHit backward(Scan& sc, int64_t from, int64_t k) {
   const int m = sc.p.length;
   int64_t found = 0;
   int64_t lastCounted = -1;  // the least line counted: a line can hold matches in two pieces
+  SearchHit last;
   if (from >= src.lineCount(src.context)) from = src.lineCount(src.context) - 1;
   for (int64_t line = from; line >= 0;) {
     LineRun run = src.runOf(src.context, line);
@@ -317,7 +332,10 @@ SearchHit backward(Scan& sc, int64_t from, int64_t k) {
     // Pieces from the end: each holds the starts [a, b) and their bytes up to b + m - 1.
     const uint8_t* b = hi - m + 1;
     while (b > lo) {
-      if (!sc.keepGoing(anchor.line)) return SearchHit{-1, 0, true};
+      if (!sc.keepGoing(anchor.line)) {
+        last.stopped = true;
+        return last;
+      }
       const uint8_t* a = b - lo > sc.piece ? b - sc.piece : lo;
       // Calls onLine with each line of the piece that holds a match, going up,
       // until it says to stop. The line at the piece's start is counted back
@@ -368,12 +386,19 @@ SearchHit backward(Scan& sc, int64_t from, int64_t k) {
         return SearchHit{target, column < 0 ? 0 : column, false};
       }
       found += n;
-      if (n > 0) lastCounted = least;
+      if (n > 0) {
+        lastCounted = least;
+        // The furthest back so far, while its run is at hand.
+        const uint8_t* start = src.lineStart(src.context, least);
+        int64_t column = findInLine(start, sc.lineEnd(run, least) - start, sc.p);
+        last.lastLine = least;
+        last.lastColumn = column < 0 ? 0 : column;
+      }
       b = a;
     }
     line = run.first - 1;
   }
-  return SearchHit{};
+  return last;
 }
 
 // The line table: the lines of one chunk lie back to back, so a chunk's

@@ -84,6 +84,9 @@ struct SearchHit {
   int64_t line = -1;   // -1: not found (or stopped)
   int64_t column = 0;  // the first match's first byte in that line
   bool stopped = false;
+  // With fewer than k lines found (or stopped): the last line found and its
+  // match, as k searches of one each would have left it; -1 when none.
+  int64_t lastLine = -1, lastColumn = 0;
 };
 
 // The k-th line holding a match, going forward from line `from` (included)

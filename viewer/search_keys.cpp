@@ -8,6 +8,7 @@
 
 #include "console/codepage.h"
 #include "console/console.h"
+#include "console/keydecode.h"
 #include "viewer/display.h"
 #include "viewer/index_mode.h"
 #include "viewer/key_loop.h"
@@ -24,8 +25,26 @@ int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
 
 enum class PromptEnd { giveUp, clearHighlight, enter };
 
+// The prompt's row: the lead and the text typed, and after a character that
+// has no code-page byte (which the pattern could not hold) the reason it
+// was left out.
+int promptRow(const ViewerState& s, char lead, const uint8_t* text, int length, char32_t refused, char* row) {
+  row[0] = lead;
+  std::memcpy(row + 1, text, size_t(length));
+  int n = length + 1;
+  if (refused != 0) {
+    char why[48];
+    int w = std::snprintf(why, sizeof why, "  Cannot search for U+%04X", unsigned(refused));
+    for (int i = 0; i < w && n < s.textCols; ++i) row[n++] = why[i];
+  }
+  return n;
+}
+
 // Reads a pattern on the status line after `lead`. Keys other than
-// characters, Backspace, ESC and Enter are passed over.
+// characters, Backspace, ESC and Enter are passed over. A character typed
+// that has no code-page byte is refused: the reason stays on the line, and
+// the Enter after it only takes the reason away (a pasted pattern is not
+// searched shortened unseen); the next Enter searches what is shown.
 PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
   int most = s.textCols - 1;
   if (most > kPatternBytes) most = kPatternBytes;
@@ -33,16 +52,21 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
   VioGetCurPos(&oldRow, &oldCol);
   PromptEnd end;
   length = 0;
+  char32_t refused = 0;
+  markUncodedCharacters(true);
   for (;;) {
     char row[kMostScreenCols + 1];
-    row[0] = lead;
-    std::memcpy(row + 1, text, size_t(length));
-    writeStatus(s, row, length + 1, uint8_t(s.reverseAttr));
+    int n = promptRow(s, lead, text, length, refused, row);
+    writeStatus(s, row, n, uint8_t(s.reverseAttr));
     int col = length + 1 < s.textCols ? length + 1 : s.textCols - 1;
     VioSetCurPos(s.topRow - 1, s.leftCol + col);
     int c = readRawKey();
     if (c == kFunctionPrefix || c == kGreyPrefix) {
-      readRawKey();
+      if (readRawKey() == kUncodedCharacterScan && c == kFunctionPrefix) refused = uncodedCharacter();
+      continue;
+    }
+    if (c == keycode::kEnter && refused != 0) {
+      refused = 0;
       continue;
     }
     if (c == keycode::kEnter) {
@@ -65,6 +89,7 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length) {
       if (length < most) text[length++] = uint8_t(c);
     }
   }
+  markUncodedCharacters(false);
   VioSetCurPos(oldRow, oldCol);
   return end;
 }
@@ -105,13 +130,21 @@ void showMatch(ViewerState& s, int64_t line, int64_t column) {
   showFrom(s, line);
 }
 
-void search(ViewerState& s, bool backward, int64_t k, bool newPattern) {
+// presses > 1: that many presses of N at once, each one line on: where
+// fewer lines hold a match, the last one found is shown (as the presses one
+// by one would have left it) before "Pattern not found".
+void search(ViewerState& s, bool backward, int64_t k, bool newPattern, int64_t presses = 1) {
   ProgressWatch w{s, nowMilliseconds()};
   ScanWatch watch{&w, keepSearching};
   int64_t from = backward ? int64_t(s.topLine) - 1 : int64_t(s.topLine) + 1;
   LineSource src = s.index ? indexLineSource(s) : tableLineSource(s);
-  SearchHit hit = scanLines(src, s.search.pattern, from, backward, k, watch);
+  SearchHit hit = scanLines(src, s.search.pattern, from, backward, presses > 1 ? presses : k, watch);
   if (hit.line >= 0) return showMatch(s, hit.line, hit.column);
+  if (presses > 1 && hit.lastLine >= 0) {
+    showMatch(s, hit.lastLine, hit.lastColumn);
+    if (!hit.stopped) showNotFound(s);
+    return;
+  }
   // The window stays; the new pattern's marks show on it.
   if (newPattern) repaintWindow(s, s.topLine, s.endLine);
   if (!hit.stopped) showNotFound(s);
@@ -157,11 +190,11 @@ void searchWithPrompt(ViewerState& s, bool backward, int64_t k) {
   search(s, backward, k, true);
 }
 
-void searchAgain(ViewerState& s, int64_t k) {
+void searchAgain(ViewerState& s, int64_t k, int64_t presses) {
   if (!s.search.havePattern) return;
   bool marksBack = !s.search.highlight;
   s.search.highlight = true;
-  search(s, s.search.backward, k, marksBack);
+  search(s, s.search.backward, k, marksBack, presses);
 }
 
 void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {

@@ -6,7 +6,8 @@ struct ViewerState;
 struct LineView;
 
 void searchWithPrompt(ViewerState& s, bool backward, int64_t k);  // '/', F7 and '?'
-void searchAgain(ViewerState& s, int64_t k);                      // 'N'
+// presses: N pressed that many times at once (typed ahead), each one match on.
+void searchAgain(ViewerState& s, int64_t k, int64_t presses = 1);  // 'N'
 
 // Gives the cells of the pattern's matches on one character row the reverse
 // attribute. `cells` is the row's first text cell, showing byte hOffset of

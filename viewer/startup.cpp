@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "viewer/key_loop.h"
 #include "viewer/line_access.h"
 #include "viewer/loader.h"
+#include "viewer/marking.h"
 #include "viewer/options.h"
 #include "viewer/resize.h"
 #include "viewer/system_calls.h"
@@ -96,7 +98,27 @@ void noteViewerFailure(const char* reason) {
   holdOutput(HeldStream::stdErr, line);
 }
 
+void noteViewerMessage(const char* text) {
+  char line[4096];
+  size_t n = 0;
+  for (const char* p = "kavo: "; *p; ++p) line[n++] = *p;
+  for (const char* p = text; *p && n < sizeof line - 2; ++p)
+    line[n++] = uint8_t(*p) < 32 || *p == 127 ? '?' : *p;
+  line[n++] = '\n';
+  line[n] = 0;
+  holdOutput(HeldStream::stdErr, line);
+}
+
 void quitViewer(const ViewerState& s, int exitCode) {
+  // A field file the caller would read stale or empty is a failure, said
+  // once the terminal is given back.
+  if (s.fieldFileError != 0) {
+    char line[256];
+    std::snprintf(line, sizeof line, "cannot write the field file %s: %s", kFieldFileName,
+                  std::strerror(s.fieldFileError));
+    noteViewerMessage(line);
+    if (exitCode == 0) exitCode = 1;
+  }
   CursorType hidden = s.cursorShape;
   hidden.attr = -1;
   VioSetCurType(&hidden);

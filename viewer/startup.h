@@ -22,6 +22,8 @@ struct MessageLine {
 
 // Holds "kavo: NAME: reason" for standard error after the hand-back.
 void noteViewerFailure(const char* reason);
+// Holds "kavo: text" (its control characters as '?') the same way.
+void noteViewerMessage(const char* text);
 // Writes the lines, waits for a key, gives the earlier screen back and ends.
 [[noreturn]] void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int exitCode);
 [[noreturn]] void quitViewer(const ViewerState& s, int exitCode);

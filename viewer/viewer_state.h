@@ -79,10 +79,14 @@ struct ViewerState {
   TextOptions textOptions;
 
   LineTable table;
-  LineIndex* index = nullptr;  // the index mode's lines
+  LineIndex* index = nullptr;      // the index mode's lines
+  bool spoolFailureShown = false;  // the status line has said why a stream was cut
   SearchState search;
   KeyLoopState keyLoop;
   int inputFd = -1;  // the open input file while loading
+  // The errno of the last marking's field file when it could not be made or
+  // written: said on standard error at the end, which then exits with 1.
+  int fieldFileError = 0;
 };
 
 // The one record, for the program's entry point and the tests; the viewer's

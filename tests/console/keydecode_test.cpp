@@ -157,6 +157,53 @@ TEST(KeyDecoder, EscapeDelayFromTheEnvironment) {
   for (const Case& c : cases) EXPECT_EQ(escapeDelayFrom(c.text), c.ms) << (c.text ? c.text : "(unset)");
 }
 
+// A character with no code-page byte: dropped unless the reader takes such
+// keys (a prompt that says so) when the key comes to the front, even when it
+// was typed before the reader asked; each key then tells its own character.
+TEST(KeyDecoder, UncodedCharactersComeOnlyToAReaderThatTakesThem) {
+  struct Case {
+    const char* name;
+    std::string in;
+    int takeFrom;  // the raw key bytes popped before the reader takes them; -1: never
+    std::string out;
+    std::u32string characters;  // of the uncoded keys, as each was taken
+  } cases[] = {
+      {"euro", "\xe2\x82\xac", 0, ext(0, kUncodedCharacterScan), U"\u20ac"},
+      {"among letters",
+       "a\xe2\x82\xac"
+       "b\xe6\x97\xa5",
+       0, "a" + ext(0, kUncodedCharacterScan) + "b" + ext(0, kUncodedCharacterScan), U"\u20ac\u65e5"},
+      {"typed ahead of the prompt",
+       "/\xe2\x82\xac"
+       "z",
+       1, "/" + ext(0, kUncodedCharacterScan) + "z", U"\u20ac"},
+      {"never taken",
+       "\xe2\x82\xac"
+       "z\xe6\x97\xa5",
+       -1, "z", U""},
+      {"dropped before, taken after",
+       "\xe2\x82\xac"
+       "z\xe6\x97\xa5",
+       1, "z" + ext(0, kUncodedCharacterScan), U"\u65e5"},
+      {"coded ones are plain keys", "\xc3\xb6", 0, "\x94", U""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder d;
+    keyDecoderFeed(d, reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size());
+    std::string out;
+    std::u32string characters;
+    for (int b, popped = 0;; ++popped) {
+      d.markUncoded = c.takeFrom >= 0 && popped >= c.takeFrom;
+      if ((b = keyDecoderPop(d)) < 0) break;
+      out += char(b);
+      if (b == kUncodedCharacterScan && out.size() >= 2 && out[out.size() - 2] == 0) characters += d.uncoded;
+    }
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(characters, c.characters);
+  }
+}
+
 TEST(KeyDecoder, ClearDropsQueueAndHeldBytes) {
   KeyDecoder d;
   std::string s = "abc" + kE + "[";

@@ -8,8 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <thread>
 
+#include "full_disk.h"
 #include "viewer/line_index.h"
 #include "viewer/system_calls.h"
 #include "viewer_fixture.h"
@@ -483,6 +488,135 @@ TEST_F(ViewerTest, StreamEndsAndTheEndKeyShowsItsLastLine) {
   EXPECT_EQ(rowTrimmed(23), "L60.......\n");
 }
 
+// A stream that does not end: ESC stops ^End at once, as the work between
+// two looks for a key is bounded: a step's bytes, each input buffer spooled
+// in one write.
+TEST_F(ViewerTest, EscStopsTheEndOfAnEndlessStream) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  int writer = open("fifo", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  std::atomic<bool> stop{false};
+  std::thread yes([&] {
+    std::string lines;
+    for (int i = 0; i < 32768; ++i) lines += "y\n";
+    while (!stop) {
+      if (write(writer, lines.data(), lines.size()) < 0) usleep(100);
+    }
+  });
+  mem.keys(kCtrlEnd + kEsc);
+  mem.onWait = [](MemoryConsole& m) {
+    if (m.waits == 1) viewerState().search.slowMilliseconds = 0;
+  };
+  RunResult r = view({"-L", "fifo"});
+  stop = true;
+  yes.join();
+  ASSERT_TRUE(r.keysExhausted);
+  const LineIndex& x = *st().index;
+  EXPECT_GT(x.streamReads, 0);
+  EXPECT_LE(x.spoolWrites, x.streamReads);
+  EXPECT_GT(st().topLine, 0);
+  resetViewerState();
+  close(writer);
+}
+
+// ---- a stream cut short ---------------------------------------------------------
+
+// A spool that cannot take more (a file-size limit here, which fails a write
+// with EFBIG as a full disk fails it with ENOSPC): the last whole line it
+// holds shows, then a marker line; the status line says why, and the quit
+// says it again on standard error, with exit status 12.
+struct CutCase {
+  const char* name;
+  std::string data;
+  int64_t room;  // the largest file the process may write
+  std::vector<std::string> options;
+  int fromRow;
+  std::vector<std::string> rows;  // the window's rows from `fromRow` on after ^End
+};
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+struct CutStreamTest : ViewerTest, ::testing::WithParamInterface<CutCase> {};
+
+std::string records(int count, int length) {
+  std::string s;
+  for (int i = 1; i <= count; ++i) {
+    std::string r = "R" + std::to_string(i);
+    s += r + std::string(size_t(length) - r.size(), '.');
+  }
+  return s;
+}
+
+TEST_P(CutStreamTest, ShowsTheLastWholeLineAndSaysWhy) {
+  const CutCase& c = GetParam();
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  int writer = open("fifo", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  fcntl(writer, F_SETPIPE_SZ, 1 << 20);
+  ASSERT_EQ(write(writer, c.data.data(), c.data.size()), ssize_t(c.data.size()));
+  const bool cut = c.room < int64_t(c.data.size());
+  std::vector<std::string> rows;
+  std::vector<std::string> status;  // at each wait for a key
+  mem.onWait = [&](MemoryConsole& m) {
+    // The stream ends once the viewer has it open.
+    if (m.waits == 1) close(writer);
+    status.push_back(rowTrimmed(0));
+    if (m.waits != 2) return;
+    for (int r = c.fromRow; r < c.fromRow + int(c.rows.size()); ++r) rows.push_back(rowTrimmed(r));
+  };
+  std::vector<std::string> args = c.options;
+  args.insert(args.begin(), "-L");
+  args.push_back("fifo");
+  FullDisk disk;
+  ASSERT_TRUE(disk.on(rlim_t(c.room)));
+  RunResult r = view(args, {kCtrlEnd, kEsc});
+  disk.off();
+  EXPECT_EQ(rows, c.rows);
+  if (cut) {
+    // Said at the first wait for a key after the spool failed.
+    EXPECT_EQ(std::count(status.begin(), status.end(), "Cannot spool the input: File too large"), 1);
+    EXPECT_EQ(r.exitCode, 12);
+    EXPECT_STREQ(heldOutput(HeldStream::stdErr), "kavo: fifo: cannot spool the input: File too large\n");
+  } else {
+    for (const std::string& line : status) EXPECT_EQ(line.find("Cannot"), std::string::npos);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_STREQ(heldOutput(HeldStream::stdErr), "");
+  }
+}
+
+const std::string kLongLine = "first\n" + std::string(100000, 'x') + "\nafter\n";
+INSTANTIATE_TEST_SUITE_P(Streams, CutStreamTest,
+                         ::testing::Values(CutCase{"InALine",
+                                                   ViewerTest::numberedLines(3000),
+                                                   11 * 1000 + 5,
+                                                   {},
+                                                   22,
+                                                   {"L1000.....\n", "<File-Truncated-Bytes>\n"}},
+                                           CutCase{"AtALineEnd",
+                                                   ViewerTest::numberedLines(3000),
+                                                   11 * 1000,
+                                                   {},
+                                                   22,
+                                                   {"L1000.....\n", "<File-Truncated-Bytes>\n"}},
+                                           CutCase{"InTheHoleOfALongLine",
+                                                   kLongLine,
+                                                   6 + kViewBytes + 100,
+                                                   {},
+                                                   1,
+                                                   {"first\n", "<File-Truncated-Bytes>\n", ""}},
+                                           CutCase{"InARecord",
+                                                   records(200, 20),
+                                                   20 * 50 + 7,
+                                                   {"-F20"},
+                                                   22,
+                                                   {"R50.................", "<File-Truncated-Bytes>\n"}},
+                                           CutCase{"WithRoomForAll",
+                                                   ViewerTest::numberedLines(3000),
+                                                   1 << 20,
+                                                   {},
+                                                   22,
+                                                   {"L2999.....\n", "L3000.....\n"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A search over a stream that goes on: it reads what has come, says where it
 // is, and stops on ESC with the window as it was.
 TEST_F(ViewerTest, EscStopsASearchInIndexMode) {
@@ -634,6 +768,54 @@ TEST_F(ViewerTest, IndexModeOpensWhatTheDefaultModeRefuses) {
   ASSERT_TRUE(r.keysExhausted);
   EXPECT_EQ(rowTrimmed(1), "piped\n");
 }
+
+struct SpoolPlaceCase {
+  const char* name;
+  const char* tmpdir;  // relative to the test's directory
+  const char* reason;
+};
+void PrintTo(const SpoolPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+struct SpoolPlaceTest : ViewerTest, ::testing::WithParamInterface<SpoolPlaceCase> {};
+
+// A stream's spool that cannot be made is said as such (where, and why), on
+// the screen and on standard error, and ends as a file that cannot be
+// opened: never as memory running short.
+TEST_P(SpoolPlaceTest, ThatCannotBeMadeIsSaid) {
+  const SpoolPlaceCase& c = GetParam();
+  writeFile("plain", "x\n");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  int writer = open("fifo", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "piped\n", 6), 6);
+  std::string dir = std::filesystem::current_path().string() + "/" + c.tmpdir;
+  const char* oldTmp = std::getenv("TMPDIR");
+  std::string kept = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", dir.c_str(), 1);
+  std::string shown[2];
+  mem.onWait = [&](MemoryConsole&) {
+    shown[0] = rowText(1, 0, 31);
+    shown[1] = rowTrimmed(2);
+  };
+  RunResult r = view({"-L", "fifo"}, {"x"});
+  if (oldTmp)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  close(writer);
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(shown[0], "Unable to make a spool file in:");
+  EXPECT_EQ(shown[1], dir);
+  EXPECT_EQ(std::string(heldOutput(HeldStream::stdErr)),
+            "kavo: cannot make a spool in " + dir + ": " + c.reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SpoolPlaceTest,
+                         ::testing::Values(SpoolPlaceCase{"Missing", "nonexistent",
+                                                          "No such file or directory"},
+                                           SpoolPlaceCase{"AFile", "plain", "Not a directory"},
+                                           SpoolPlaceCase{"UnderAFile", "plain/sub", "Not a directory"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerTest, IndexModeCannotOpenADirectory) {
   std::filesystem::create_directory("d");

@@ -226,6 +226,63 @@ TEST_F(ViewerTest, FieldFileThatCannotBeWrittenIsReported) {
   EXPECT_EQ(readBytes(kFieldFileName), "");
 }
 
+struct FieldFailureCase {
+  const char* name;
+  bool fullDisk;                  // false: a directory stands at the field file's name
+  std::vector<std::string> keys;  // the run ends with ESC after them
+  long roomAtBatch;               // the disk has room again from this batch on (-2: never)
+  int exitCode;
+  std::string message;  // on standard error at the end
+};
+void PrintTo(const FieldFailureCase& c, std::ostream* os) { *os << c.name; }
+
+struct FieldFailureTest : ViewerTest, ::testing::WithParamInterface<FieldFailureCase> {};
+
+// A field file the last marking could not make or write is said at the end
+// and the run ends with 1: a caller would otherwise read a stale or empty
+// file as a field saved. A later marking that saves takes it back.
+TEST_P(FieldFailureTest, IsSaidAtTheEndWithStatusOne) {
+  const FieldFailureCase& c = GetParam();
+  writeFile("f", kLongLine);
+  if (!c.fullDisk) std::filesystem::create_directory(kFieldFileName);
+  FullDisk disk;
+  if (c.fullDisk) {
+    ASSERT_TRUE(disk.on());
+  }
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.batchIndex + 1 == c.roomAtBatch) disk.off();
+  };
+  std::vector<std::string> keys = c.keys;
+  keys.push_back(kEsc);
+  RunResult r = view({"f"}, keys);
+  disk.off();
+  EXPECT_EQ(r.exitCode, c.exitCode);
+  EXPECT_EQ(std::string(heldOutput(HeldStream::stdErr)), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FieldFailureTest,
+    ::testing::Values(FieldFailureCase{"FullDiskEnter",
+                                       true,
+                                       {kF5, kEnter, "k"},
+                                       -2,
+                                       1,
+                                       "kavo: cannot write the field file kavo$$$$.$$$: File too large\n"},
+                      FieldFailureCase{"NotCreatedEsc",
+                                       false,
+                                       {kF5, kEsc},
+                                       -2,
+                                       1,
+                                       "kavo: cannot write the field file kavo$$$$.$$$: Is a directory\n"},
+                      FieldFailureCase{"NotCreatedEnter",
+                                       false,
+                                       {kF5, kEnter, "k"},
+                                       -2,
+                                       1,
+                                       "kavo: cannot write the field file kavo$$$$.$$$: Is a directory\n"},
+                      FieldFailureCase{"SavedLater", true, {kF5, kEnter, "k", kF5, kEnter}, 3, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ViewerTest, MarkingAgainStartsANewFieldAtTheCurrentOffset) {
   writeFile("f", kLongLine);
   view({"f"}, {kF5, "90R", kEsc, "3R", kF5, "R", kEnter});

@@ -384,6 +384,84 @@ TEST_F(ViewerTest, LongSearchKeepsOtherKeys) {
   EXPECT_EQ(st().topLine, 19);
 }
 
+// Every 7th line of 600 holds "XQJZ", some far to the right.
+std::string hitsFile() {
+  std::string s;
+  for (int i = 1; i <= 600; ++i) {
+    std::string line = "line " + std::to_string(i);
+    if (i % 7 == 0) line += (i % 49 == 0 ? std::string(120, '.') : "") + " XQJZ here";
+    line.resize(std::max<size_t>(line.size(), 40), '.');
+    s += line + "\n";
+  }
+  return s;
+}
+
+struct PressesCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string search;  // the first search, then the presses of N
+  int presses;
+};
+void PrintTo(const PressesCase& c, std::ostream* os) { *os << c.name; }
+
+struct TypedAheadPresses : ViewerTest, ::testing::WithParamInterface<PressesCase> {};
+
+// N typed ahead many times over is one search, and leaves the view as the
+// presses one by one do: the same line, column and status line, also past
+// the last match ("Pattern not found" at the last one found).
+TEST_P(TypedAheadPresses, LeaveTheViewAsPressesOneByOne) {
+  const PressesCase& c = GetParam();
+  writeFile("f", hitsFile());
+  struct Outcome {
+    int64_t top;
+    int hOffset;
+    std::string status;
+  };
+  auto outcome = [&](bool atOnce) {
+    resetViewerState();
+    resetVideo();
+    mem = MemoryConsole{};
+    setConsoleBackend(&mem);
+    std::vector<std::string> keys = {c.search};
+    if (atOnce)
+      keys.push_back(std::string(size_t(c.presses), 'N'));
+    else
+      keys.insert(keys.end(), size_t(c.presses), "N");
+    RunResult r = view(c.args, keys);
+    EXPECT_TRUE(r.keysExhausted);
+    return Outcome{st().topLine, st().hOffset, rowTrimmed(0)};
+  };
+  Outcome one = outcome(false), all = outcome(true);
+  EXPECT_EQ(all.top, one.top);
+  EXPECT_EQ(all.hOffset, one.hOffset);
+  EXPECT_EQ(all.status, one.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TypedAheadPresses,
+                         ::testing::Values(PressesCase{"Forward", {"f"}, "/XQJZ\r", 40},
+                                           PressesCase{"PastTheLastMatch", {"f"}, "/XQJZ\r", 400},
+                                           PressesCase{"Backward", {"f"}, "590G?XQJZ\r", 30},
+                                           PressesCase{"BackwardPastTheFirst", {"f"}, "590G?XQJZ\r", 400},
+                                           PressesCase{"IndexMode", {"-L", "f"}, "/XQJZ\r", 40},
+                                           PressesCase{
+                                               "IndexModePastTheLastMatch", {"-L", "f"}, "/XQJZ\r", 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An ESC typed behind a flood of N stops the flood's search as it stops any
+// long one, with the view where it was: it is not held back until every
+// press has had its own search.
+TEST_F(ViewerTest, EscBehindAFloodOfNStopsIt) {
+  writeFile("f", hitsFile());
+  mem.keys("/XQJZ\r");
+  mem.keys(std::string(250, 'N') + "\x1b");
+  mem.onWait = [](MemoryConsole& m) {
+    if (m.waits == 2) viewerState().search.slowMilliseconds = 0;  // every search is long
+  };
+  RunResult r = view({"f"});
+  ASSERT_TRUE(r.keysExhausted);
+  EXPECT_EQ(st().topLine, 6);  // line 7, the first search's
+}
+
 // Lines in a string, served as runs of a few lines each; the last line can
 // stand for a marker line. For checking the scan against a plain reading.
 struct StringLines {

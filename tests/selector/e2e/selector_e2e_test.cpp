@@ -188,3 +188,27 @@ TEST_F(SelectorE2E, TypedUtf8NameAndCaseTwinsNameTheirFiles) {
 }
 
 }  // namespace
+
+// --text: names in UTF-8 with their widths on the terminal; without it the
+// same names as code page glyphs.
+TEST_F(SelectorE2E, TextNamesOnTheTerminal) {
+  scratch.write("caf\xC3\xA9.txt", "x");
+  scratch.write("\xE6\x97\xA5\xE6\x9C\xAC.txt", "x");
+  start({"--text", "*.*"});
+  ASSERT_TRUE(run.waitForText(" caf\xC3\xA9.txt")) << run.screen().dump();
+  int row = run.screen().findRow(" \xE6\x97\xA5\xE6\x9C\xAC.txt");
+  ASSERT_GE(row, 0) << run.screen().dump();
+  int col = int(run.screen().rowText(row).find("\xE6\x97\xA5"));
+  EXPECT_EQ(run.screen().cellWidth(row, col), 2);
+  run.send(e2e::keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+}
+
+TEST_F(SelectorE2E, NamesAsGlyphsWithoutText) {
+  scratch.write("\xE6\x97\xA5\xE6\x9C\xAC.txt", "x");
+  start({"*.*"});
+  // No glyph of code page 437 for either: one '?' a character.
+  ASSERT_TRUE(run.waitForText(" ??.txt")) << run.screen().dump();
+  run.send(e2e::keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+}

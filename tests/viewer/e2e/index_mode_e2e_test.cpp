@@ -153,6 +153,28 @@ TEST_F(IndexModeRun, EndlessDeviceIsReadOnlyAsFarAsAsked) {
   quit();
 }
 
+// A file-size limit (a megabyte or two: ulimit counts blocks of 512 or 1024
+// bytes) stops the spool of an endless pipe during ^End: the viewer is not
+// ended by the limit's signal; the stream shows up to its last whole line
+// and a marker, the status line and standard error say why, and the quit
+// exits with 12.
+TEST_F(IndexModeRun, FileSizeLimitCutsAnEndlessPipe) {
+  startShell("ulimit -f 2048; yes | " + e2e::buildPath("kavo") + " -L 2>err");
+  ASSERT_TRUE(run.waitForText("y")) << run.screen().dump();
+  run.send(keys::kCtrlEnd);
+  ASSERT_TRUE(statusHas("Cannot spool the input: File too large")) << run.screen().dump();
+  EXPECT_EQ(run.screen().rowText(23), std::string("<File-Truncated-Bytes>") + kLineFeed)
+      << run.screen().dump();
+  EXPECT_EQ(run.screen().rowText(22), std::string("y") + kLineFeed) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 12);
+  EXPECT_EQ(run.stty(), run.sttyAtStart());
+  std::ifstream err(dir + "/err");
+  std::string text((std::istreambuf_iterator<char>(err)), {});
+  EXPECT_EQ(text, "kavo: -: cannot spool the input: File too large\n");
+}
+
 TEST_F(IndexModeRun, KavoVariableChoosesTheMode) {
   startShell("printf 'from a pipe\\n' | " + e2e::buildPath("kavo"), {"KAVO=-L -C31,14,112"});
   ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {

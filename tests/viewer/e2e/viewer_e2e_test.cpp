@@ -193,4 +193,46 @@ TEST_F(KavoRun, SearchesAndGoesToALine) {
   expectTerminalBack();
 }
 
+struct UncodedCase {
+  const char* name;
+  std::string typed;  // after the "/", at once, as a paste sends it
+  const char* shown;  // the status line after it
+};
+void PrintTo(const UncodedCase& c, std::ostream* os) { *os << c.name; }
+
+struct UncodedAtThePrompt : KavoRun, ::testing::WithParamInterface<UncodedCase> {};
+
+// A character the code page cannot hold is refused at the prompt, visibly:
+// the pattern is not searched shortened unseen; Enter takes the reason away
+// and the next Enter searches what is shown.
+TEST_P(UncodedAtThePrompt, IsRefusedVisibly) {
+  const UncodedCase& c = GetParam();
+  {
+    std::ofstream f(dir + "/words.txt", std::ios::binary);
+    for (int i = 1; i <= 60; ++i) f << "line " << i << (i == 30 ? " zzz" : " filler") << "\n";
+  }
+  start({"words.txt"});
+  ASSERT_TRUE(rowStartsWith(1, "line 1 filler")) << run.screen().dump();
+  run.send("/" + c.typed);
+  ASSERT_TRUE(rowStartsWith(0, c.shown)) << run.screen().dump();
+  // The Enter of a paste only takes the reason away: nothing is searched yet.
+  run.send(keys::kEnter);
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) { return t.rowText(0) == "/zzz"; }))
+      << run.screen().dump();
+  run.settle();
+  EXPECT_TRUE(rowStartsWith(1, "line 1 filler")) << run.screen().dump();
+  run.send(keys::kEnter);
+  ASSERT_TRUE(rowStartsWith(1, "line 30 zzz")) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, UncodedAtThePrompt,
+    ::testing::Values(UncodedCase{"Euro", "\u20aczzz", "/zzz  Cannot search for U+20AC"},
+                      UncodedCase{"TwoWide", "\u65e5\u672czzz", "/zzz  Cannot search for U+672C"},
+                      UncodedCase{"AtTheEnd", "zzz\u20ac", "/zzz  Cannot search for U+20AC"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
