@@ -72,8 +72,9 @@ void trimDirectoryEnding(char* result, size_t size) {
   }
 }
 
-// Steps 3 to 5 of the listing loop on a pass's result, into stores of `size`
-// bytes: the result as the loop keeps it, and the pattern listed next.
+// What the listing loop makes of a pass's result, into stores of `size`
+// bytes: a drive entry as its drive, a directory without its last "\", and
+// the pattern listed next (the result, with "\*.*" unless it has wild cards).
 void followResult(char* result, uint8_t& outcome, char* pattern, size_t size, bool& wild) {
   if (result[0] == '<' && result[1] == '-') {
     char drive[3] = {result[2], ':', 0};

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "viewer/bounds.h"
 #include "viewer/viewer_state.h"
 
 namespace {
-
-// A window's least size past its first row and column: six rows, 34 columns.
-constexpr int kLeastRowSpan = 5, kLeastColSpan = 33;
 
 int16_t clampMax(int v, int most) { return int16_t(v > most ? most : v); }
 
@@ -81,16 +79,15 @@ const char kUsage[] =
     "Shows the file on an 80 by 25 screen at the top left of the terminal.\n"
     "\n"
     "  -D             comma-delimited file: marking writes the field's number\n"
-    "  -L             files of any size and streams (cmd | kavo -L), lines found\n"
-    "                 as they are shown instead of read into memory first\n"
+    "  -L             any size, streams (cmd | kavo -L); output no terminal: copied\n"
     "  -Fnn           fixed-length records of nn bytes (1 to 4096)\n"
-    "  -Wtr,tc,#r,#c  a window: upper left corner at row tr, column tc (from 0),\n"
-    "                 #r rows high, #c columns wide\n"
+    "  -Wtr,tc,#r,#c  window: corner row tr, column tc (from 0), #r rows, #c columns\n"
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
     "  --fit          the whole terminal as the screen, following it when resized\n"
     "  --text --ansi  characters, tabs (--tabs=N, 1-32), overstrike; --ansi: colours\n"
-    "  --help         this text\n"
-    "  --version      the version\n"
+    "  --regex        / and ? take PCRE2 regular expressions (^R: one search plain)\n"
+    "  --quit-if-one-screen  an input that fits in the window is written out\n"
+    "  --help, --version  this text, the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
     "KAVO holds options read before the command line's (KAVO=-L).\n"
     "\n"
@@ -130,6 +127,14 @@ bool applyLongOption(ViewerState& s, const char* option) {
       n = n * 10 + (digits[count] - '0');
     if (count == 0 || digits[count] != '\0' || n < kLeastTabStop || n > kMostTabStop) return false;
     s.textOptions.tabStop = n;
+    return true;
+  }
+  if (std::strcmp(option, "--regex") == 0) {
+    s.search.regexDefault = true;
+    return true;
+  }
+  if (std::strcmp(option, "--quit-if-one-screen") == 0) {
+    s.quitIfOneScreen = true;
     return true;
   }
   if (std::strcmp(option, "--fit") == 0) {

@@ -28,13 +28,6 @@
 
 namespace {
 
-void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) {
-  noteViewerFailure(std::strerror(ENOMEM));
-  MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
-                         {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
-  failAndQuit(s, lines, 2, exitCode);
-}
-
 // The screen's message, and the reason (errno's, unless given) on standard error.
 void cannotOpen(const ViewerState& s, const char* reason = nullptr) {
   noteViewerFailure(reason ? reason : errno ? std::strerror(errno) : "Not a regular file");
@@ -134,6 +127,13 @@ void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int 
   quitViewer(s, exitCode);
 }
 
+void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) {
+  noteViewerFailure(std::strerror(ENOMEM));
+  MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
+                         {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
+  failAndQuit(s, lines, 2, exitCode);
+}
+
 int kavoMain(int argc, char** argv) { return kavoMain(viewerInfoText(argc, argv), argc, argv); }
 
 int kavoMain(const char* infoText, int argc, char** argv) {
@@ -177,6 +177,9 @@ int kavoMain(const char* infoText, int argc, char** argv) {
   bool badRecordLength = s.recordLength < 0 || s.recordLength > 4096;
   if ((argc < 2 && !standardInput) || (argc >= 2 && argv[1][0] == '?') ||
       (fileArg >= argc && !standardInput) || badRecordLength) {
+    // A pipe without -L: the usage screen, and where the pipe's reading is.
+    if (!s.indexMode && fileArg >= argc && !badRecordLength && standardInputIsPipe())
+      holdOutput(HeldStream::stdErr, "kavo: standard input is read with -L (kavo -L)\n");
     showUsageScreen(s);
     writeScreen(s.savedScreen);
     quitViewer(s, 2);

@@ -27,3 +27,7 @@ void noteViewerMessage(const char* text);
 // Writes the lines, waits for a key, gives the earlier screen back and ends.
 [[noreturn]] void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int exitCode);
 [[noreturn]] void quitViewer(const ViewerState& s, int exitCode);
+// Every ending for want of memory: "Insufficient Memory" and the prompt two
+// rows below on the screen, the reason held for standard error, the key,
+// the exit code.
+[[noreturn]] void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode);

@@ -77,6 +77,9 @@ struct ViewerState {
   // sequences. The hex view stays a byte view.
   bool textView = false;
   TextOptions textOptions;
+  // --quit-if-one-screen: an input that fits in the window is written to
+  // standard output instead of shown.
+  bool quitIfOneScreen = false;
 
   LineTable table;
   LineIndex* index = nullptr;      // the index mode's lines
