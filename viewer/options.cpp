@@ -81,11 +81,11 @@ const char kUsage[] =
     "  -D             comma-delimited file: marking writes the field's number\n"
     "  -L             any size, streams (cmd | kavo -L); output no terminal: copied\n"
     "  -Fnn           fixed-length records of nn bytes (1 to 4096)\n"
-    "  -Wtr,tc,#r,#c  a window: upper left corner at row tr, column tc (from 0),\n"
-    "                 #r rows high, #c columns wide\n"
+    "  -Wtr,tc,#r,#c  window: corner row tr, column tc (from 0), #r rows, #c columns\n"
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
     "  --fit          the whole terminal as the screen, following it when resized\n"
     "  --text --ansi  characters, tabs (--tabs=N, 1-32), overstrike; --ansi: colours\n"
+    "  --regex        / and ? take PCRE2 regular expressions (^R: one search plain)\n"
     "  --quit-if-one-screen  an input that fits in the window is written out\n"
     "  --help, --version  this text, the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
@@ -127,6 +127,10 @@ bool applyLongOption(ViewerState& s, const char* option) {
       n = n * 10 + (digits[count] - '0');
     if (count == 0 || digits[count] != '\0' || n < kLeastTabStop || n > kMostTabStop) return false;
     s.textOptions.tabStop = n;
+    return true;
+  }
+  if (std::strcmp(option, "--regex") == 0) {
+    s.search.regexDefault = true;
     return true;
   }
   if (std::strcmp(option, "--quit-if-one-screen") == 0) {
