@@ -4,6 +4,7 @@
 // the -L mode; and the literal part the byte scan looks for first.
 #include "viewer/regex_search.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "viewer_fixture.h"
@@ -142,6 +143,15 @@ TEST_F(ViewerTest, RegexMatchesAreMarkedWithTheirOwnLengths) {
     bool digit = (col >= 2 && col <= 6) || col == 10;
     EXPECT_EQ(int(cellAttr(1, col)), digit ? 112 : 15) << col;
   }
+}
+
+TEST_F(ViewerTest, RegexComesFromKavoToo) {
+  writeFile("f", regexFile());
+  setenv("KAVO", "--regex", 1);
+  RunResult r = view({"f"}, {"/\\d{4}\r"});
+  unsetenv("KAVO");
+  ASSERT_TRUE(r.keysExhausted);
+  EXPECT_EQ(st().topLine, 2);
 }
 
 struct LiteralCase {
