@@ -10,6 +10,7 @@
 #include "console/dosfs.h"
 #include "console/numbers.h"
 #include "console/vio.h"
+#include "selector/marks.h"
 #include "selector/result.h"
 #include "selector/selector_state.h"
 #include "selector/text.h"
@@ -97,6 +98,7 @@ SelectorState& selectorState() { return g_state; }
 
 void resetSelectorState(SelectorState& s) {
   std::memset(static_cast<void*>(&s), 0, sizeof s);
+  clearMarks();
   s.saved.bytes = g_savedCells;
   s.saved.capacity = kMostScreenBytes;
   s.urc = 12;
@@ -216,6 +218,9 @@ int quorvaneMain(const LongOptions& options, int argc, char** argv) {
   s.textNames = options.text;
   setNamesAsText(options.text);
   s.directoriesOnly = options.directory;
+  s.filterMode = options.filter;
+  s.multiSelect = options.multi;
+  s.nulEnded = options.nulEnded;
   argc -= options.taken;
   argv += options.taken;
   VioSetCurPos(10, 12);
