@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "viewer/bounds.h"
 #include "viewer/display.h"
+#include "viewer/file_list.h"
 #include "viewer/goto.h"
 #include "viewer/help.h"
 #include "viewer/index_mode.h"
@@ -272,6 +273,9 @@ constexpr KeyBinding kViewKeys[] = {
      "search again"},
     {0, 'G', [](ViewerState& s, int64_t) { goToLine(s); }, "the line counted, else the end"},
     {0, '%', [](ViewerState& s, int64_t) { goToPercent(s); }, "the share counted of the file"},
+    {0, ']', [](ViewerState& s, int64_t k) { stepFile(s, int(k > 1000 ? 1000 : k)); }, "the next file (-L)"},
+    {0, '[', [](ViewerState& s, int64_t k) { stepFile(s, -int(k > 1000 ? 1000 : k)); },
+     "the previous file (-L)"},
     {keycode::kEsc, 'Q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},
     {keycode::kF10, 0, [](ViewerState& s, int64_t) { quit(s); }, "quit"},
 };

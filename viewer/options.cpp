@@ -95,7 +95,7 @@ const char kUsage[] =
     "^Home, ^End go to the top, the bottom; Home, End to the line's ends; Tab,\n"
     "Shift-Tab shift 10 columns; F3 hex view; F5 marks a field into kavo$$$$.$$$;\n"
     "/ or F7, ? search forward, backward, N again; 30G line 30, G the end;\n"
-    "50% half-way; F1 help; ESC quits.\n"
+    "50% half-way; ] and [ the next, previous file (-L a b c); F1 help; ESC quits.\n"
     "Exit status: 0 quit, 2 usage shown, 4 file not opened (or no terminal, no\n"
     "memory), 5 no memory for the file, 12 read error.\n";
 

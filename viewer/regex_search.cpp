@@ -219,6 +219,9 @@ struct RegexScan {
   bool textLines(const uint8_t* p, const uint8_t* end, int64_t line, OnHit&& onHit) {
     const uint8_t* anchorAt = p;
     int64_t anchorLine = line;
+    // The limits count a whole subject's work: a run that reaches them is
+    // matched again line by line, where they count one line's.
+    bool perLine = r.perLine;
     while (p < end) {
       if (!keepGoing(anchorLine)) return false;
       const uint8_t *ls, *le;
@@ -230,7 +233,7 @@ struct RegexScan {
         ls = lineStartOf(p, p + lit);
         le = lineEndOf(p + lit, end);
         o = matchAt(r, ls, le - ls, 0, &at, &mend);
-      } else if (r.perLine) {
+      } else if (perLine) {
         ls = p;
         le = lineEndOf(p, end);
         o = matchAt(r, ls, le - ls, 0, &at, &mend);
@@ -245,8 +248,8 @@ struct RegexScan {
           // Past its line feed: the line alone may still hold one.
           if (ls + mend > le) o = matchAt(r, ls, le - ls, 0, &at, &mend);
         } else {
-          ls = p;
-          le = lineEndOf(p, end);
+          perLine = true;
+          continue;
         }
       }
       if (o == Outcome::tooComplex) {

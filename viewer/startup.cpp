@@ -15,6 +15,7 @@
 #include "console/dosfs.h"
 #include "console/terminal_caps.h"
 #include "viewer/display.h"
+#include "viewer/file_list.h"
 #include "viewer/help.h"
 #include "viewer/index_mode.h"
 #include "viewer/key_loop.h"
@@ -53,12 +54,16 @@ int openNamedFile(const char* name) {
   return fd;
 }
 
+}  // namespace
+
 bool openNamedIndex(ViewerState& s, const char* name, bool standardInput) {
   if (standardInput) return openIndexInput(s, name, true);
   std::string path = hostPath(name);
   if (!path.empty() && openIndexInput(s, path.c_str(), false)) return true;
   return path != name && openIndexInput(s, name, false);
 }
+
+namespace {
 
 // -L without a file name reads standard input when it is not the terminal,
 // or when "-" stands for it.
@@ -195,7 +200,8 @@ int kavoMain(const char* infoText, int argc, char** argv) {
   if (s.indexMode) {
     // Standard input closed, a directory or the keys' terminal holds no file to view.
     if (const char* why = standardInput ? standardInputRefusal() : nullptr) cannotOpen(s, why);
-    if (!openNamedIndex(s, s.fileName, standardInput)) cannotOpen(s);
+    takeFileNames(s, argc, argv, fileArg);
+    if (s.fileCount > 1 ? !openFirstFile(s) : !openNamedIndex(s, s.fileName, standardInput)) cannotOpen(s);
   } else {
     s.inputFd = openNamedFile(s.fileName);
     if (s.inputFd < 0) cannotOpen(s);

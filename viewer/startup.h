@@ -20,6 +20,10 @@ struct MessageLine {
   uint8_t attr;
 };
 
+// The index mode's opening of a named file (the console's reading of the
+// name first, then the name as it is) or of standard input.
+bool openNamedIndex(ViewerState& s, const char* name, bool standardInput);
+
 // Holds "kavo: NAME: reason" for standard error after the hand-back.
 void noteViewerFailure(const char* reason);
 // Holds "kavo: text" (its control characters as '?') the same way.

@@ -249,4 +249,17 @@ TEST_F(ManExample, KavoPageWithoutMarkingReadsNoStaleField) {
   EXPECT_TRUE(run.screen().contains("no field marked")) << run.screen().dump();
 }
 
+// The pager example: a short input written out, a long one shown.
+TEST_F(ManExample, KavoPageIsThePagerOfPipes) {
+  startScript("kavo.1", 2);
+  ASSERT_TRUE(run.waitForText("ESC-Quit")) << run.screen().dump();
+  ASSERT_TRUE(run.waitForText("1")) << run.screen().dump();
+  EXPECT_EQ(run.rowText(1), "1") << run.screen().dump();
+  EXPECT_TRUE(run.screen().altScreen());
+  run.send(e2e::keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(run.rowText(0), "fits in the window") << run.screen().dump();
+}
+
 }  // namespace

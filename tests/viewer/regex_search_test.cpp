@@ -4,6 +4,7 @@
 // the -L mode; and the literal part the byte scan looks for first.
 #include "viewer/regex_search.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "viewer_fixture.h"
@@ -142,6 +143,32 @@ TEST_F(ViewerTest, RegexMatchesAreMarkedWithTheirOwnLengths) {
     bool digit = (col >= 2 && col <= 6) || col == 10;
     EXPECT_EQ(int(cellAttr(1, col)), digit ? 112 : 15) << col;
   }
+}
+
+// Each line takes a few thousand steps of backtracking, far below the limit;
+// the lines together pass it.
+TEST_F(ViewerTest, TheLimitsCountOneLinesWork) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += std::string(30, 'a') + "\n";
+  text += std::string(30, 'a') + "c\n";
+  writeFile("f", text);
+  for (const char* mode : {"", "-L"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> args = {"--regex", "f"};
+    if (*mode) args.insert(args.begin(), mode);
+    RunResult r = view(args, {"/(a|aa)(a|aa)(a|aa)(a|aa)(a|aa)(a|aa)(a|aa)[cd]\r"});
+    ASSERT_TRUE(r.keysExhausted);
+    EXPECT_EQ(st().topLine, 3000) << rowTrimmed(0);
+  }
+}
+
+TEST_F(ViewerTest, RegexComesFromKavoToo) {
+  writeFile("f", regexFile());
+  setenv("KAVO", "--regex", 1);
+  RunResult r = view({"f"}, {"/\\d{4}\r"});
+  unsetenv("KAVO");
+  ASSERT_TRUE(r.keysExhausted);
+  EXPECT_EQ(st().topLine, 2);
 }
 
 struct LiteralCase {
