@@ -89,8 +89,8 @@ const char kUsage[] =
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
     "  --fit          the whole terminal as the screen, following it when resized\n"
     "  --text --ansi  characters, tabs (--tabs=N, 1-32), overstrike; --ansi: colours\n"
-    "  --help         this text\n"
-    "  --version      the version\n"
+    "  --keys=less    the keys of less: j k Space b d u g G p / ? n N F h q r ZZ\n"
+    "  --help, --version  this text; the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
     "KAVO holds options read before the command line's (KAVO=-L).\n"
     "\n"
@@ -130,6 +130,10 @@ bool applyLongOption(ViewerState& s, const char* option) {
       n = n * 10 + (digits[count] - '0');
     if (count == 0 || digits[count] != '\0' || n < kLeastTabStop || n > kMostTabStop) return false;
     s.textOptions.tabStop = n;
+    return true;
+  }
+  if (std::strcmp(option, "--keys=less") == 0 || std::strcmp(option, "--keys=kavo") == 0) {
+    s.lessKeys = option[7] == 'l';
     return true;
   }
   if (std::strcmp(option, "--fit") == 0) {

@@ -142,10 +142,10 @@ int kavoMain(const char* infoText, int argc, char** argv) {
   ViewerState& s = viewerState();
   std::memset(s.statusText, ' ', kStatusBytes - 1);
   s.statusText[kStatusBytes - 1] = '\0';
-  setKeyHelpText(s);
 
   parseEnvironmentOptions(s, std::getenv("KAVO"));
   int fileArg = parseOptions(s, argc, argv);
+  setKeyHelpText(s);  // after the options: --keys chooses the text
   // Characters of the locale's own: UTF-8 only in a UTF-8 locale.
   s.textOptions.utf8 = localeIsUtf8();
   const bool standardInput = readsStandardInput(s, argc, argv, fileArg);

@@ -77,6 +77,8 @@ struct ViewerState {
   // sequences. The hex view stays a byte view.
   bool textView = false;
   TextOptions textOptions;
+  // --keys=less: the key loop reads the less keymap (letters as typed).
+  bool lessKeys = false;
 
   LineTable table;
   LineIndex* index = nullptr;      // the index mode's lines
