@@ -95,8 +95,7 @@ void drawTextRow(ViewerState& s, uint8_t* cells, const LineView& v, uint8_t attr
   int cols = layOutTextRow(s, v);
   for (int j = 0; j < cols; ++j) {
     const TextCell& t = g_textCells[j];
-    int b = t.width == 0 ? ' ' : unicodeToCp437(t.ch);
-    cells[2 * j] = uint8_t(b > 0 ? b : '?');
+    cells[2 * j] = textCellByte(t);
     cells[2 * j + 1] = (t.style & kStyleStandIn) ? uint8_t(s.reverseAttr) : attr;
   }
   markMatches(s, cells, v);

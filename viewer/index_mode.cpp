@@ -16,6 +16,7 @@
 #include "viewer/line_access.h"
 #include "viewer/line_index.h"
 #include "viewer/long_work.h"
+#include "viewer/pager.h"
 #include "viewer/startup.h"
 #include "viewer/system_calls.h"
 #include "viewer/viewer_state.h"
@@ -88,6 +89,11 @@ const uint8_t* sourceLineStart(const void* context, int64_t line) {
 }  // namespace
 
 bool openIndexInput(ViewerState& s, const char* name, bool standardInput) {
+  // The input as the pager's fit test left it: a stream's bytes read so far are its.
+  if (LineIndex* pending = takePendingIndex()) {
+    s.index = pending;
+    return true;
+  }
   bool stream = true;
   int fd;
   if (standardInput) {

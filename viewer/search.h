@@ -32,6 +32,8 @@ struct SearchPattern {
   int characterCount = 0;
   CharacterForms forms[kPatternBytes];
   uint64_t pairs[1024] = {};
+  uint8_t pairList[16][2] = {};  // the same pairs as a list, for the vector scan
+  int pairCount = 0;
 };
 
 // The pattern a user typed. Case is ignored when it holds no capital letter

@@ -177,6 +177,9 @@ int kavoMain(const char* infoText, int argc, char** argv) {
   bool badRecordLength = s.recordLength < 0 || s.recordLength > 4096;
   if ((argc < 2 && !standardInput) || (argc >= 2 && argv[1][0] == '?') ||
       (fileArg >= argc && !standardInput) || badRecordLength) {
+    // A pipe without -L: the usage screen, and where the pipe's reading is.
+    if (!s.indexMode && fileArg >= argc && !badRecordLength && standardInputIsPipe())
+      holdOutput(HeldStream::stdErr, "kavo: standard input is read with -L (kavo -L)\n");
     showUsageScreen(s);
     writeScreen(s.savedScreen);
     quitViewer(s, 2);

@@ -20,6 +20,8 @@ bool isStreamInput(int fd);
 // read: closed when the program started, a directory, or the terminal the
 // keys come from; nullptr when it can be.
 const char* standardInputRefusal();
+// Standard input is a pipe or a socket (cmd | kavo), not a file or a terminal.
+bool standardInputIsPipe();
 // The file's size in bytes; devices such as /dev/null report none and count
 // as empty. A file whose size the kernel does not know (on procfs, sysfs and
 // the like, which report 0 or a page whatever they hold) gives kSizeUnknown:

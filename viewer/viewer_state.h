@@ -79,6 +79,9 @@ struct ViewerState {
   TextOptions textOptions;
   // --keys=less: the key loop reads the less keymap (letters as typed).
   bool lessKeys = false;
+  // --quit-if-one-screen: an input that fits in the window is written to
+  // standard output instead of shown.
+  bool quitIfOneScreen = false;
 
   LineTable table;
   LineIndex* index = nullptr;      // the index mode's lines

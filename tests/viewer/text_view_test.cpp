@@ -231,4 +231,43 @@ TEST_F(TextViewTest, SearchByCharacters) {
   EXPECT_EQ(cellAttr(1, 7), 15);
 }
 
+// Marking in the text view moves by characters, and the field file counts
+// them: a tab, a wide character, a stand-in are one character each.
+TEST_F(TextViewTest, MarkingCountsCharacters) {
+  const std::string line = "\xE6\x97\xA5\xE6\x9C\xAC caf\xC3\xA9\tx\x01y\n";
+  struct {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string file;
+  } cases[] = {
+      {"one character: the first wide one", {rawkey::kF5, rawkey::kEnter}, "1\r\n1\r\n"},
+      {"two wide characters", {rawkey::kF5, rawkey::kRight, rawkey::kEnter}, "1\r\n2\r\n"},
+      {"to the accented letter", {rawkey::kF5, "6" + rawkey::kRight, rawkey::kEnter}, "1\r\n7\r\n"},
+      {"and two back",
+       {rawkey::kF5, "6" + rawkey::kRight, rawkey::kLeft + rawkey::kLeft, rawkey::kEnter},
+       "1\r\n5\r\n"},
+      {"the tab and what follows", {rawkey::kF5, "9" + rawkey::kRight, rawkey::kEnter}, "1\r\n10\r\n"},
+      {"a stand-in is one", {rawkey::kF5, "10" + rawkey::kRight, rawkey::kEnter}, "1\r\n11\r\n"},
+      {"from inside the tab", {rawkey::kTab, rawkey::kF5, rawkey::kEnter}, "8\r\n1\r\n"},
+      {"past the line's end, columns", {rawkey::kF5, "15" + rawkey::kRight, rawkey::kEnter}, "1\r\n16\r\n"},
+      {"End: the line without its line feed", {rawkey::kF5, rawkey::kEnd, rawkey::kEnter}, "1\r\n11\r\n"},
+  };
+  for (const auto& c : cases) {
+    again();
+    writeFile("f", line);
+    view({"--text", "f"}, c.keys);
+    EXPECT_EQ(readBytes(kFieldFileName), c.file) << c.name;
+  }
+  // -D: the comma-separated field of the character at the field's start.
+  again();
+  writeFile("f", "\xE6\x97\xA5,\xE6\x9C\xAC,c\n");
+  view({"--text", "-D", "f"}, {"3" + rawkey::kRight, rawkey::kF5, rawkey::kEnter});
+  EXPECT_EQ(readBytes(kFieldFileName), "2\r\n2\r\n");
+  // Without --text the same keys count bytes.
+  again();
+  writeFile("f", line);
+  view({"f"}, {rawkey::kF5, rawkey::kRight, rawkey::kEnter});
+  EXPECT_EQ(readBytes(kFieldFileName), "1\r\n2\r\n");
+}
+
 }  // namespace
