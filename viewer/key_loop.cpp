@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "viewer/display.h"
+#include "viewer/follow.h"
 #include "viewer/goto.h"
 #include "viewer/help.h"
 #include "viewer/index_mode.h"
@@ -281,6 +282,7 @@ constexpr KeyBinding kViewKeys[] = {
     {0, '%', [](ViewerState& s, int64_t) { goToPercent(s); }, "the share counted of the file"},
     {keycode::kEsc, 'Q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},
     {keycode::kF10, 0, [](ViewerState& s, int64_t) { quit(s); }, "quit"},
+    {0, 'F', [](ViewerState& s, int64_t) { followInput(s); }, "follow the input as it grows"},
 };
 
 // The less keymap: letters as typed, several keys a move; the function keys,
@@ -360,6 +362,7 @@ constexpr KeyBinding kLessKeys[] = {
     {keycode::kEsc, 'q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},
     {keycode::kF10, 'Q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},
     {0, 'Z', [](ViewerState& s, int64_t) { lessZ(s); }, "quit, as ZZ"},
+    {0, 'F', [](ViewerState& s, int64_t) { followInput(s); }, "follow the input as it grows"},
 };
 
 // The row for `key` in `keymap`; keys without one do nothing. fold: a

@@ -63,8 +63,13 @@ int openNamedFile(const char* name) {
 bool openNamedIndex(ViewerState& s, const char* name, bool standardInput) {
   if (standardInput) return openIndexInput(s, name, true);
   std::string path = hostPath(name);
-  if (!path.empty() && openIndexInput(s, path.c_str(), false)) return true;
-  return path != name && openIndexInput(s, name, false);
+  if (!path.empty() && openIndexInput(s, path.c_str(), false)) {
+    s.followPath = path;
+    return true;
+  }
+  if (path == name || !openIndexInput(s, name, false)) return false;
+  s.followPath = name;
+  return true;
 }
 
 // -L without a file name reads standard input when it is not the terminal,

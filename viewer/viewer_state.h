@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "console/numbers.h"
 #include "console/text_decode.h"
@@ -85,6 +86,7 @@ struct ViewerState {
 
   LineTable table;
   LineIndex* index = nullptr;      // the index mode's lines
+  std::string followPath;          // the named file the index reads: F looks for it anew
   bool spoolFailureShown = false;  // the status line has said why a stream was cut
   SearchState search;
   KeyLoopState keyLoop;
