@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # kavo on files from 10 KB (256 MB among them) to 1 GiB, in the default mode and with -L, beside
 # less in one run: the file scaling table (first frame, paced keys, peak RSS),
-# the line index's first window and full count beside `wc -l`, the first frame
-# of a 1 GB file with one 100 MB line, and of a pipe. The files are made in a
+# the line index's first window and full count beside `wc -l`, a search on a
+# finished index and one started before the index is done beside grep, each
+# file through a pipe to its end beside `tee | wc -l`, the first frame of a
+# 1 GB file with one 100 MB line, and of a pipe. The files are made in a
 # temporary directory (about 5.5 GB, removed at the end); nothing is committed.
 # RUNS=n sets the rounds (default 5); SIZES="10K 1M" limits the table.
 set -euo pipefail

@@ -81,6 +81,7 @@ enum class HeldStream { stdOut, stdErr };
 void holdOutput(HeldStream stream, const char* text);
 // What is held for the stream (the memory back end keeps it for tests).
 const char* heldOutput(HeldStream stream);
+// Test hook: the memory console starts each run with nothing held.
 void clearHeldOutput();
 // Writes what is held, standard output first, and empties the stores; with
 // errorsOnly, standard output's is dropped instead (a signal ending).

@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <cstring>
 #include <new>
 
+#include "console/clock.h"
 #include "console/keydecode.h"
 #include "console/std_streams.h"
 #include "console/terminal_caps.h"
@@ -27,12 +27,6 @@
 namespace {
 
 constexpr int kProgressIntervalMs = 100;
-
-long nowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return long(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 struct TerminalConsole : ConsoleBackend {
   TerminalOptions options;
@@ -155,7 +149,7 @@ void TerminalConsole::draw(bool waiting) {
   }
   drawnGeneration = v.generation;
   drawnOnce = true;
-  lastDrawMs = nowMs();
+  lastDrawMs = monotonicMilliseconds();
   writeFrame();
 }
 
@@ -199,12 +193,13 @@ bool TerminalConsole::readAvailable(int timeoutMs) {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (n <= 0) terminateBySignal(SIGHUP);  // the terminal went away
   keyDecoderFeed(decoder, buf, size_t(n));
-  lastByteMs = nowMs();
+  lastByteMs = monotonicMilliseconds();
   return true;
 }
 
 void TerminalConsole::expireEscape() {
-  if (keyDecoderHolding(decoder) && nowMs() - lastByteMs >= escapeDelayMs) keyDecoderTimeout(decoder);
+  if (keyDecoderHolding(decoder) && monotonicMilliseconds() - lastByteMs >= escapeDelayMs)
+    keyDecoderTimeout(decoder);
 }
 
 // Takes in what has arrived without waiting; a bounded number of reads, so
@@ -223,7 +218,7 @@ int TerminalConsole::readKeyByte() {
     draw(true);
     int timeout = -1;
     if (keyDecoderHolding(decoder)) {
-      long left = escapeDelayMs - (nowMs() - lastByteMs);
+      long left = escapeDelayMs - (monotonicMilliseconds() - lastByteMs);
       timeout = left > 0 ? int(left) : 0;
     }
     readAvailable(timeout);
@@ -270,7 +265,7 @@ bool TerminalConsole::reserveDrawing() {
 }
 
 void TerminalConsole::progress() {
-  if (nowMs() - lastDrawMs >= kProgressIntervalMs) draw();
+  if (monotonicMilliseconds() - lastDrawMs >= kProgressIntervalMs) draw();
 }
 
 void TerminalConsole::handBack() {
@@ -327,7 +322,7 @@ ConsoleBackend* openTerminalConsole(const TerminalOptions& options, std::string*
   t->escapeDelayMs = escapeDelayFrom(std::getenv("ESCDELAY"));
   // The progress clock starts now: work that ends within one interval (most
   // loads) sends nothing before its first frame.
-  t->lastDrawMs = nowMs();
+  t->lastDrawMs = monotonicMilliseconds();
   TerminalHandback& h = t->handback;
   h.fd = fd;
   if (tcgetattr(fd, &h.saved) != 0) {

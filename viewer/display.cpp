@@ -172,6 +172,12 @@ void setBaseName(ViewerState& s) {
   size_t n = std::strlen(base);
   if (n > kStatusBytes - 1) n = kStatusBytes - 1;
   std::memcpy(s.statusText, base, n);
+  if (s.fileCount > 1) {
+    // Which of several files (-L a b c): "b.log (2/3)".
+    char which[32];
+    int w = std::snprintf(which, sizeof which, " (%d/%d)", s.currentFile + 1, s.fileCount);
+    if (w > 0 && n + size_t(w) <= kStatusBytes - 1) std::memcpy(s.statusText + n, which, size_t(w));
+  }
   std::memcpy(s.statusName, s.statusText, kStatusBytes);
 }
 

@@ -6,8 +6,10 @@
 #include "viewer/key_loop.h"
 
 #include "console/console.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
 #include "viewer/follow.h"
+#include "viewer/file_list.h"
 #include "viewer/goto.h"
 #include "viewer/help.h"
 #include "viewer/index_mode.h"
@@ -20,11 +22,6 @@
 #include "viewer/viewer_state.h"
 
 namespace {
-
-constexpr int kMostOffset = 32767;
-
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
-int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
 
 void setEndLine(ViewerState& s) { s.endLine = lesser(knownLines(s), s.topLine + s.pageLines); }
 
@@ -168,10 +165,10 @@ void toTop(ViewerState& s) {
 
 namespace {
 
-// Moves hOffset to `to`, kept within 0 to 32767; repaints when it changed.
+// Moves hOffset to `to`, kept within 0 to kMostHOffset; repaints when it changed.
 void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {
   if (to < 0) to = 0;
-  if (to > kMostOffset) to = kMostOffset;
+  if (to > kMostHOffset) to = kMostHOffset;
   bool changed = to != s.hOffset;
   s.hOffset = int16_t(to);
   if (changed || repaintAlways) repaint(s);
@@ -184,7 +181,7 @@ void toLineEnd(ViewerState& s) {
     // The columns the line shows; no line-feed mark stands after them.
     LineView v = lineView(s, s.topLine);
     long columns = textLineColumns(v.data, size_t(v.length), v.lineFeed, s.textOptions);
-    n = int(columns > 32767 + long(s.textCols) ? 32767 + long(s.textCols) : columns);
+    n = int(columns > kMostHOffset + long(s.textCols) ? kMostHOffset + long(s.textCols) : columns);
   }
   if (n - s.textCols > s.hOffset) shiftTo(s, n - s.textCols);
 }
@@ -280,6 +277,9 @@ constexpr KeyBinding kViewKeys[] = {
      "search again"},
     {0, 'G', [](ViewerState& s, int64_t) { goToLine(s); }, "the line counted, else the end"},
     {0, '%', [](ViewerState& s, int64_t) { goToPercent(s); }, "the share counted of the file"},
+    {0, ']', [](ViewerState& s, int64_t k) { stepFile(s, int(k > 1000 ? 1000 : k)); }, "the next file (-L)"},
+    {0, '[', [](ViewerState& s, int64_t k) { stepFile(s, -int(k > 1000 ? 1000 : k)); },
+     "the previous file (-L)"},
     {keycode::kEsc, 'Q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},
     {keycode::kF10, 0, [](ViewerState& s, int64_t) { quit(s); }, "quit"},
     {0, 'F', [](ViewerState& s, int64_t) { followInput(s); }, "follow the input as it grows"},

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/replace_file.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
 #include "viewer/help.h"
 #include "viewer/line_access.h"
@@ -20,8 +21,6 @@
 const char* const kFieldFileName = "kavo$$$$.$$$";
 
 namespace {
-
-constexpr int kMost = 32767;
 
 struct Marking;
 // The marking in progress, for a resize to draw it again.
@@ -50,7 +49,7 @@ int replaceFieldFile(const char* bytes, size_t length) {
   return replaceFile(target, bytes, length);
 }
 
-int clampMost(long v) { return v > kMost ? kMost : int(v); }
+int clampMost(long v) { return v > kMostHOffset ? kMostHOffset : int(v); }
 
 int lastColumn(const Marking& m) { return m.fieldStart + m.fieldLength - 1; }
 

@@ -242,7 +242,15 @@ int runWithoutScreen(int argc, char** argv) {
   int code = -1;
   if (input && s.indexMode && !isatty(STDOUT_FILENO)) {
     writeHeldOutput(false);
-    code = copyThrough(name ? name : "-", standardInput);
+    // Several names are copied one after another, as cat does; one that
+    // cannot be opened is said and passed over.
+    code = 0;
+    for (int i = standardInput ? argc : fileArg; code != 1 && code != 12 && (i < argc || standardInput);
+         ++i) {
+      int c = copyThrough(standardInput ? "-" : argv[i], standardInput);
+      if (c != 0) code = c;
+      if (standardInput) break;
+    }
   } else if (input && s.quitIfOneScreen) {
     bool stream = true;
     int fd = -1;

@@ -15,6 +15,7 @@
 #include "console/dosfs.h"
 #include "console/terminal_caps.h"
 #include "viewer/display.h"
+#include "viewer/file_list.h"
 #include "viewer/help.h"
 #include "viewer/index_mode.h"
 #include "viewer/key_loop.h"
@@ -27,13 +28,6 @@
 #include "viewer/viewer_state.h"
 
 namespace {
-
-void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) {
-  noteViewerFailure(std::strerror(ENOMEM));
-  MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
-                         {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
-  failAndQuit(s, lines, 2, exitCode);
-}
 
 // The screen's message, and the reason (errno's, unless given) on standard error.
 void cannotOpen(const ViewerState& s, const char* reason = nullptr) {
@@ -60,6 +54,8 @@ int openNamedFile(const char* name) {
   return fd;
 }
 
+}  // namespace
+
 bool openNamedIndex(ViewerState& s, const char* name, bool standardInput) {
   if (standardInput) return openIndexInput(s, name, true);
   std::string path = hostPath(name);
@@ -71,6 +67,8 @@ bool openNamedIndex(ViewerState& s, const char* name, bool standardInput) {
   s.followPath = name;
   return true;
 }
+
+namespace {
 
 // -L without a file name reads standard input when it is not the terminal,
 // or when "-" stands for it.
@@ -139,6 +137,13 @@ void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int 
   quitViewer(s, exitCode);
 }
 
+void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) {
+  noteViewerFailure(std::strerror(ENOMEM));
+  MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
+                         {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
+  failAndQuit(s, lines, 2, exitCode);
+}
+
 int kavoMain(int argc, char** argv) { return kavoMain(viewerInfoText(argc, argv), argc, argv); }
 
 int kavoMain(const char* infoText, int argc, char** argv) {
@@ -200,7 +205,8 @@ int kavoMain(const char* infoText, int argc, char** argv) {
   if (s.indexMode) {
     // Standard input closed, a directory or the keys' terminal holds no file to view.
     if (const char* why = standardInput ? standardInputRefusal() : nullptr) cannotOpen(s, why);
-    if (!openNamedIndex(s, s.fileName, standardInput)) cannotOpen(s);
+    takeFileNames(s, argc, argv, fileArg);
+    if (s.fileCount > 1 ? !openFirstFile(s) : !openNamedIndex(s, s.fileName, standardInput)) cannotOpen(s);
   } else {
     s.inputFd = openNamedFile(s.fileName);
     if (s.inputFd < 0) cannotOpen(s);

@@ -1,6 +1,8 @@
-// The operating system's calls the viewer makes itself: the input file's
-// opening, size, reads and closing, and the anonymous pages of the loader's
-// arena. Everything else the viewer does goes through the console layer.
+// The operating system's calls the viewer makes for its input: the input
+// file's opening, size, reads and closing, and the anonymous pages of the
+// loader's arena. The line index reads streams into a spool file of its own
+// with the calls themselves (line_index.cpp); the screen, the keys and the
+// field file go through the console layer.
 #pragma once
 #include <cstddef>
 #include <cstdint>

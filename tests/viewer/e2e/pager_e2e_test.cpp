@@ -60,6 +60,8 @@ TEST_F(KavoPager, OutputThatIsNoTerminalGetsTheInputAsItIs) {
       {"KAVO's -L", "KAVO=-L %K bytes.bin > out 2> err", 0, "<bytes>", ""},
       {"a name that does not open", "%K -L nothing.txt > out 2> err", 4, "",
        "kavo: nothing.txt: No such file or directory\n"},
+      {"several names, one missing", "%K -L bytes.bin nothing.txt three.txt > out 2> err", 4,
+       "<bytes>one\ntwo\nthree\n", "kavo: nothing.txt: No such file or directory\n"},
       {"a full device", "%K -L bytes.bin > /dev/full 2> err; r=$?; touch out; (exit $r)", 1, "",
        "kavo: standard output: No space left on device\n"},
   };
@@ -72,7 +74,8 @@ TEST_F(KavoPager, OutputThatIsNoTerminalGetsTheInputAsItIs) {
     ASSERT_TRUE(r.start({"/bin/sh", "-c", cmd + "; echo $? > rc"}, here()));
     ASSERT_TRUE(r.waitExit(4000));
     EXPECT_EQ(slurp("rc"), std::to_string(c.exitCode) + "\n");
-    EXPECT_EQ(slurp("out"), c.out == "<bytes>" ? everyByte : c.out);
+    std::string want = c.out.rfind("<bytes>", 0) == 0 ? everyByte + c.out.substr(7) : c.out;
+    EXPECT_EQ(slurp("out"), want);
     EXPECT_EQ(slurp("err"), c.errStart);
     // The terminal was never taken: nothing was drawn on it.
     EXPECT_EQ(r.recorded, "");
