@@ -18,6 +18,12 @@ struct ConsoleBackend {
     (void)timeoutMs;
     return keyWaiting();
   }
+  // As awaitKey, and returns early (false) when `fd` has data to read or an
+  // event to look at: a followed file or stream and the keys at once.
+  virtual bool awaitKeyOrInput(int fd, int timeoutMs) {
+    (void)fd;
+    return awaitKey(timeoutMs);
+  }
   // Shows the screen now, as a wait for a key would, without waiting.
   virtual void show() {}
   // Drops every key typed ahead.

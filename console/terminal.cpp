@@ -48,6 +48,7 @@ struct TerminalConsole : ConsoleBackend {
   int readKeyByte() override;
   bool keyWaiting() override;
   bool awaitKey(int timeoutMs) override;
+  bool awaitKeyOrInput(int fd, int timeoutMs) override;
   void show() override { draw(); }
   void flushKeys() override;
   void progress() override;
@@ -77,6 +78,7 @@ struct TerminalConsole : ConsoleBackend {
   void draw(bool waiting = false);
   void writeFrame();
   bool readAvailable(int timeoutMs);
+  int alsoWaitFd = -1;  // awaitKeyOrInput's other input
   void readWaiting();
   void expireEscape();
 };
@@ -180,11 +182,13 @@ bool TerminalConsole::readAvailable(int timeoutMs) {
   uint8_t buf[256];
   // A read gives at most one raw key byte per byte, plus what completes the held bytes.
   if (KeyDecoder::kQueueSize - decoder.queueLength < int(sizeof buf + sizeof decoder.pending)) return false;
-  struct pollfd pfd[2] = {{handback.fd, POLLIN, 0}, {terminalWakeFd(), POLLIN, 0}};
-  int ready = poll(pfd, pfd[1].fd >= 0 ? 2 : 1, timeoutMs);
+  // The wake pipe (or a place holder it skips when there is none), then the
+  // input a caller waits on beside the keys.
+  struct pollfd pfd[3] = {{handback.fd, POLLIN, 0}, {terminalWakeFd(), POLLIN, 0}, {alsoWaitFd, POLLIN, 0}};
+  int ready = poll(pfd, alsoWaitFd >= 0 ? 3 : 2, timeoutMs);
   if (ready <= 0) return false;  // a timeout, or a signal to look at
   if (pfd[1].revents) drainTerminalWake();
-  if (!pfd[0].revents) return false;  // a resize or a return to look at
+  if (!pfd[0].revents) return false;  // a resize, a return or the other input to look at
   ssize_t n = read(handback.fd, buf, sizeof buf);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (n <= 0) terminateBySignal(SIGHUP);  // the terminal went away
@@ -233,6 +237,13 @@ bool TerminalConsole::awaitKey(int timeoutMs) {
   draw();
   if (timeoutMs > 0) readAvailable(timeoutMs);
   return keyWaiting();
+}
+
+bool TerminalConsole::awaitKeyOrInput(int fd, int timeoutMs) {
+  alsoWaitFd = fd;
+  bool key = awaitKey(timeoutMs);
+  alsoWaitFd = -1;
+  return key;
 }
 
 void TerminalConsole::flushKeys() {

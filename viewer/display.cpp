@@ -20,6 +20,10 @@ namespace {
 constexpr char kKeyHelp[] =
     "\x18\x1A\x19\x1B PgUp PgDn Home End, ^Home-Top, ^End-Bot, F1-Help, F3-Hex, F5-Mark, ESC-Quit";
 static_assert(sizeof kKeyHelp - 1 == 80);
+// The same for --keys=less, naming the keymap at its end, which a narrow window keeps.
+constexpr char kLessKeyHelp[] =
+    "\x18\x19 j k Space b d u, g-Top, G-Bot, /?nN, F-Follow, h-Help, F3-Hex, q-Quit  (less)";
+static_assert(sizeof kLessKeyHelp == sizeof kKeyHelp);
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -179,7 +183,7 @@ void setBaseName(ViewerState& s) {
 
 void setKeyHelpText(ViewerState& s) {
   std::memset(s.keyHelpText, ' ', kStatusBytes - 1);
-  std::memcpy(s.keyHelpText, kKeyHelp, sizeof kKeyHelp - 1);
+  std::memcpy(s.keyHelpText, s.lessKeys ? kLessKeyHelp : kKeyHelp, sizeof kKeyHelp - 1);
 }
 
 void buildRuler(ViewerState& s, int firstColumn, int width) {

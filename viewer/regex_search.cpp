@@ -32,8 +32,8 @@ struct CompiledRegex {
   SearchPattern literal;  // length 0: none
   uint8_t literalBytes[kMostLiteral] = {};
   int literalLength = 0;
-  // The pattern looks at the subject's ends (\A, \z, \G) or behind its
-  // start: each line is then a subject of its own.
+  // The pattern looks at the subject's ends (\A, \z, \G) or around a
+  // match: each line is then a subject of its own.
   bool perLine = false;
 };
 
@@ -102,7 +102,8 @@ int requiredLiteral(const uint8_t* p, int n, bool utf, bool caseless, uint8_t* o
   for (int i = 0; i < n;) {
     uint8_t c = p[i];
     if (c == '(') {
-      if (i + 1 < n && p[i + 1] == '?') return 0;
+      // Inline options, verbs ((*CR) changes what a line end is) and the like.
+      if (i + 1 < n && (p[i + 1] == '?' || p[i + 1] == '*')) return 0;
       endRun();
       ++depth;
       ++i;
@@ -156,8 +157,10 @@ int requiredLiteral(const uint8_t* p, int n, bool utf, bool caseless, uint8_t* o
       if (i + 1 >= n) return 0;
       uint8_t e = p[i + 1];
       bool alnum = (e >= '0' && e <= '9') || (e >= 'a' && e <= 'z') || (e >= 'A' && e <= 'Z');
-      if (e == 'Q' || e == 'E') return 0;
       used = 2;
+      // Escapes of two bytes that stand for no literal; any other letter or
+      // digit (\c, \x, \k<name>, \p{..}, \012, \Q) may take more bytes.
+      if (alnum && !std::strchr("dDwWsSbBhHvVRXnrtfeaAzZGK", e)) return 0;
       if (alnum || e >= 128) {
         endRun();
         i += used;
@@ -321,7 +324,10 @@ CompiledRegex* compileRegex(const uint8_t* typed, int length, bool utf, char* er
   pcre2_set_depth_limit(r->context, kDepthLimit);
   for (int i = 0; i + 1 < length; ++i) {
     if (typed[i] == '\\' && std::strchr("AZzG", typed[i + 1])) r->perLine = true;
-    if (typed[i] == '(' && typed[i + 1] == '?' && i + 2 < length && typed[i + 2] == '<') r->perLine = true;
+    // Looking around (and the verbs that can) sees past a line's ends in a run.
+    if (typed[i] == '(' && (typed[i + 1] == '?' || typed[i + 1] == '*') && i + 2 < length &&
+        (typed[i + 1] == '*' || std::strchr("<=!", typed[i + 2])))
+      r->perLine = true;
     if (typed[i] == '\\') ++i;
   }
   r->literalLength = requiredLiteral(typed, length, utf, caseless, r->literalBytes);

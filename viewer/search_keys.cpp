@@ -284,11 +284,11 @@ void searchWithPrompt(ViewerState& s, bool backward, int64_t k) {
   search(s, backward, k, true);
 }
 
-void searchAgain(ViewerState& s, int64_t k, int64_t presses) {
+void searchAgain(ViewerState& s, int64_t k, int64_t presses, bool reverse) {
   if (!s.search.havePattern) return;
   bool marksBack = !s.search.highlight;
   s.search.highlight = true;
-  search(s, s.search.backward, k, marksBack, presses);
+  search(s, s.search.backward != reverse, k, marksBack, presses);
 }
 
 void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {

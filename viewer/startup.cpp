@@ -59,8 +59,13 @@ int openNamedFile(const char* name) {
 bool openNamedIndex(ViewerState& s, const char* name, bool standardInput) {
   if (standardInput) return openIndexInput(s, name, true);
   std::string path = hostPath(name);
-  if (!path.empty() && openIndexInput(s, path.c_str(), false)) return true;
-  return path != name && openIndexInput(s, name, false);
+  if (!path.empty() && openIndexInput(s, path.c_str(), false)) {
+    s.followPath = path;
+    return true;
+  }
+  if (path == name || !openIndexInput(s, name, false)) return false;
+  s.followPath = name;
+  return true;
 }
 
 namespace {
@@ -147,10 +152,10 @@ int kavoMain(const char* infoText, int argc, char** argv) {
   ViewerState& s = viewerState();
   std::memset(s.statusText, ' ', kStatusBytes - 1);
   s.statusText[kStatusBytes - 1] = '\0';
-  setKeyHelpText(s);
 
   parseEnvironmentOptions(s, std::getenv("KAVO"));
   int fileArg = parseOptions(s, argc, argv);
+  setKeyHelpText(s);  // after the options: --keys chooses the text
   // Characters of the locale's own: UTF-8 only in a UTF-8 locale.
   s.textOptions.utf8 = localeIsUtf8();
   const bool standardInput = readsStandardInput(s, argc, argv, fileArg);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/numbers.h"
@@ -84,6 +85,8 @@ struct ViewerState {
   // sequences. The hex view stays a byte view.
   bool textView = false;
   TextOptions textOptions;
+  // --keys=less: the key loop reads the less keymap (letters as typed).
+  bool lessKeys = false;
   // --quit-if-one-screen: an input that fits in the window is written to
   // standard output instead of shown.
   bool quitIfOneScreen = false;
@@ -95,6 +98,7 @@ struct ViewerState {
   int fileCount = 0, currentFile = 0;
   std::vector<FilePlace> places;
   LineIndex* index = nullptr;      // the index mode's lines
+  std::string followPath;          // the named file the index reads: F looks for it anew
   bool spoolFailureShown = false;  // the status line has said why a stream was cut
   SearchState search;
   KeyLoopState keyLoop;

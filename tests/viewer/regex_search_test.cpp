@@ -191,6 +191,10 @@ TEST(RegexLiteralTest, IsWhatEveryMatchHolds) {
       {"(?i)abc", false, ""},
       {"\\Qa.b\\E", false, ""},
       {"x{2}yz", false, "yz"},
+      {"\\c(ab|cd", false, ""},  // \c takes the ( : the | is the pattern's own
+      {"\\x41bc", false, ""},    // nor a hex escape's digits
+      {"\\012ab", false, ""},    // nor an octal escape's digits
+      {"(*CR)abc", false, ""},   // a verb may change what a line is
       {"^start$", false, "start"},
       {"caf\xc3\xa9x", true, "caf"},  // UTF-8 is left to the expression
       {"desk", true, "de"},           // s and k have other cases beyond ASCII
