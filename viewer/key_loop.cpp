@@ -305,6 +305,19 @@ void lessZ(ViewerState& s) {
   s.keyLoop.heldKey = next;
 }
 
+// : waits for n (the next file) or p (the previous one); another key is
+// the loop's next.
+void lessColon(ViewerState& s, int64_t k) {
+  int16_t next = nextViewerKey(s);
+  int steps = int(k > 1000 ? 1000 : k);
+  if (next == 'n')
+    stepFile(s, steps);
+  else if (next == 'p')
+    stepFile(s, -steps);
+  else
+    s.keyLoop.heldKey = next;
+}
+
 void lessAgain(ViewerState& s, int64_t k, int16_t key, bool reverse) {
   searchAgain(s, k, s.keyLoop.countTyped ? 1 : pressesOf(s, key), reverse);
 }
@@ -363,6 +376,10 @@ constexpr KeyBinding kLessKeys[] = {
     {keycode::kF10, 'Q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},
     {0, 'Z', [](ViewerState& s, int64_t) { lessZ(s); }, "quit, as ZZ"},
     {0, 'F', [](ViewerState& s, int64_t) { followInput(s); }, "follow the input as it grows"},
+    {0, ':', [](ViewerState& s, int64_t k) { lessColon(s, k); }, "the next (:n) or previous (:p) file (-L)"},
+    {0, ']', [](ViewerState& s, int64_t k) { stepFile(s, int(k > 1000 ? 1000 : k)); }, "the next file (-L)"},
+    {0, '[', [](ViewerState& s, int64_t k) { stepFile(s, -int(k > 1000 ? 1000 : k)); },
+     "the previous file (-L)"},
 };
 
 // The row for `key` in `keymap`; keys without one do nothing. fold: a

@@ -57,7 +57,18 @@ INSTANTIATE_TEST_SUITE_P(
         FilesCase{"AMissingFirstIsShown", {"-L", "missing", "b"}, {}, "", "Unable to open input file:"},
         FilesCase{"ThenTheNext", {"-L", "missing", "b"}, {" "}, "b (2/2)", "b line 1"},
         FilesCase{"OneFileHasNoCount", {"-L", "a"}, {"]"}, "a     ", "a line 1"},
-        FilesCase{"WithoutTheIndexModeTheRestAreIgnored", {"a", "b", "c"}, {"]"}, "a     ", "a line 1"}));
+        FilesCase{"WithoutTheIndexModeTheRestAreIgnored", {"a", "b", "c"}, {"]"}, "a     ", "a line 1"},
+        // The less keymap: :n and :p as in less, and ] and [ as in the default one.
+        FilesCase{"LessColonN", {"--keys=less", "-L", "a", "b", "c"}, {":n"}, "b (2/3)", "b line 1"},
+        FilesCase{"LessCountedColonN", {"--keys=less", "-L", "a", "b", "c"}, {"2:n"}, "c (3/3)", "c line 1"},
+        FilesCase{"LessColonP", {"--keys=less", "-L", "a", "b", "c"}, {":n", ":n", ":p"}, "b (2/3)", "b line 1"},
+        FilesCase{"LessColonThenAnotherKeyIsThatKey",
+                  {"--keys=less", "-L", "a", "b", "c"},
+                  {":j"},
+                  "a (1/3)",
+                  "a line 2"},
+        FilesCase{"LessBrackets", {"--keys=less", "-L", "a", "b", "c"}, {"]", "]", "["}, "b (2/3)", "b line 1"},
+        FilesCase{"LessColonNWithoutTheIndexMode", {"--keys=less", "a", "b"}, {":n"}, "a     ", "a line 1"}));
 
 TEST_F(ViewerTest, AMissingFileSaysWhy) {
   writeFile("a", linesOf("a"));
