@@ -61,13 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The less keymap: :n and :p as in less, and ] and [ as in the default one.
         FilesCase{"LessColonN", {"--keys=less", "-L", "a", "b", "c"}, {":n"}, "b (2/3)", "b line 1"},
         FilesCase{"LessCountedColonN", {"--keys=less", "-L", "a", "b", "c"}, {"2:n"}, "c (3/3)", "c line 1"},
-        FilesCase{"LessColonP", {"--keys=less", "-L", "a", "b", "c"}, {":n", ":n", ":p"}, "b (2/3)", "b line 1"},
+        FilesCase{
+            "LessColonP", {"--keys=less", "-L", "a", "b", "c"}, {":n", ":n", ":p"}, "b (2/3)", "b line 1"},
         FilesCase{"LessColonThenAnotherKeyIsThatKey",
                   {"--keys=less", "-L", "a", "b", "c"},
                   {":j"},
                   "a (1/3)",
                   "a line 2"},
-        FilesCase{"LessBrackets", {"--keys=less", "-L", "a", "b", "c"}, {"]", "]", "["}, "b (2/3)", "b line 1"},
+        FilesCase{
+            "LessBrackets", {"--keys=less", "-L", "a", "b", "c"}, {"]", "]", "["}, "b (2/3)", "b line 1"},
         FilesCase{"LessColonNWithoutTheIndexMode", {"--keys=less", "a", "b"}, {":n"}, "a     ", "a line 1"}));
 
 TEST_F(ViewerTest, AMissingFileSaysWhy) {
