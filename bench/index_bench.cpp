@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,12 +85,24 @@ Measure indexRun(const std::string& file, int64_t lines) {
   });
 }
 
-const char kAbsent[] = "zq-absent-pattern";
+// Patterns the files do not hold, as typed at kavo's prompt and as grep -F
+// takes them: exact case (a capital letter in it), case ignored (none), and
+// hex bytes (typed in the hex view), which grep looks for as their text.
+struct SearchCase {
+  const char* label;
+  const char* typed;
+  bool hex;
+  const char* grepFlag;
+  const char* grepPattern;
+};
+const SearchCase kSearches[] = {{"exact case", "Zq-absent-pattern", false, "-F", "Zq-absent-pattern"},
+                                {"case ignored", "zq-absent-pattern", false, "-iF", "zq-absent-pattern"},
+                                {"hex bytes", "5a 71 2d 61 62 73", true, "-F", "Zq-abs"}};
 
 // A search from the first line for a pattern the file does not hold, the
 // index first left to run for `indexMs` (-1: to its end, untimed); the time
 // is the search's own, the index's work during it included.
-Measure searchRun(const std::string& file, int indexMs) {
+Measure searchRun(const std::string& file, int indexMs, const SearchCase& c = kSearches[0]) {
   return inChild([&] {
     Measure m;
     bool stream = false;
@@ -103,7 +116,8 @@ Measure searchRun(const std::string& file, int indexMs) {
       indexStep(*x, INT64_MAX, int64_t(2) << 20, 0);
     ViewerState& s = viewerState();
     s.index = x;
-    SearchPattern p = makePattern(reinterpret_cast<const uint8_t*>(kAbsent), int(sizeof kAbsent - 1), false);
+    SearchPattern p =
+        makePattern(reinterpret_cast<const uint8_t*>(c.typed), int(std::strlen(c.typed)), c.hex);
     auto t0 = Clock::now();
     SearchHit hit = scanLines(indexLineSource(s), p, 0, false, 1);
     m.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -151,7 +165,9 @@ Measure peerRun(std::vector<const char*> argv) {
 }
 
 Measure wcRun(const std::string& file) { return peerRun({"wc", "-l", file.c_str()}); }
-Measure grepRun(const std::string& file) { return peerRun({"grep", "-F", kAbsent, file.c_str()}); }
+Measure grepRun(const std::string& file, const SearchCase& c) {
+  return peerRun({"grep", c.grepFlag, c.grepPattern, file.c_str()});
+}
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -196,24 +212,36 @@ int main(int argc, char** argv) {
                 median(ratio));
   }
   std::printf(
-      "\n| file | search, index done ms | search at 0.1 s ms | at 0.1 s / done | LC_ALL=C grep -F ms | "
-      "done / grep |\n|---|--:|--:|--:|--:|--:|\n");
+      "\n| file | search | index done ms | GB/s | started at 0.1 s ms | at 0.1 s / done | LC_ALL=C grep ms | "
+      "done / grep |\n|---|---|--:|--:|--:|--:|--:|--:|\n");
   setenv("LC_ALL", "C", 1);
   for (const std::string& f : files) {
-    std::vector<double> done, early, earlyRatio, grep, grepRatio;
-    for (int r = 0; r < runs; ++r) {
-      Measure a = searchRun(f, -1);
-      Measure b = searchRun(f, 100);
-      Measure c = grepRun(f);
-      done.push_back(a.ms);
-      early.push_back(b.ms);
-      earlyRatio.push_back(a.ms > 0 ? b.ms / a.ms : 0);
-      grep.push_back(c.ms);
-      grepRatio.push_back(c.ms > 0 ? a.ms / c.ms : 0);
-    }
+    struct stat st {};
+    stat(f.c_str(), &st);
     const char* base = std::strrchr(f.c_str(), '/');
-    std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.2f |\n", base ? base + 1 : f.c_str(), median(done),
-                median(early), median(earlyRatio), median(grep), median(grepRatio));
+    for (const SearchCase& c : kSearches) {
+      // The search before the index is done only for the first pattern: the scan is the same.
+      bool early = &c == &kSearches[0];
+      std::vector<double> done, before, earlyRatio, grep, grepRatio;
+      for (int r = 0; r < runs; ++r) {
+        Measure a = searchRun(f, -1, c);
+        Measure b = early ? searchRun(f, 100, c) : Measure{};
+        Measure g = grepRun(f, c);
+        done.push_back(a.ms);
+        before.push_back(b.ms);
+        earlyRatio.push_back(a.ms > 0 ? b.ms / a.ms : 0);
+        grep.push_back(g.ms);
+        grepRatio.push_back(g.ms > 0 ? a.ms / g.ms : 0);
+      }
+      double ms = median(done);
+      std::printf("| %s | %s (grep %s) | %.1f | %.2f | ", base ? base + 1 : f.c_str(), c.label, c.grepFlag,
+                  ms, ms > 0 ? double(st.st_size) / ms / 1e6 : 0);
+      if (early)
+        std::printf("%.1f | %.2f |", median(before), median(earlyRatio));
+      else
+        std::printf("- | - |");
+      std::printf(" %.1f | %.2f |\n", median(grep), median(grepRatio));
+    }
   }
   const char* tmp = std::getenv("TMPDIR");
   std::string spool = std::string(tmp && *tmp ? tmp : "/tmp") + "/index_bench-spool";

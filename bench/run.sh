@@ -25,7 +25,7 @@ fi
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DKQ_BENCH=ON >/dev/null
 targets=(make_fixtures term_bench)
 available=$(cmake --build "$out" --target help)
-for t in kavo quorvane loader_bench search_bench listing_bench; do
+for t in kavo quorvane loader_bench search_bench text_bench listing_bench; do
   grep -q "^\.\.\. $t\$" <<<"$available" && targets+=("$t")
 done
 cmake --build "$out" -j8 --target "${targets[@]}" >/dev/null
@@ -34,6 +34,10 @@ fx=$out/fixtures
 "$out/make_fixtures" "$fx" >&2
 scratch=$out/scratch # working directory of the programs: result files land here
 rm -rf "$scratch" && mkdir -p "$scratch"
+
+# UTF-8 text for the text view: numbered lines of Cyrillic and of CJK words.
+seq 1 20000 | sed 's/$/ \xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0 \xd0\xb3\xd0\xbe\xd1\x80\xd0\xbe\xd0\xb4 \xd0\xba\xd0\xbd\xd0\xb8\xd0\xb3\xd0\xb0 \xd0\xb8 \xd0\xb4\xd0\xbe\xd0\xbc \xd0\xbd\xd0\xb0 \xd1\x80\xd0\xb5\xd0\xba\xd0\xb5 \xd0\xb2 \xd0\xbb\xd0\xb5\xd1\x81\xd1\x83/' >"$fx/cyrillic.txt"
+seq 1 20000 | sed 's/$/ \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe7\xab\xa0\xe3\x81\xa8\xe6\x9d\xb1\xe4\xba\xac\xe3\x81\xae\xe5\xa4\xa7\xe5\xad\xa6\xe3\x81\xa8\xe5\xb1\xb1\xe3\x81\xa8\xe5\xb7\x9d/' >"$fx/cjk.txt"
 
 kavo=$out/kavo
 quorvane=$out/quorvane
@@ -47,6 +51,11 @@ less | viewer | - | - | - | less $fx/text.txt
 kavo text | viewer | less | - | - | $kavo $fx/text.txt | burst=R2001 down=R2101 pgdn=R4301
 kavo hex (F3) | viewer | less | F3 | - | $kavo $fx/text.txt | burst=R2001 down=R2101 pgdn=R2501
 kavo -W2,5,18,60 | viewer | less | - | - | $kavo -W2,5,18,60 $fx/text.txt | burst=R2001 down=R2101 pgdn=R3601
+kavo --text | viewer | kavo text | - | - | $kavo --text $fx/text.txt | burst=R2001 down=R2101 pgdn=R4301
+less, Cyrillic | viewer | - | - | - | less $fx/cyrillic.txt
+kavo --text, Cyrillic | viewer | less, Cyrillic | - | - | $kavo --text $fx/cyrillic.txt | burst=R2001 down=R2101 pgdn=R4301
+less, CJK | viewer | - | - | - | less $fx/cjk.txt
+kavo --text, CJK | viewer | less, CJK | - | - | $kavo --text $fx/cjk.txt | burst=R2001 down=R2101 pgdn=R4301
 nnn -p - | selector | - | - | 1/2016 | nnn -p - $fx/dir2000
 dialog --fselect | selector | - | \t \t \t \t | - | dialog --fselect $fx/dir2000/ 20 70
 quorvane | selector | nnn -p - | - | - | $quorvane $fx/dir2000/*.*
@@ -81,7 +90,7 @@ dumpArgs=()
   echo "### Terminal (bench/term_bench, $runs rounds)"
   echo
   "$out/term_bench" --scenarios "$out/scenarios.txt" --runs "$runs" --cwd "$scratch" "${dumpArgs[@]}"
-  for b in loader_bench search_bench listing_bench; do
+  for b in loader_bench search_bench text_bench listing_bench; do
     [ -x "$out/$b" ] || continue
     echo
     echo "### ${b%_bench} (bench/$b, Google Benchmark: medians of $runs interleaved repetitions)"

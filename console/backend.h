@@ -18,6 +18,12 @@ struct ConsoleBackend {
     (void)timeoutMs;
     return keyWaiting();
   }
+  // As awaitKey, and returns early (false) when `fd` has data to read or an
+  // event to look at: a followed file or stream and the keys at once.
+  virtual bool awaitKeyOrInput(int fd, int timeoutMs) {
+    (void)fd;
+    return awaitKey(timeoutMs);
+  }
   // Shows the screen now, as a wait for a key would, without waiting.
   virtual void show() {}
   // Drops every key typed ahead.
@@ -75,6 +81,7 @@ enum class HeldStream { stdOut, stdErr };
 void holdOutput(HeldStream stream, const char* text);
 // What is held for the stream (the memory back end keeps it for tests).
 const char* heldOutput(HeldStream stream);
+// Test hook: the memory console starts each run with nothing held.
 void clearHeldOutput();
 // Writes what is held, standard output first, and empties the stores; with
 // errorsOnly, standard output's is dropped instead (a signal ending).

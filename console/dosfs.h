@@ -47,6 +47,7 @@ int searchDirectoryError(const char* pattern);
 // Current drive (1 = A) and the drive map (bit n for drive A + n).
 int DosQCurDisk(uint16_t* drive, uint32_t* driveMap);
 // Makes drive (1 = A) current; non-zero for a drive that does not exist.
+// Test hook: neither program calls it.
 int DosSelectDisk(uint16_t drive);
 // Why the working directory's path cannot be told (ENOENT: it was removed;
 // ENAMETOOLONG: deeper than any store), or 0.

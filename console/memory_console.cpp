@@ -22,6 +22,12 @@ bool MemoryConsole::awaitKey(int timeoutMs) {
   return true;
 }
 
+bool MemoryConsole::awaitKeyOrInput(int, int timeoutMs) {
+  if (keyWaiting()) return true;
+  if (onInputWait && timeoutMs > 0 && onInputWait(*this)) return false;
+  return awaitKey(timeoutMs);
+}
+
 void MemoryConsole::nextBatch() {
   if (!inBatch(*this)) {
     // The program waits with nothing typed: the moment a terminal is drawn.

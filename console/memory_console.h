@@ -55,6 +55,11 @@ struct MemoryConsole : ConsoleBackend {
   // A poll (0 ms) sees only what is typed; a wait is the moment the program
   // waits with nothing typed, as readKeyByte's: the next batch comes.
   bool awaitKey(int timeoutMs) override;
+  // A wait beside another input: onInputWait, when set, stands for that
+  // input (a test's file appended to); true from it means the input has news
+  // and no key is read. Without it, a wait as awaitKey's.
+  bool awaitKeyOrInput(int fd, int timeoutMs) override;
+  std::function<bool(MemoryConsole&)> onInputWait;
   void flushKeys() override;
   bool stdoutIsScreen() override { return stdoutScreen; }
   void writeStdout(const char* text, size_t length) override {

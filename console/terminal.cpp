@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <cstring>
 #include <new>
 
+#include "console/clock.h"
 #include "console/keydecode.h"
 #include "console/std_streams.h"
 #include "console/terminal_caps.h"
@@ -27,12 +27,6 @@
 namespace {
 
 constexpr int kProgressIntervalMs = 100;
-
-long nowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return long(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 struct TerminalConsole : ConsoleBackend {
   TerminalOptions options;
@@ -54,6 +48,7 @@ struct TerminalConsole : ConsoleBackend {
   int readKeyByte() override;
   bool keyWaiting() override;
   bool awaitKey(int timeoutMs) override;
+  bool awaitKeyOrInput(int fd, int timeoutMs) override;
   void show() override { draw(); }
   void flushKeys() override;
   void progress() override;
@@ -83,6 +78,7 @@ struct TerminalConsole : ConsoleBackend {
   void draw(bool waiting = false);
   void writeFrame();
   bool readAvailable(int timeoutMs);
+  int alsoWaitFd = -1;  // awaitKeyOrInput's other input
   void readWaiting();
   void expireEscape();
 };
@@ -153,7 +149,7 @@ void TerminalConsole::draw(bool waiting) {
   }
   drawnGeneration = v.generation;
   drawnOnce = true;
-  lastDrawMs = nowMs();
+  lastDrawMs = monotonicMilliseconds();
   writeFrame();
 }
 
@@ -186,21 +182,24 @@ bool TerminalConsole::readAvailable(int timeoutMs) {
   uint8_t buf[256];
   // A read gives at most one raw key byte per byte, plus what completes the held bytes.
   if (KeyDecoder::kQueueSize - decoder.queueLength < int(sizeof buf + sizeof decoder.pending)) return false;
-  struct pollfd pfd[2] = {{handback.fd, POLLIN, 0}, {terminalWakeFd(), POLLIN, 0}};
-  int ready = poll(pfd, pfd[1].fd >= 0 ? 2 : 1, timeoutMs);
+  // The wake pipe (or a place holder it skips when there is none), then the
+  // input a caller waits on beside the keys.
+  struct pollfd pfd[3] = {{handback.fd, POLLIN, 0}, {terminalWakeFd(), POLLIN, 0}, {alsoWaitFd, POLLIN, 0}};
+  int ready = poll(pfd, alsoWaitFd >= 0 ? 3 : 2, timeoutMs);
   if (ready <= 0) return false;  // a timeout, or a signal to look at
   if (pfd[1].revents) drainTerminalWake();
-  if (!pfd[0].revents) return false;  // a resize or a return to look at
+  if (!pfd[0].revents) return false;  // a resize, a return or the other input to look at
   ssize_t n = read(handback.fd, buf, sizeof buf);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (n <= 0) terminateBySignal(SIGHUP);  // the terminal went away
   keyDecoderFeed(decoder, buf, size_t(n));
-  lastByteMs = nowMs();
+  lastByteMs = monotonicMilliseconds();
   return true;
 }
 
 void TerminalConsole::expireEscape() {
-  if (keyDecoderHolding(decoder) && nowMs() - lastByteMs >= escapeDelayMs) keyDecoderTimeout(decoder);
+  if (keyDecoderHolding(decoder) && monotonicMilliseconds() - lastByteMs >= escapeDelayMs)
+    keyDecoderTimeout(decoder);
 }
 
 // Takes in what has arrived without waiting; a bounded number of reads, so
@@ -219,7 +218,7 @@ int TerminalConsole::readKeyByte() {
     draw(true);
     int timeout = -1;
     if (keyDecoderHolding(decoder)) {
-      long left = escapeDelayMs - (nowMs() - lastByteMs);
+      long left = escapeDelayMs - (monotonicMilliseconds() - lastByteMs);
       timeout = left > 0 ? int(left) : 0;
     }
     readAvailable(timeout);
@@ -238,6 +237,13 @@ bool TerminalConsole::awaitKey(int timeoutMs) {
   draw();
   if (timeoutMs > 0) readAvailable(timeoutMs);
   return keyWaiting();
+}
+
+bool TerminalConsole::awaitKeyOrInput(int fd, int timeoutMs) {
+  alsoWaitFd = fd;
+  bool key = awaitKey(timeoutMs);
+  alsoWaitFd = -1;
+  return key;
 }
 
 void TerminalConsole::flushKeys() {
@@ -259,7 +265,7 @@ bool TerminalConsole::reserveDrawing() {
 }
 
 void TerminalConsole::progress() {
-  if (nowMs() - lastDrawMs >= kProgressIntervalMs) draw();
+  if (monotonicMilliseconds() - lastDrawMs >= kProgressIntervalMs) draw();
 }
 
 void TerminalConsole::handBack() {
@@ -316,7 +322,7 @@ ConsoleBackend* openTerminalConsole(const TerminalOptions& options, std::string*
   t->escapeDelayMs = escapeDelayFrom(std::getenv("ESCDELAY"));
   // The progress clock starts now: work that ends within one interval (most
   // loads) sends nothing before its first frame.
-  t->lastDrawMs = nowMs();
+  t->lastDrawMs = monotonicMilliseconds();
   TerminalHandback& h = t->handback;
   h.fd = fd;
   if (tcgetattr(fd, &h.saved) != 0) {

@@ -508,6 +508,19 @@ int drawTextCell(ScreenRenderer& r, const VideoBuffer& v, int row, int c, uint32
     drawTextCell(r, v, row, c - 1, cellValue(v, row, c - 1), visCols, out);
     return c;
   }
+  // A short gap of byte cells that are right already is written over in the
+  // current pen rather than stepped across, as for byte cells.
+  if (r.cursorRow == row && r.cursorCol >= 0 && r.cursorCol < c) {
+    int n = c - r.cursorCol, step = n == 1 ? 3 : n < 10 ? 4 : 5;
+    int gap = rewriteCost(r, v, row, r.cursorCol, c, visiblePen(r));
+    if (gap >= 0 && gap < step) {
+      for (int k = r.cursorCol; k < c; ++k) {
+        shown[k] = cellValue(v, row, k);
+        appendGlyph(r, out, uint8_t(shown[k]));
+      }
+      r.cursorCol = c;
+    }
+  }
   moveCursor(r, out, row, c);
   setTextPen(r, out, t);
   r.anyTextShown = true;

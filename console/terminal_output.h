@@ -1,7 +1,9 @@
 // Drawing the video buffer on a terminal: the last drawn screen is kept and
 // compared, so only changed cells go out, and scrolls (logged by the Vio
-// services, or rows redrawn one line on) become terminal scrolls. Pure: bytes
-// are appended to a string, which the terminal back end writes.
+// services, or rows redrawn one line on) become terminal scrolls. Nothing
+// here writes to the terminal: bytes are appended to a string, which the
+// terminal back end writes. The renderer tries scrolls and prices frames on
+// scratch renderers of its own, kept between frames for their memory.
 #pragma once
 #include <cstdint>
 #include <string>

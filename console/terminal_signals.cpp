@@ -6,12 +6,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "console/backend.h"
+#include "console/clock.h"
 
 volatile sig_atomic_t g_terminalResized = 0;
 volatile sig_atomic_t g_terminalResumed = 0;
@@ -46,12 +46,6 @@ constexpr int kHandBackWriteMs = 500;
 constexpr int kFlushWatchMs = 50;
 constexpr int kKeyboardSignals[] = {SIGINT, SIGQUIT, SIGTSTP};
 
-long nowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return long(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Writes all of it unless the terminal takes nothing until `deadline`: a
 // terminal that does not read must not hold a way out. True when all went.
 bool writeAll(int fd, const char* p, int n, long deadline) {
@@ -65,7 +59,7 @@ bool writeAll(int fd, const char* p, int n, long deadline) {
       continue;
     }
     if (w < 0 && errno == EINTR) continue;
-    long left = deadline - nowMs();
+    long left = deadline - monotonicMilliseconds();
     if (w < 0 && errno == EAGAIN && left > 0) {
       struct pollfd pfd = {fd, POLLOUT, 0};
       poll(&pfd, 1, int(left));
@@ -99,13 +93,13 @@ void forgetKeyboardSignals() {
 }
 
 bool keyboardSignalWithin(int ms) {
-  long deadline = nowMs() + ms;
+  long deadline = monotonicMilliseconds() + ms;
   for (;;) {
     sigset_t pending;
     sigpending(&pending);
     for (int sig : kKeyboardSignals)
       if (sigismember(&pending, sig) == 1) return true;
-    if (nowMs() >= deadline) return false;
+    if (monotonicMilliseconds() >= deadline) return false;
     struct timespec pause = {0, 1000000};
     nanosleep(&pause, nullptr);
   }
@@ -218,7 +212,7 @@ void handBackTerminal() {
   g_given = 1;
   // Our modes keep output when an interrupt character comes (NOFLSH): the
   // sequence is written under them.
-  bool whole = writeLeave(nowMs() + kHandBackWriteMs);
+  bool whole = writeLeave(monotonicMilliseconds() + kHandBackWriteMs);
   tcsetattr(g_handback->fd, whole ? TCSADRAIN : TCSANOW, &g_handback->saved);
 }
 
@@ -238,7 +232,7 @@ void handBackTerminalForGood() {
   for (int round = 0; round < 4 && keyboardSignalWithin(kFlushWatchMs); ++round) {
     tcsetattr(h.fd, TCSANOW, &keep);
     forgetKeyboardSignals();
-    bool whole = writeLeave(nowMs() + kHandBackWriteMs);
+    bool whole = writeLeave(monotonicMilliseconds() + kHandBackWriteMs);
     tcsetattr(h.fd, whole ? TCSADRAIN : TCSANOW, &h.saved);
     if (!whole) return;
   }
@@ -250,7 +244,8 @@ void retakeTerminal() {
   if (!g_handback || !g_given) return;
   g_given = 0;
   tcsetattr(g_handback->fd, TCSADRAIN, &g_handback->raw);
-  writeAll(g_handback->fd, g_handback->enter, g_handback->enterLength, nowMs() + kHandBackWriteMs);
+  writeAll(g_handback->fd, g_handback->enter, g_handback->enterLength,
+           monotonicMilliseconds() + kHandBackWriteMs);
 }
 
 void terminateBySignal(int sig) {

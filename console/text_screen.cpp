@@ -75,13 +75,25 @@ uint32_t numberOf(const TextCell& c) {
   return lookUp(c, &full);
 }
 
-uint8_t fallbackByte(const TextCell& c) {
-  if (c.width == 0) return ' ';
-  int b = unicodeToCp437(c.ch);
-  return b > 0 ? uint8_t(b) : uint8_t('?');
-}
-
 }  // namespace
+
+uint8_t textCellByte(const TextCell& c) {
+  if (c.width == 0) return ' ';
+  if (c.ch >= 0x20 && c.ch < 0x7F) return uint8_t(c.ch);
+  // The code page's glyphs by code point, made at the first use: a search of
+  // the code page for every character would cost more than the rest of a row.
+  static uint8_t byCodePoint[0x10000];
+  static bool made = false;
+  if (!made) {
+    for (int b = 255; b >= 1; --b) {
+      char32_t u = cp437ToUnicode(uint8_t(b));
+      if (u < 0x10000 && unicodeToCp437(u) == b) byCodePoint[u] = uint8_t(b);
+    }
+    made = true;
+  }
+  uint8_t b = c.ch < 0x10000 ? byCodePoint[c.ch] : 0;
+  return b ? b : uint8_t('?');
+}
 
 int VioWrtTextCells(const TextCell* cells, int count, int row, int col) {
   VideoBuffer& v = video();
@@ -105,7 +117,7 @@ int VioWrtTextCells(const TextCell* cells, int count, int row, int col) {
     v.textExtent = std::max(v.textExtent, at + i + 1);
     v.text[at + i] = 0;  // not kept over a renewal of the table
     v.text[at + i] = numberOf(kept);
-    pair[0] = fallbackByte(kept);
+    pair[0] = textCellByte(kept);
     pair[1] = kept.attr;
   }
   ++v.generation;

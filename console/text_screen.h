@@ -15,6 +15,10 @@
 // outside the screen writes nothing and returns a non-zero code.
 int VioWrtTextCells(const TextCell* cells, int count, int row, int col);
 
+// The byte form of a text cell: its character's glyph byte in code page 437,
+// '?' where there is none, a blank for a wide character's right half.
+uint8_t textCellByte(const TextCell& cell);
+
 // The text cell at (row, col), or nullptr where a byte cell is.
 const TextCell* textCellAt(int row, int col);
 

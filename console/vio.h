@@ -79,6 +79,7 @@ VideoBuffer& video();
 // Blank screen (blanks in attribute 7), cursor at (0,0), shown, nothing logged.
 void resetVideo();
 // Cell access for back ends and tests; out-of-range positions read as 0.
+// cellChar is a test hook: the back ends read the buffer whole.
 uint8_t cellChar(int row, int col);
 uint8_t cellAttr(int row, int col);
 

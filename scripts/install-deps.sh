@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-pkgs=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev libutf8proc-dev
+pkgs=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev libutf8proc-dev libpcre2-dev
       libbenchmark-dev clang valgrind less man-db dpkg-dev debhelper lintian zsh fish)
 
 # The sanitizer and fuzzer run-time of the clang release that `clang` is: of

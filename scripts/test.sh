@@ -8,4 +8,4 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 exclude=${KQ_TEST_EXCLUDE-package-(debian|reproducible)}
-ctest --test-dir build --output-on-failure -j"$(nproc)" ${exclude:+-LE "$exclude"}
+scripts/run-ctest.sh build ${exclude:+-LE "$exclude"}

@@ -60,13 +60,49 @@ int bonusFor(CharClass prev, CharClass cur) {
   return 0;
 }
 
+constexpr int kClasses = 7;
+
+// The folding, the classes and the bonuses by table: a filter key tries
+// every name of a large directory.
+struct Tables {
+  uint8_t same[256];  // each byte itself, for exact case
+  uint8_t fold[256];
+  CharClass cls[256];
+  int8_t bonus[kClasses][kClasses];  // by the classes of the byte before and the byte
+  Tables() {
+    for (int b = 0; b < 256; ++b) {
+      same[b] = uint8_t(b);
+      fold[b] = foldFilterByte(uint8_t(b));
+      cls[b] = classOf(uint8_t(b));
+    }
+    for (int p = 0; p < kClasses; ++p)
+      for (int c = 0; c < kClasses; ++c) bonus[p][c] = int8_t(bonusFor(CharClass(p), CharClass(c)));
+  }
+};
+
+const Tables& tables() {
+  static const Tables t;
+  return t;
+}
+
 void bonusesOf(const uint8_t* name, int length, int* bonus) {
-  CharClass prev = CharClass::White;  // the name's start counts as a word's
+  const Tables& t = tables();
+  int prev = int(CharClass::White);  // the name's start counts as a word's
   for (int j = 0; j < length; ++j) {
-    CharClass cur = classOf(name[j]);
-    bonus[j] = bonusFor(prev, cur);
+    int cur = int(t.cls[name[j]]);
+    bonus[j] = t.bonus[prev][cur];
     prev = cur;
   }
+}
+
+// Whether the word's letters are in the name in order, as mapped.
+bool inOrder(const uint8_t* name, int n, const uint8_t* word, int m, const uint8_t* map) {
+  int j = 0;
+  for (int i = 0; i < m; ++i, ++j) {
+    while (j < n && map[name[j]] != word[i]) ++j;
+    if (j >= n) return false;
+  }
+  return true;
 }
 
 // One matched letter's score after the one before it: `gap` bytes between
@@ -98,7 +134,7 @@ int8_t g_run[kFilterMost][kFilterNameMost];
 int16_t g_from[kFilterMost][kFilterNameMost];
 
 bool sameByte(uint8_t nameByte, uint8_t wordByte, bool exactCase) {
-  return (exactCase ? nameByte : foldFilterByte(nameByte)) == wordByte;
+  return (exactCase ? nameByte : tables().fold[nameByte]) == wordByte;
 }
 
 // The best score of one word in the name and its positions; false when the
@@ -209,6 +245,10 @@ bool matchFilter(const FilterWords& words, const uint8_t* name, int length, int*
   if (matched) std::fill(matched, matched + length, false);
   *score = 0;
   if (words.count == 0) return true;
+  // Most names fail: they are told before any score is worked out.
+  const uint8_t* map = words.exactCase ? tables().same : tables().fold;
+  for (int w = 0; w < words.count; ++w)
+    if (!inOrder(name, length, words.chars + words.start[w], words.length[w], map)) return false;
   int bonus[kFilterNameMost];
   bonusesOf(name, length, bonus);
   for (int w = 0; w < words.count; ++w) {

@@ -12,6 +12,7 @@
 #include "console/terminal_caps.h"
 #include "console/text_decode.h"
 #include "console/vio.h"
+#include "selector/filter_list.h"
 #include "selector/selector_state.h"
 #include "selector/text.h"
 
@@ -197,25 +198,31 @@ TextOptions hostTextOptions() {
   return o;
 }
 
+void cellCut(const char* display, int len, int room, int& head, int& tail) {
+  if (len <= room) {
+    head = len;
+    tail = 0;
+    return;
+  }
+  // Cut in the middle: the head, '~', and the tail that keeps the extension.
+  const char* dot = std::strrchr(display, '.');
+  tail = (dot && dot != display) ? int(display + len - dot) : 0;
+  if (tail < 2 || tail > room / 2) tail = room / 3;
+  head = room - 1 - tail;
+}
+
 void makeShown(ListEntry& e, const char* prefix, const char* name) {
   if (g_namesAsText) makeShownHost(e, prefix, name);
   char display[kEntryText];
   int len = toCodePage(name, display, sizeof display);
   int prefixLen = int(std::strlen(prefix));
-  int room = kShownText - 1 - prefixLen;
   std::memset(e.shown, 0, sizeof e.shown);
   std::memcpy(e.shown, prefix, size_t(prefixLen));
-  if (len <= room) {
-    std::memcpy(e.shown + prefixLen, display, size_t(len));
-    return;
-  }
-  // Cut in the middle: the head, '~', and the tail that keeps the extension.
-  const char* dot = std::strrchr(display, '.');
-  int tail = (dot && dot != display) ? int(display + len - dot) : 0;
-  if (tail < 2 || tail > room / 2) tail = room / 3;
-  int head = room - 1 - tail;
+  int head, tail;
+  cellCut(display, len, kShownText - 1 - prefixLen, head, tail);
   char* p = e.shown + prefixLen;
   std::memcpy(p, display, size_t(head));
+  if (tail == 0) return;
   p[head] = '~';
   std::memcpy(p + head + 1, display + len - tail, size_t(tail));
 }
@@ -295,6 +302,9 @@ bool patternFits(const char* pattern) {
 
 void buildList(SelectorState& s) {
   s.result[0] = 0;
+  // Every directory listed starts without a filter.
+  s.filter[0] = 0;
+  s.filterLength = 0;
   splitPattern(s.pattern, s.dirPart, s.filePart);
   copyText(s.pathLine, sizeof s.pathLine, s.dirPart);
   if (!isRoot(s.dirPart)) appendText(s.pathLine, sizeof s.pathLine, "\\");
@@ -320,19 +330,27 @@ void buildList(SelectorState& s) {
 
   EntryList& list = s.list;
   list.count = 0;
-  addEntry(list, EntryKind::KeyItIn, " <KEY-IT-IN>", "");
+  if (s.filterMode) clearFilterList();
+  // Into the fixed list, or under --filter into the filter list's store.
+  auto add = [&](EntryKind kind, bool hidden, const char* mark, const char* name) {
+    if (s.filterMode)
+      addFilterListEntry(kind, hidden, name);
+    else
+      addEntry(list, kind, mark, name);
+  };
+  add(EntryKind::KeyItIn, false, " <KEY-IT-IN>", "");
   // Right after the path-entry item (its mark sorts between the two), so
   // Home then Down reaches it.
-  if (s.directoriesOnly) addEntry(list, EntryKind::Here, "!.", "");
+  if (s.directoriesOnly) add(EntryKind::Here, false, "!.", "");
   uint16_t current = 0;
   uint32_t map = 0;
   DosQCurDisk(&current, &map);
   for (int bit = 0; bit < 26; ++bit) {
     if (!(map & (1u << bit))) continue;
     char drive[6] = {'<', '-', char('A' + bit), '-', '>', 0};
-    addEntry(list, EntryKind::Drive, "$", drive);
+    add(EntryKind::Drive, false, "$", drive);
   }
-  addEntry(list, EntryKind::Parent, "*..", "");
+  add(EntryKind::Parent, false, "*..", "");
 
   handle = kSystemSearchHandle;
   count = 1;
@@ -341,32 +359,39 @@ void buildList(SelectorState& s) {
   if (rc == kPathNotFound) {
     if (int err = searchDirectoryError(s.pattern); err != 0) showUnreadableWarning(s, err);
   }
-  while (rc == 0 && list.count < kMaxEntries) {
+  // The filter's list has no cap: it holds every entry.
+  while (rc == 0 && (s.filterMode || list.count < kMaxEntries)) {
     const char* name = g_findBuf.name;
     // Hidden names (--all) take marks that sort them after the others of
     // their kind.
     bool hidden = g_findBuf.attrFile & kAttrHidden;
     if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
       if (g_findBuf.attrFile & kAttrDirectory)
-        addEntry(list, EntryKind::Directory, hidden ? "+./" : "*./", name);
+        add(EntryKind::Directory, hidden, hidden ? "+./" : "*./", name);
       else if (!s.directoriesOnly)
-        addEntry(list, EntryKind::File, hidden ? "{" : "z", name);
+        add(EntryKind::File, hidden, hidden ? "{" : "z", name);
     }
     count = 1;
     rc = DosFindNext(handle, &g_findBuf, sizeof g_findBuf, &count);
   }
   // A full list stops before the directory ends: its stream is given back now.
   if (rc == 0) DosFindClose(handle);
-  if (list.count == kMaxEntries) showCapacityWarning(s);
 
-  sortEntries(list);
-  s.firstShown = 0;
-  for (int i = 0; i < list.count; ++i) {
-    ListEntry& e = list.entries[i];
-    e.text[0] = ' ';
-    if (s.startName[0] && s.firstShown == 0 && e.kind == EntryKind::File &&
-        std::strcmp(e.text + 1, s.startName) == 0)
-      s.firstShown = i;
+  if (s.filterMode) {
+    int start = sortFilterList(s.startName);
+    applyFilter(s, false);
+    s.firstShown = start;
+  } else {
+    if (list.count == kMaxEntries) showCapacityWarning(s);
+    sortEntries(list);
+    s.firstShown = 0;
+    for (int i = 0; i < list.count; ++i) {
+      ListEntry& e = list.entries[i];
+      e.text[0] = ' ';
+      if (s.startName[0] && s.firstShown == 0 && e.kind == EntryKind::File &&
+          std::strcmp(e.text + 1, s.startName) == 0)
+        s.firstShown = i;
+    }
   }
   s.cursorIndex = s.firstShown;
   s.previous = s.firstShown;

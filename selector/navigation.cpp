@@ -7,6 +7,8 @@
 #include "console/dosfs.h"
 #include "console/helpers.h"
 #include "console/vio.h"
+#include "selector/filter_list.h"
+#include "selector/marks.h"
 #include "selector/result.h"
 #include "selector/screen_keys.h"
 #include "selector/selector_state.h"
@@ -15,8 +17,9 @@
 namespace {
 
 FileFindBuf g_classifyBuf;
+constexpr int16_t kCtrlT = 20;
 
-int lastIndex(const SelectorState& s) { return s.list.count - 1; }
+int lastIndex(const SelectorState& s) { return entryCount(s) - 1; }
 
 void keyUp(SelectorState& s) {
   if (s.cursorIndex != s.firstShown) {
@@ -102,24 +105,30 @@ void chooseListedDirectory(SelectorState& s) {
 
 // Enter on the entry under the cursor.
 void chooseEntry(SelectorState& s) {
-  const ListEntry& e = s.list.entries[s.cursorIndex];
-  if (e.kind == EntryKind::KeyItIn) {
+  const EntryKind kind = entryKind(s, s.cursorIndex);
+  if (kind == EntryKind::KeyItIn) {
     pathEntry(s);
     return;
   }
-  if (e.kind == EntryKind::Here) {
+  if (kind == EntryKind::Here) {
     chooseListedDirectory(s);
+    return;
+  }
+  // --multi: Enter on a file hands on the files marked, when there are any.
+  if (kind == EntryKind::File && s.multiSelect && !markedFiles().empty()) {
+    takeMarkedFiles(s);
+    classifySelection(s);
     return;
   }
   copyText(s.candidate, sizeof s.candidate, s.dirPart);
   if (!endsWith(s.candidate, "\\")) appendText(s.candidate, sizeof s.candidate, "\\");
-  if (e.kind == EntryKind::Drive) {
-    copyText(s.candidate, sizeof s.candidate, e.text + 1);
+  if (kind == EntryKind::Drive) {
+    copyText(s.candidate, sizeof s.candidate, entryName(s, s.cursorIndex));
     copyText(s.result, sizeof s.result, s.candidate);
     classifySelection(s);
     return;
   }
-  if (e.kind == EntryKind::Parent && isRootDir(s.dirPart)) {
+  if (kind == EntryKind::Parent && isRootDir(s.dirPart)) {
     // A root has no parent: list the root again.
     copyText(s.candidate, sizeof s.candidate, s.dirPart);
     copyText(s.result, sizeof s.result, s.dirPart);
@@ -127,14 +136,64 @@ void chooseEntry(SelectorState& s) {
     return;
   }
   size_t have = std::strlen(s.candidate);
-  const char* name = e.kind == EntryKind::Directory ? e.text + 3 : e.text + 1;
+  const char* name = kind == EntryKind::Parent ? ".." : entryName(s, s.cursorIndex);
   if (have + std::strlen(name) > kPathStore - 1) return;  // a path that cannot be stored cannot be chosen
   appendText(s.candidate, sizeof s.candidate, name);
-  // Nor can one holding a line end: the result file holds exactly one line.
-  if (std::strpbrk(s.candidate, "\r\n")) return;
+  // Nor can one holding a line end: the result file holds exactly one line,
+  // and so does each path of the host form, unless NULs end them.
+  if (!s.nulEnded && std::strpbrk(s.candidate, "\r\n")) return;
   if (!fullPath(s.candidate, s.result, sizeof s.result)) copyText(s.result, sizeof s.result, s.candidate);
   takeChosenEntry(s, name);
   classifySelection(s);
+}
+
+// A key as readKeyCode gives it, and whether it was an extended key: the
+// filter takes typed characters of the code page's upper half, which share
+// their numbers with extended keys.
+int16_t readListKey(bool& extended) {
+  int c = readRawKey();
+  extended = c == kFunctionPrefix || c == kGreyPrefix;
+  return extended ? int16_t(readRawKey() | 128) : int16_t(c);
+}
+
+// --multi: Insert or ^T marks the file under the cursor, or takes its mark
+// away, and moves down. A name holding a line end is not marked unless NULs
+// end the paths handed on. True when the key was one of them.
+bool markKey(SelectorState& s, int16_t key, bool extended) {
+  const bool mark = extended ? key == selectorKeyCode(NamedKey::insert) : key == kCtrlT;
+  if (!mark) return false;
+  if (entryCount(s) == 0) return true;
+  if (entryKind(s, s.cursorIndex) == EntryKind::File) {
+    const char* name = entryName(s, s.cursorIndex);
+    if (s.nulEnded || !std::strpbrk(name, "\r\n")) toggleMark(s, name);
+  }
+  keyDown(s);
+  return true;
+}
+
+// --filter's keys: a printable character goes into the filter, Backspace
+// takes the last one back, ESC clears a filter (on an empty one it cancels
+// as always). True when the key was the filter's.
+bool filterKey(SelectorState& s, int16_t key, bool extended) {
+  if (extended) return false;
+  const bool printable = key >= 32 && key != 127 && key <= 255;
+  bool narrowed = false;
+  if (printable) {
+    if (s.filterLength >= kFilterStore - 1) return true;  // full: the key is dropped
+    s.filter[s.filterLength++] = char(key);
+    narrowed = true;
+  } else if (key == keycode::kBackspace && s.filterLength > 0) {
+    --s.filterLength;
+  } else if (key == keycode::kEsc && s.filterLength > 0) {
+    s.filterLength = 0;
+  } else {
+    return false;
+  }
+  s.filter[s.filterLength] = 0;
+  applyFilter(s, narrowed);
+  drawListHeader(s);
+  pageRedraw(s);
+  return true;
 }
 
 void endPass(SelectorState& s) {
@@ -157,7 +216,7 @@ void firstPage(SelectorState& s) {
 }
 
 void lastPage(SelectorState& s) {
-  s.firstShown = s.list.count - pageSize(s);
+  s.firstShown = entryCount(s) - pageSize(s);
   if (s.firstShown < 0) s.firstShown = 0;
   pageRedraw(s);
 }
@@ -237,11 +296,17 @@ void installSelectorResizeHook(SelectorState& s) {
   setScreenResizeHook(s.fitScreen ? onScreenResize : nullptr);
 }
 
-// The window brought inside the screen and drawn afresh over the saved
-// screen, the cursor on the same entry.
+// The window as asked brought inside the screen (so a terminal that grows
+// back gives it back) and drawn afresh over the saved screen, the cursor on
+// the same entry.
 void takePendingResize(SelectorState& s) {
   if (!s.resizePending) return;
   s.resizePending = false;
+  s.urc = s.askedUrc;
+  s.ulc = s.askedUlc;
+  s.rows = s.askedRows;
+  s.cols = s.askedCols;
+  copyText(s.title, sizeof s.title, s.askedTitle);
   setupWindow(s);
   writeScreen(s.saved);
   frameWindow(s);
@@ -266,6 +331,7 @@ int findLeadChar(const SelectorState& s, uint8_t ch) {
     const ListEntry& e = s.list.entries[i];
     if (e.kind == kind && fold(uint8_t(e.shown[lead])) == ch) return i;
   }
+  // Under --filter no character reaches here: the filter takes them all.
   return -1;
 }
 
@@ -326,8 +392,15 @@ void runSelector(SelectorState& s) {
     takePendingResize(s);
     s.previous = s.cursorIndex;
     s.atListWait = true;
-    int16_t key = readKeyCode();
+    bool extended = false;
+    int16_t key = readListKey(extended);
     s.atListWait = false;
+    if (s.multiSelect && markKey(s, key, extended)) continue;
+    if (s.filterMode && filterKey(s, key, extended)) continue;
+    // A filter that matches nothing leaves nothing to move over or choose.
+    if (entryCount(s) == 0 && key != keycode::kEsc && key != keycode::kTab && key != keycode::kF1 &&
+        key != keycode::kF2 && key != keycode::kF3)
+      continue;
     if (const SelectorBinding* b = selectorBindingOf(key))
       b->action(s);
     else

@@ -29,11 +29,13 @@ const char kUsage[] =
     "resultfile) as an upper-cased console path (C:\\HOME\\ANN\\NOTES.TXT) and CR LF.\n"
     "\n"
     "  --print          the chosen file's host path to standard output\n"
-    "  --output=FILE    the host path to FILE, replaced as a whole (either: ended\n"
-    "                   by LF, nothing after ESC; exit 0 chosen, 1 cancelled, 2\n"
-    "                   not written or no terminal)\n"
+    "  --output=FILE    the same into FILE, replaced whole (either: LF-ended, nothing\n"
+    "                   after ESC; exit 0 chosen, 1 cancelled, 2 not written)\n"
     "  --all            names beginning with . are listed too, after the others\n"
     "  --directory      only directories; Enter on \" .\" chooses the one listed\n"
+    "  --print0         as --print, each path ended by NUL: any name can be chosen\n"
+    "  --filter         typed characters narrow the list, best match first (as fzf)\n"
+    "  --multi          Insert or ^T marks files; Enter hands on every one marked\n"
     "  --fit            the screen is the terminal's size; a resize refits the window\n"
     "  --text           names in the host's characters (UTF-8) with their widths\n"
     "  --help, --version  this text, the version; -- ends the options\n"
@@ -72,6 +74,20 @@ int takeOption(LongOptions& o, const char* arg, const char* next) {
   }
   if (std::strcmp(arg, "--directory") == 0) {
     o.directory = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--filter") == 0) {
+    o.filter = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--multi") == 0) {
+    o.multi = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--print0") == 0) {
+    // As --print, unless --output names where the paths go.
+    if (o.form == ResultForm::resultFile) o.form = ResultForm::print;
+    o.nulEnded = true;
     return 1;
   }
   if (std::strcmp(arg, "--print") == 0) {

@@ -73,7 +73,7 @@ bool finish(SelectorState& s, int n) {
   if (std::strlen(result) > size_t(kPathStore - 1)) return false;
   // A line end typed into the path could not be the one-line result: the
   // list comes back as after ESC.
-  if (std::strpbrk(result, "\r\n")) {
+  if (!s.nulEnded && std::strpbrk(result, "\r\n")) {
     s.result[0] = 0;
     giveUp(s);
     return true;

@@ -23,6 +23,7 @@
 #include "console/dosfs.h"
 #include "console/replace_file.h"
 #include "console/vio.h"
+#include "selector/marks.h"
 #include "selector/text.h"
 
 namespace {
@@ -140,26 +141,46 @@ int writeStandardOutput(const char* bytes, size_t length) {
   return consoleBackend().stdoutError();
 }
 
+// The host paths handed on, each ended by a line feed (a NUL with
+// --print0): the pass's choice, or with --multi every file marked. False when
+// one of them cannot be told.
+bool hostPathsOf(const SelectorState& s, std::string& out) {
+  const char end = s.nulEnded ? '\0' : '\n';
+  if (!s.handMarks) {
+    if (!s.hostResultFits) return false;
+    out = std::string(s.hostResult) + end;
+    return true;
+  }
+  for (const MarkedFile* m : markedFiles()) {
+    if (m->host.empty()) return false;
+    out += m->host;
+    out += end;
+  }
+  return true;
+}
+
 [[noreturn]] void handOnHostResult(SelectorState& s, bool listed) {
   // Nothing listed (a path too long for its store) is a failure, not ESC.
   int code = !listed ? 2 : s.result[0] ? 0 : 1;
-  // What is handed on, as bytes and their length.
-  char line[kPathStore + 1] = "";
-  size_t length = 0;
+  // What is handed on: bytes that may hold NULs.
+  std::string line;
   char message[kPathStore + 4096] = "";
-  if (code == 0 && !s.hostResultFits) {
+  if (code == 0 && !hostPathsOf(s, line)) {
     std::snprintf(message, sizeof message, "quorvane: the chosen file's host path cannot be told\n");
     code = 2;
-  } else if (code == 0) {
-    length = size_t(std::snprintf(line, sizeof line, "%s\n", s.hostResult));
+    line.clear();
   }
   writeScreen(s.saved);
   VioSetCurPos(screenLastRow(), 0);
   bool toFile = (code != 2 || !listed) && s.form == ResultForm::output;
   bool toStdout = code == 0 && s.form == ResultForm::print;
   if (toStdout && consoleBackend().stdoutIsScreen()) {
-    // Printed on the shell's screen once the terminal is given back.
-    holdOutput(HeldStream::stdOut, line);
+    // Printed on the shell's screen once the terminal is given back; there
+    // a NUL would show as nothing, so each path takes a line of its own.
+    std::string shown = line;
+    for (char& c : shown)
+      if (c == 0) c = '\n';
+    holdOutput(HeldStream::stdOut, shown.c_str());
     toStdout = false;
   }
   if (toFile || toStdout) {
@@ -174,7 +195,7 @@ int writeStandardOutput(const char* bytes, size_t length) {
     sigprocmask(SIG_BLOCK, &pipe, nullptr);
   }
   if (toFile) {
-    int err = writeOutputFile(s.output, line, length);
+    int err = writeOutputFile(s.output, line.data(), line.size());
     if (err != 0) {
       std::snprintf(message, sizeof message, "quorvane: cannot write the result to %s: %s\n", s.output.path,
                     std::strerror(err));
@@ -182,7 +203,7 @@ int writeStandardOutput(const char* bytes, size_t length) {
     }
   }
   disarmCancelResult();
-  if (int err = toStdout ? writeStandardOutput(line, length) : 0; err != 0) {
+  if (int err = toStdout ? writeStandardOutput(line.data(), line.size()) : 0; err != 0) {
     std::snprintf(message, sizeof message, "quorvane: cannot write the result to standard output: %s\n",
                   std::strerror(err));
     code = 2;
@@ -193,13 +214,25 @@ int writeStandardOutput(const char* bytes, size_t length) {
 
 }  // namespace
 
+std::string hostPathOfListedEntry(const SelectorState& s, const char* name) {
+  // The name is joined as it is: a host name may hold a backslash.
+  std::string host = hostOfConsolePath(s.dirPart);
+  if (host.empty()) return host;
+  if (host.back() != '/') host += '/';
+  host += name;
+  return host[0] == '/' && host.size() < kPathStore ? host : std::string();
+}
+
 void takeChosenEntry(SelectorState& s, const char* name) {
-  if (s.form != ResultForm::resultFile) {
-    // The name is joined as it is: a host name may hold a backslash.
-    std::string host = hostOfConsolePath(s.dirPart);
-    if (!host.empty() && host.back() != '/') host += '/';
-    storeHostPath(s, host.empty() ? host : host + name);
-  }
+  if (s.form != ResultForm::resultFile) storeHostPath(s, hostPathOfListedEntry(s, name));
+  upperCaseResult(s.result);
+}
+
+void takeMarkedFiles(SelectorState& s) {
+  std::vector<const MarkedFile*> marked = markedFiles();
+  copyText(s.result, sizeof s.result, marked.front()->console.c_str());
+  copyText(s.candidate, sizeof s.candidate, s.result);
+  s.handMarks = true;
   upperCaseResult(s.result);
 }
 

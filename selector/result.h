@@ -5,6 +5,7 @@
 // this module what was chosen; nothing else writes a result.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "selector/selector_state.h"
 
@@ -15,6 +16,12 @@
 // name another entry than the path as built does (report.txt beside
 // REPORT.TXT): then it keeps the host's spelling.
 void takeChosenEntry(SelectorState& s, const char* name);
+// The host path of the listed directory's entry `name`; empty when it cannot
+// be told (or would not fit a path store).
+std::string hostPathOfListedEntry(const SelectorState& s, const char* name);
+// --multi's Enter: the marked files are the result, every one handed on in
+// the host form; the result file and the result store hold the first.
+void takeMarkedFiles(SelectorState& s);
 void takeTypedPath(SelectorState& s);
 
 // The result file's name for the parsed state.

@@ -16,6 +16,7 @@ constexpr int kShownText = 16;    // what a 16-column cell shows: 15 characters 
 constexpr int kNameColumns = 16;  // screen columns per name column
 // --text: what a cell shows in the host's characters, 15 columns of them.
 constexpr int kShownTextBytes = 15 * 20 + 1;
+constexpr int kFilterStore = 128;  // a typed filter: 127 characters and the terminator
 
 // What an entry is; kept beside the text so that a host name that looks like
 // a drive entry or the path-entry item is still taken as a file.
@@ -53,6 +54,8 @@ struct LongOptions {
   bool fit = false;                            // --fit
   bool text = false;                           // --text
   bool all = false, directory = false;         // --all, --directory
+  bool filter = false, multi = false;          // --filter, --multi
+  bool nulEnded = false;                       // --print0
   int taken = 0;                               // arguments used up after the program name
   char error[ReplaceTarget::kMax + 128] = "";  // why the options cannot be taken; empty when they can
 };
@@ -67,6 +70,10 @@ struct SelectorState {
   char resultFileName[kPathStore];
   char title[kTitleStore];
   int16_t urc, ulc, rows, cols;
+  // The window as asked (the arguments, F2, F3) and its title, before a
+  // terminal smaller than it made it fit: a resize fits these again.
+  int16_t askedUrc, askedUlc, askedRows, askedCols;
+  char askedTitle[kTitleStore];
   uint8_t normal, reverse, highlight;
   uint8_t outcome;
   bool wildCard;
@@ -96,6 +103,20 @@ struct SelectorState {
   // directories, and " ." to choose the one listed.
   bool listHidden;
   bool directoriesOnly;
+
+  // --filter: typed characters narrow the list, which then holds every entry
+  // of the directory in the filter list's own store (filter_list.h), not in
+  // `list`.
+  bool filterMode;
+  char filter[kFilterStore];
+  int filterLength;
+
+  // --multi: Insert and ^T mark files (marks.h), and Enter on a file hands on
+  // every one marked. --print0: each host path ends with a NUL, not a line
+  // feed, and a name holding a line end can be chosen.
+  bool multiSelect;
+  bool nulEnded;
+  bool handMarks;  // the pass ended on the marked files: every one is handed on
 
   // --fit: the screen is the terminal's size, and a new size while the list
   // waits for a key brings the window inside it at once (else at that wait).
@@ -170,6 +191,9 @@ void showUnreadableWarning(SelectorState& s, int err);
 // The cell text for an entry: prefix then the name, cut in the middle with
 // '~' to at most 15 characters.
 void makeShown(ListEntry& e, const char* prefix, const char* name);
+// How a display form of len bytes fits `room` cells: whole (head = len, tail
+// = 0), or its first head bytes, '~', and its last tail bytes.
+void cellCut(const char* display, int len, int room, int& head, int& tail);
 // --text: entries made from now on keep their host form too (shownHost).
 void setNamesAsText(bool on);
 // The characters of the locale's own: the text options names are read with.
@@ -183,6 +207,9 @@ void setupWindow(SelectorState& s);
 // and the frame cells the page markers will cover are kept in markerSave.
 void frameWindow(SelectorState& s);
 void drawListHeader(SelectorState& s);
+// An entry's cell text at (row, col): its code page text, or under --text its
+// host text.
+void writeEntryName(const SelectorState& s, const ListEntry& e, int row, int col, uint8_t attr);
 void drawPage(SelectorState& s, int first);
 void entryPosition(const SelectorState& s, int offset, int& row, int& col);
 int pageSize(const SelectorState& s);

@@ -10,6 +10,7 @@
 #include "console/dosfs.h"
 #include "console/numbers.h"
 #include "console/vio.h"
+#include "selector/marks.h"
 #include "selector/result.h"
 #include "selector/selector_state.h"
 #include "selector/text.h"
@@ -72,8 +73,9 @@ void trimDirectoryEnding(char* result, size_t size) {
   }
 }
 
-// Steps 3 to 5 of the listing loop on a pass's result, into stores of `size`
-// bytes: the result as the loop keeps it, and the pattern listed next.
+// What the listing loop makes of a pass's result, into stores of `size`
+// bytes: a drive entry as its drive, a directory without its last "\", and
+// the pattern listed next (the result, with "\*.*" unless it has wild cards).
 void followResult(char* result, uint8_t& outcome, char* pattern, size_t size, bool& wild) {
   if (result[0] == '<' && result[1] == '-') {
     char drive[3] = {result[2], ':', 0};
@@ -96,6 +98,7 @@ SelectorState& selectorState() { return g_state; }
 
 void resetSelectorState(SelectorState& s) {
   std::memset(static_cast<void*>(&s), 0, sizeof s);
+  clearMarks();
   s.saved.bytes = g_savedCells;
   s.saved.capacity = kMostScreenBytes;
   s.urc = 12;
@@ -168,6 +171,11 @@ void parseCommandLine(SelectorState& s, int argc, char** argv) {
     }
   }
   slashesToBackslashes(s.pattern);
+  s.askedUrc = s.urc;
+  s.askedUlc = s.ulc;
+  s.askedRows = s.rows;
+  s.askedCols = s.cols;
+  copyText(s.askedTitle, sizeof s.askedTitle, s.title);
   fitWindowValues(s.urc, s.ulc, s.rows, s.cols);
 }
 
@@ -215,6 +223,9 @@ int quorvaneMain(const LongOptions& options, int argc, char** argv) {
   s.textNames = options.text;
   setNamesAsText(options.text);
   s.directoriesOnly = options.directory;
+  s.filterMode = options.filter;
+  s.multiSelect = options.multi;
+  s.nulEnded = options.nulEnded;
   argc -= options.taken;
   argv += options.taken;
   VioSetCurPos(10, 12);

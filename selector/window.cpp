@@ -8,6 +8,7 @@
 #include "console/text_decode.h"
 #include "console/text_screen.h"
 #include "console/vio.h"
+#include "selector/filter_list.h"
 #include "selector/selector_state.h"
 
 namespace {
@@ -34,8 +35,10 @@ int writeHostText(const char* text, int most, int row, int col, uint8_t attr) {
   return n;
 }
 
+}  // namespace
+
 // An entry's cell: its code page text, or under --text its host text.
-void writeName(const SelectorState& s, const ListEntry& e, int row, int col, uint8_t attr) {
+void writeEntryName(const SelectorState& s, const ListEntry& e, int row, int col, uint8_t attr) {
   if (s.textNames) {
     writeHostText(e.shownHost, kShownText - 1, row, col, attr);
     return;
@@ -43,11 +46,13 @@ void writeName(const SelectorState& s, const ListEntry& e, int row, int col, uin
   VioWrtCharStrAtt(e.shown, int(std::strlen(e.shown)), row, col, attr);
 }
 
+namespace {
+
 void writeEntry(const SelectorState& s, int index, uint8_t attr) {
   int row, col;
   entryPosition(s, index - s.firstShown, row, col);
   VioSetCurPos(row, col);
-  writeName(s, s.list.entries[index], row, col, attr);
+  writeEntryCell(s, index, row, col, attr);
 }
 
 // The cleared window, its frame, the title (cut to fit already) and "F1=HELP".
@@ -92,7 +97,16 @@ void drawListHeader(SelectorState& s) {
   const SelectorWindow& w = s.win;
   fillBlanks(w.firstRow, w.firstCol, w.width, s.normal);
   fillBlanks(w.firstRow + 1, w.firstCol, w.width, s.normal);
-  VioWrtCharStrAtt("Directory of:  ", 15, w.firstRow, w.firstCol, s.normal);
+  if (s.filterMode && s.filterLength > 0) {
+    // The filter on the row of "Directory of:", its end in sight.
+    VioWrtCharStrAtt("Filter: ", 8, w.firstRow, w.firstCol, s.normal);
+    int room = w.width - 8;
+    int from = s.filterLength > room ? s.filterLength - room : 0;
+    if (room > 0)
+      VioWrtCharStrAtt(s.filter + from, s.filterLength - from, w.firstRow, w.firstCol + 8, s.highlight);
+  } else {
+    VioWrtCharStrAtt("Directory of:  ", 15, w.firstRow, w.firstCol, s.normal);
+  }
   if (s.textNames) {
     writeHostText(s.pathLine, w.width, w.firstRow + 1, w.firstCol, s.highlight);
   } else {
@@ -111,7 +125,7 @@ void entryPosition(const SelectorState& s, int offset, int& row, int& col) {
 
 void drawPage(SelectorState& s, int first) {
   const SelectorWindow& w = s.win;
-  const int n = s.list.count;
+  const int n = entryCount(s);
   if (first > 0)
     VioWrtCharStrAtt(" PgUp ", 6, w.top, w.right - 6, s.reverse);
   else
@@ -123,7 +137,12 @@ void drawPage(SelectorState& s, int first) {
   for (; i < n && i - first < size; ++i) {
     int row, col;
     entryPosition(s, i - first, row, col);
-    writeName(s, s.list.entries[i], row, col, s.normal);
+    writeEntryCell(s, i, row, col, s.normal);
+  }
+  if (n == 0 && s.filterMode) {
+    int row, col;
+    entryPosition(s, 0, row, col);
+    VioWrtCharStrAtt("Nothing matches", 15, row, col, s.normal);
   }
   if (i < n) {
     VioWrtCharStrAtt(" PgDn ", 6, w.bottom, w.right - 6, s.reverse);
@@ -135,11 +154,12 @@ void drawPage(SelectorState& s, int first) {
   if (n > 0) {
     int row, col;
     entryPosition(s, 0, row, col);
-    writeName(s, s.list.entries[first], row, col, s.reverse);
+    writeEntryCell(s, first, row, col, s.reverse);
   }
 }
 
 void cursorRepaint(SelectorState& s) {
+  if (entryCount(s) == 0) return;  // a filter that matches nothing
   writeEntry(s, s.previous, s.normal);
   writeEntry(s, s.cursorIndex, s.reverse);
 }

@@ -73,8 +73,6 @@ bool viewerCharge(size_t bytes) {
 
 void setViewerMemoryBudget(long long bytes) { g_alloc.limit = bytes; }
 
-long long viewerMemoryLeft() { return g_alloc.limit < 0 ? -1 : g_alloc.limit - g_alloc.held; }
-
 void releaseViewerMemory() {
   for (void* p : g_alloc.blocks) std::free(p);
   g_alloc.blocks.clear();

@@ -12,12 +12,12 @@ void* viewerAllocate(size_t bytes);
 // behind them (chunks whose bytes are read again from the file); false when
 // viewerAllocate would have failed for want of budget.
 bool viewerCharge(size_t bytes);
-void setViewerMemoryBudget(long long bytes);  // negative: no limit
-long long viewerMemoryLeft();
+// Test hook: a budget in bytes for what follows; negative: no limit.
+void setViewerMemoryBudget(long long bytes);
 // Gives back every block (in-process runs only; the program keeps its memory
 // until it ends).
 void releaseViewerMemory();
-// Gives back, besides, the mapping the loads reuse (for a run that must pay
+// Test hook (the benchmarks'): gives back, besides, the mapping the loads reuse (for a run that must pay
 // for fresh pages, as the program's one load does).
 void trimViewerMemory();
 

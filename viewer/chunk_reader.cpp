@@ -8,34 +8,22 @@
 #include <cstring>
 #include <new>
 
+#include "viewer/block_cache.h"
 #include "viewer/system_calls.h"
 
+static_assert(kResidentChunks <= kMostCachedBlocks);
+
 struct ChunkReader {
-  struct Slot {
-    int64_t chunk = -1;  // -1: empty
-    uint64_t used = 0;
-    uint8_t* data = nullptr;
-  };
   int fd = -1;
-  uint64_t clock = 0;
-  Slot slots[kResidentChunks];
+  BlockCache slots;  // kResidentChunks slots keyed by the chunk's number
 };
-
-namespace {
-
-ChunkReader::Slot& leastRecent(ChunkReader& r) {
-  ChunkReader::Slot* pick = &r.slots[0];
-  for (ChunkReader::Slot& s : r.slots)
-    if (s.used < pick->used) pick = &s;
-  return *pick;
-}
-
-}  // namespace
 
 ChunkReader* openChunkReader(int fd) {
   ChunkReader* r = new (std::nothrow) ChunkReader;
   if (!r) return nullptr;
-  for (ChunkReader::Slot& s : r->slots) {
+  r->slots.count = kResidentChunks;
+  for (int i = 0; i < kResidentChunks; ++i) {
+    CachedBlock& s = r->slots.blocks[i];
     s.data = static_cast<uint8_t*>(std::malloc(size_t(kChunkSlotBytes)));
     if (!s.data) {
       closeChunkReader(r);
@@ -49,14 +37,13 @@ ChunkReader* openChunkReader(int fd) {
 void closeChunkReader(ChunkReader* r) {
   if (!r) return;
   if (r->fd >= 0) closeInputFile(r->fd);
-  for (ChunkReader::Slot& s : r->slots) std::free(s.data);
+  for (CachedBlock& s : r->slots.blocks) std::free(s.data);
   delete r;
 }
 
 uint8_t* loadSlot(ChunkReader& r, uint32_t chunk) {
-  ChunkReader::Slot& s = leastRecent(r);
-  s.chunk = chunk;
-  s.used = ++r.clock;
+  CachedBlock& s = takeOldestBlock(r.slots);
+  keepCachedBlock(r.slots, s, chunk, 0);
   return s.data;
 }
 
@@ -64,16 +51,11 @@ const uint8_t* chunkBytes(const LineTable& t, uint32_t chunk) {
   const TextChunk& c = t.chunks[chunk];
   if (c.data) return c.data;
   ChunkReader& r = *t.reader;
-  for (ChunkReader::Slot& s : r.slots)
-    if (s.chunk == int64_t(chunk)) {
-      s.used = ++r.clock;
-      return s.data;
-    }
-  ChunkReader::Slot& s = leastRecent(r);
+  if (CachedBlock* s = findCachedBlock(r.slots, chunk)) return s->data;
+  CachedBlock& s = takeOldestBlock(r.slots);
   int64_t got = readFullyAt(r.fd, s.data, c.length, c.fileOffset);
   if (got < 0) got = 0;
   std::memset(s.data + got, 0, size_t(c.length - got) + 1);
-  s.chunk = chunk;
-  s.used = ++r.clock;
+  keepCachedBlock(r.slots, s, chunk, c.length);
   return s.data;
 }

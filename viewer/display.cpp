@@ -20,6 +20,10 @@ namespace {
 constexpr char kKeyHelp[] =
     "\x18\x1A\x19\x1B PgUp PgDn Home End, ^Home-Top, ^End-Bot, F1-Help, F3-Hex, F5-Mark, ESC-Quit";
 static_assert(sizeof kKeyHelp - 1 == 80);
+// The same for --keys=less, naming the keymap at its end, which a narrow window keeps.
+constexpr char kLessKeyHelp[] =
+    "\x18\x19 j k Space b d u, g-Top, G-Bot, /?nN, F-Follow, h-Help, F3-Hex, q-Quit  (less)";
+static_assert(sizeof kLessKeyHelp == sizeof kKeyHelp);
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -91,8 +95,7 @@ void drawTextRow(ViewerState& s, uint8_t* cells, const LineView& v, uint8_t attr
   int cols = layOutTextRow(s, v);
   for (int j = 0; j < cols; ++j) {
     const TextCell& t = g_textCells[j];
-    int b = t.width == 0 ? ' ' : unicodeToCp437(t.ch);
-    cells[2 * j] = uint8_t(b > 0 ? b : '?');
+    cells[2 * j] = textCellByte(t);
     cells[2 * j + 1] = (t.style & kStyleStandIn) ? uint8_t(s.reverseAttr) : attr;
   }
   markMatches(s, cells, v);
@@ -169,12 +172,18 @@ void setBaseName(ViewerState& s) {
   size_t n = std::strlen(base);
   if (n > kStatusBytes - 1) n = kStatusBytes - 1;
   std::memcpy(s.statusText, base, n);
+  if (s.fileCount > 1) {
+    // Which of several files (-L a b c): "b.log (2/3)".
+    char which[32];
+    int w = std::snprintf(which, sizeof which, " (%d/%d)", s.currentFile + 1, s.fileCount);
+    if (w > 0 && n + size_t(w) <= kStatusBytes - 1) std::memcpy(s.statusText + n, which, size_t(w));
+  }
   std::memcpy(s.statusName, s.statusText, kStatusBytes);
 }
 
 void setKeyHelpText(ViewerState& s) {
   std::memset(s.keyHelpText, ' ', kStatusBytes - 1);
-  std::memcpy(s.keyHelpText, kKeyHelp, sizeof kKeyHelp - 1);
+  std::memcpy(s.keyHelpText, s.lessKeys ? kLessKeyHelp : kKeyHelp, sizeof kKeyHelp - 1);
 }
 
 void buildRuler(ViewerState& s, int firstColumn, int width) {

@@ -3,16 +3,13 @@
 // other keys keep.
 #include "viewer/goto.h"
 
+#include "viewer/bounds.h"
 #include "viewer/index_mode.h"
 #include "viewer/key_loop.h"
 #include "viewer/line_access.h"
 #include "viewer/viewer_state.h"
 
-namespace {
-
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
-
-}  // namespace
+namespace {}  // namespace
 
 void goToLine(ViewerState& s) {
   if (!s.keyLoop.countTyped) return alignBottom(s);

@@ -37,6 +37,34 @@ const char* const kUsageLines[] = {
     "                                    Press any key to return to file display.",
 };
 
+// The usage screen under --keys=less: the same options, less's keys.
+const char* const kLessUsageLines[] = {
+    "KAVO -- File Viewer  Version 1.1           Keys: less (--keys=less) ",
+    " ",
+    "Usage is:  KAVO [-D] [-Fnn] [-Wtr,tc,#r,#c] [-Cn,b,r] filename ",
+    "where: filename is name of file to display ",
+    "       -Fnn           Records are fixed length, nn bytes. 1 <= nn <= 4096 ",
+    "       -Wtr,tc,#r,#c  Display in Window.  Upper left corner is tr,tc (from 0) ",
+    "                      Window is #r rows high, #c wide. #r >= 8, #c >= 32 ",
+    "       -Cn,b,r        Window Color is: n -- normal, b -- high intensity,  ",
+    "                      r -- reverse video.  Use color numbers 0-255. ",
+    "       -D             Comma Delimitted File ",
+    " ",
+    "j e ^N ^E Enter Down  down a line      k y ^P ^Y Up   up a line ",
+    "Space f ^F ^V PgDn    down a page      b ^B PgUp      up a page ",
+    "d ^D, u ^U            down, up half a window ",
+    "g <, G >              first line, last page; after a count N: line N ",
+    "p %                   N percent into the file ",
+    "/ ?  n  N             search forward, backward; again; again the other way ",
+    "F                     follow the file as it grows (-L); any key stops ",
+    "Arrows, TAB, SHIFT-TAB  scroll 1 line or column, 10 columns ",
+    "Home, End, ^Home, ^End  line's start, end; top, bottom of file ",
+    "A count typed first repeats a key, eg 5j moves down 5 lines. ",
+    "h H F1 help   F3 HEX display   F5 marks fields for KRENT, into kavo$$$$.$$$ ",
+    "r ^L ^R repaint   q Q ZZ ESC F10 quit ",
+    "                                    Press any key to return to file display.",
+};
+
 const char* const kMarkHelpLines[] = {
     "Mark a field. ",
     " ",
@@ -69,5 +97,8 @@ void showHelp(const ViewerState& s, const char* const (&lines)[N]) {
 
 }  // namespace
 
-void showUsageScreen(const ViewerState& s) { showHelp(s, kUsageLines); }
+void showUsageScreen(const ViewerState& s) {
+  if (s.lessKeys) return showHelp(s, kLessUsageLines);
+  showHelp(s, kUsageLines);
+}
 void showMarkHelp(const ViewerState& s) { showHelp(s, kMarkHelpLines); }

@@ -11,11 +11,14 @@
 #include <cstring>
 #include <string>
 
+#include "console/clock.h"
 #include "console/console.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
 #include "viewer/line_access.h"
 #include "viewer/line_index.h"
 #include "viewer/long_work.h"
+#include "viewer/pager.h"
 #include "viewer/startup.h"
 #include "viewer/system_calls.h"
 #include "viewer/viewer_state.h"
@@ -28,13 +31,11 @@ constexpr int kStreamWaitMs = 50;
 constexpr int64_t kFirstFrameBytes = int64_t(4) << 20;
 constexpr int kFirstFrameWaitMs = 100;
 
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
-
 // A long operation shows the line it has reached and hears ESC; another key
 // typed meanwhile is kept for the key loop.
 struct LongWork {
   ProgressWatch watch;
-  explicit LongWork(ViewerState& s) : watch{s, nowMilliseconds()} {}
+  explicit LongWork(ViewerState& s) : watch{s, monotonicMilliseconds()} {}
   bool keepGoing(int64_t line) {
     if (!progressDue(watch)) return true;
     char text[kScreenCols + 1];
@@ -88,6 +89,11 @@ const uint8_t* sourceLineStart(const void* context, int64_t line) {
 }  // namespace
 
 bool openIndexInput(ViewerState& s, const char* name, bool standardInput) {
+  // The input as the pager's fit test left it: a stream's bytes read so far are its.
+  if (LineIndex* pending = takePendingIndex()) {
+    s.index = pending;
+    return true;
+  }
   bool stream = true;
   int fd;
   if (standardInput) {
@@ -101,19 +107,17 @@ bool openIndexInput(ViewerState& s, const char* name, bool standardInput) {
   s.index = openLineIndex(fd, stream, s.recordLength, &spoolError);
   if (!s.index && spoolError) cannotMakeSpool(s, spoolError);
   if (!s.index) {
-    noteViewerFailure(std::strerror(ENOMEM));
-    MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
-                           {"Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr}};
-    failAndQuit(s, lines, 2, 5);
+    insufficientMemory(s, "Any key continues ...", 5);
   }
   // The first frame: a window of lines, or what a stream has sent by then.
   LineIndex& x = *s.index;
-  int64_t started = nowMilliseconds();
+  int64_t started = monotonicMilliseconds();
   int64_t want = s.pageLines + 1;
   int64_t scannedFrom = x.scanned;
   while (indexLineCount(x) < want && !indexComplete(x)) {
     if (x.regular && x.scanned - scannedFrom >= kFirstFrameBytes) break;
-    if (!x.regular && (nowMilliseconds() - started >= kFirstFrameWaitMs || indexPartialBytes(x) > kViewBytes))
+    if (!x.regular &&
+        (monotonicMilliseconds() - started >= kFirstFrameWaitMs || indexPartialBytes(x) > kViewBytes))
       break;
     indexStep(x, want, kFirstFrameBytes, kStreamWaitMs);
   }

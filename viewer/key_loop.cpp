@@ -6,7 +6,10 @@
 #include "viewer/key_loop.h"
 
 #include "console/console.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
+#include "viewer/file_list.h"
+#include "viewer/follow.h"
 #include "viewer/goto.h"
 #include "viewer/help.h"
 #include "viewer/index_mode.h"
@@ -19,11 +22,6 @@
 #include "viewer/viewer_state.h"
 
 namespace {
-
-constexpr int kMostOffset = 32767;
-
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
-int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
 
 void setEndLine(ViewerState& s) { s.endLine = lesser(knownLines(s), s.topLine + s.pageLines); }
 
@@ -167,10 +165,10 @@ void toTop(ViewerState& s) {
 
 namespace {
 
-// Moves hOffset to `to`, kept within 0 to 32767; repaints when it changed.
+// Moves hOffset to `to`, kept within 0 to kMostHOffset; repaints when it changed.
 void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {
   if (to < 0) to = 0;
-  if (to > kMostOffset) to = kMostOffset;
+  if (to > kMostHOffset) to = kMostHOffset;
   bool changed = to != s.hOffset;
   s.hOffset = int16_t(to);
   if (changed || repaintAlways) repaint(s);
@@ -183,7 +181,7 @@ void toLineEnd(ViewerState& s) {
     // The columns the line shows; no line-feed mark stands after them.
     LineView v = lineView(s, s.topLine);
     long columns = textLineColumns(v.data, size_t(v.length), v.lineFeed, s.textOptions);
-    n = int(columns > 32767 + long(s.textCols) ? 32767 + long(s.textCols) : columns);
+    n = int(columns > kMostHOffset + long(s.textCols) ? kMostHOffset + long(s.textCols) : columns);
   }
   if (n - s.textCols > s.hOffset) shiftTo(s, n - s.textCols);
 }
@@ -216,15 +214,17 @@ void help(ViewerState& s) {
   quitViewer(s, indexQuitStatus(s));
 }
 
-// N pressed once, and again as often as it was typed ahead right behind:
-// the presses are one search, so that a flood of them (a held key, a paste)
-// costs one scan instead of a frozen screen with an ESC queued behind it.
-// The first other key is kept for the key loop.
-int64_t pressesOfN(ViewerState& s) {
+// N pressed once (`key`, either case in the default keymap), and again as often as it was typed ahead right
+// behind: the presses are one search, so that a flood of them (a held key, a paste) costs one scan instead of
+// a frozen screen with an ESC queued behind it. The first other key is kept for the key loop.
+int64_t pressesOf(ViewerState& s, int16_t key) {
+  const bool fold = !s.lessKeys;
+  if (fold && key >= 'a' && key <= 'z') key = int16_t(key - 'a' + 'A');
   int64_t presses = 1;
   while (viewerKeyWaiting(s)) {
     int16_t next = nextViewerKey(s);
-    if (next != 'N' && next != 'n') {
+    int16_t folded = fold && next >= 'a' && next <= 'z' ? int16_t(next - 'a' + 'A') : next;
+    if (folded != key) {
       s.keyLoop.heldKey = next;
       break;
     }
@@ -272,25 +272,112 @@ constexpr KeyBinding kViewKeys[] = {
     {keycode::kF1, 0, [](ViewerState& s, int64_t) { help(s); }, "help"},
     {keycode::kF7, '/', [](ViewerState& s, int64_t k) { searchWithPrompt(s, false, k); }, "search forward"},
     {0, '?', [](ViewerState& s, int64_t k) { searchWithPrompt(s, true, k); }, "search backward"},
-    {0, 'N', [](ViewerState& s, int64_t k) { searchAgain(s, k, s.keyLoop.countTyped ? 1 : pressesOfN(s)); },
+    {0, 'N',
+     [](ViewerState& s, int64_t k) { searchAgain(s, k, s.keyLoop.countTyped ? 1 : pressesOf(s, 'N')); },
      "search again"},
     {0, 'G', [](ViewerState& s, int64_t) { goToLine(s); }, "the line counted, else the end"},
     {0, '%', [](ViewerState& s, int64_t) { goToPercent(s); }, "the share counted of the file"},
+    {0, ']', [](ViewerState& s, int64_t k) { stepFile(s, int(k > 1000 ? 1000 : k)); }, "the next file (-L)"},
+    {0, '[', [](ViewerState& s, int64_t k) { stepFile(s, -int(k > 1000 ? 1000 : k)); },
+     "the previous file (-L)"},
     {keycode::kEsc, 'Q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},
     {keycode::kF10, 0, [](ViewerState& s, int64_t) { quit(s); }, "quit"},
+    {0, 'F', [](ViewerState& s, int64_t) { followInput(s); }, "follow the input as it grows"},
 };
 
-// The row for `key` in `keymap`; keys without one do nothing.
+// The less keymap: letters as typed, several keys a move; the function keys,
+// arrows, Home, End, ^Home, ^End, Tab and Shift-Tab as in the default one.
+constexpr char ctrl(char letter) { return char(letter - 'A' + 1); }
+
+// Half the window's lines, rounded down, and never none.
+int64_t halfWindow(const ViewerState& s) { return greater(1, s.pageLines / 2); }
+
+// g and <: the first line, or the line counted.
+void lessFirst(ViewerState& s) {
+  if (s.keyLoop.countTyped) return goToLine(s);
+  toTop(s);
+}
+
+// Z waits for its second Z to quit; another key is the loop's next.
+void lessZ(ViewerState& s) {
+  int16_t next = nextViewerKey(s);
+  if (next == 'Z') quit(s);
+  s.keyLoop.heldKey = next;
+}
+
+void lessAgain(ViewerState& s, int64_t k, int16_t key, bool reverse) {
+  searchAgain(s, k, s.keyLoop.countTyped ? 1 : pressesOf(s, key), reverse);
+}
+
+constexpr KeyBinding kLessKeys[] = {
+    {keycode::kDown, 'j', [](ViewerState& s, int64_t k) { downLines(s, k); }, "down a line"},
+    {keycode::kEnter, 'e', [](ViewerState& s, int64_t k) { downLines(s, k); }, "down a line"},
+    {ctrl('N'), ctrl('E'), [](ViewerState& s, int64_t k) { downLines(s, k); }, "down a line"},
+    {keycode::kUp, 'k', [](ViewerState& s, int64_t k) { upLines(s, k); }, "up a line"},
+    {ctrl('P'), 'y', [](ViewerState& s, int64_t k) { upLines(s, k); }, "up a line"},
+    {ctrl('Y'), 0, [](ViewerState& s, int64_t k) { upLines(s, k); }, "up a line"},
+    {keycode::kPgDn, ' ', [](ViewerState& s, int64_t k) { downPages(s, k); }, "down a page"},
+    {ctrl('F'), 'f', [](ViewerState& s, int64_t k) { downPages(s, k); }, "down a page"},
+    {ctrl('V'), 0, [](ViewerState& s, int64_t k) { downPages(s, k); }, "down a page"},
+    {keycode::kPgUp, 'b', [](ViewerState& s, int64_t k) { upPages(s, k); }, "up a page"},
+    {ctrl('B'), 0, [](ViewerState& s, int64_t k) { upPages(s, k); }, "up a page"},
+    {ctrl('D'), 'd', [](ViewerState& s, int64_t k) { downLines(s, k * halfWindow(s)); },
+     "down half a window"},
+    {ctrl('U'), 'u', [](ViewerState& s, int64_t k) { upLines(s, k * halfWindow(s)); }, "up half a window"},
+    {keycode::kCtrlEnd, 0, [](ViewerState& s, int64_t) { alignBottom(s); }, "the last page"},
+    {keycode::kCtrlHome, 0, [](ViewerState& s, int64_t) { toTop(s); }, "the first page"},
+    {0, 'g', [](ViewerState& s, int64_t) { lessFirst(s); }, "the first line, or the line counted"},
+    {0, '<', [](ViewerState& s, int64_t) { lessFirst(s); }, "the first line, or the line counted"},
+    {0, 'G', [](ViewerState& s, int64_t) { goToLine(s); }, "the last page, or the line counted"},
+    {0, '>', [](ViewerState& s, int64_t) { goToLine(s); }, "the last page, or the line counted"},
+    {0, 'p', [](ViewerState& s, int64_t) { goToPercent(s); }, "the share counted of the file"},
+    {0, '%', [](ViewerState& s, int64_t) { goToPercent(s); }, "the share counted of the file"},
+    {keycode::kRight, 0, [](ViewerState& s, int64_t k) { shiftTo(s, long(s.hOffset) + k); },
+     "right a column"},
+    {keycode::kLeft, 0,
+     [](ViewerState& s, int64_t k) {
+       if (s.hOffset != 0) shiftTo(s, long(s.hOffset) - k);
+     },
+     "left a column"},
+    {keycode::kTab, 0, [](ViewerState& s, int64_t k) { shiftTo(s, long(s.hOffset) + 10L * k); },
+     "right ten columns"},
+    {keycode::kShiftTab, 0, [](ViewerState& s, int64_t k) { shiftTo(s, long(s.hOffset) - 10L * k, true); },
+     "left ten columns"},
+    {keycode::kEnd, 0, [](ViewerState& s, int64_t) { toLineEnd(s); }, "the line's end"},
+    {keycode::kHome, 0,
+     [](ViewerState& s, int64_t) {
+       if (s.hOffset != 0) shiftTo(s, 0);
+     },
+     "the line's start"},
+    {keycode::kF3, 0, [](ViewerState& s, int64_t) { toggleHex(s); }, "hex view on or off"},
+    {keycode::kF5, 0, [](ViewerState& s, int64_t) { markField(s, s.topLine, s.endLine); }, "mark a field"},
+    {keycode::kF1, 'h', [](ViewerState& s, int64_t) { help(s); }, "help"},
+    {0, 'H', [](ViewerState& s, int64_t) { help(s); }, "help"},
+    {keycode::kF7, '/', [](ViewerState& s, int64_t k) { searchWithPrompt(s, false, k); }, "search forward"},
+    {0, '?', [](ViewerState& s, int64_t k) { searchWithPrompt(s, true, k); }, "search backward"},
+    {0, 'n', [](ViewerState& s, int64_t k) { lessAgain(s, k, 'n', false); }, "search again"},
+    {0, 'N', [](ViewerState& s, int64_t k) { lessAgain(s, k, 'N', true); }, "search again the other way"},
+    {0, 'r', [](ViewerState& s, int64_t) { repaint(s); }, "repaint"},
+    {ctrl('L'), ctrl('R'), [](ViewerState& s, int64_t) { repaint(s); }, "repaint"},
+    {keycode::kEsc, 'q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},
+    {keycode::kF10, 'Q', [](ViewerState& s, int64_t) { quit(s); }, "quit"},
+    {0, 'Z', [](ViewerState& s, int64_t) { lessZ(s); }, "quit, as ZZ"},
+    {0, 'F', [](ViewerState& s, int64_t) { followInput(s); }, "follow the input as it grows"},
+};
+
+// The row for `key` in `keymap`; keys without one do nothing. fold: a
+// letter matches its alias in either case.
 template <size_t N>
-const KeyBinding* bindingOf(const KeyBinding (&keymap)[N], int16_t key) {
-  if (key >= 'a' && key <= 'z') key = int16_t(key - 'a' + 'A');
+const KeyBinding* bindingOf(const KeyBinding (&keymap)[N], int16_t key, bool fold) {
+  if (fold && key >= 'a' && key <= 'z') key = int16_t(key - 'a' + 'A');
   for (const KeyBinding& b : keymap)
     if ((b.key != 0 && b.key == key) || (b.alias != 0 && b.alias == key)) return &b;
   return nullptr;
 }
 
 void dispatch(ViewerState& s, int16_t key, int64_t k) {
-  if (const KeyBinding* b = bindingOf(kViewKeys, key)) b->action(s, k);
+  const KeyBinding* b = s.lessKeys ? bindingOf(kLessKeys, key, false) : bindingOf(kViewKeys, key, true);
+  if (b) b->action(s, k);
 }
 
 }  // namespace

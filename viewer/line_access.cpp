@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "viewer/bounds.h"
 #include "viewer/chunk_reader.h"
 #include "viewer/line_index.h"
 #include "viewer/viewer_state.h"
@@ -19,16 +20,7 @@ LineView lineView(const ViewerState& s, int64_t index) {
   const TextChunk& c = t.chunks[chunk];
   v.data = chunkBytes(t, chunk) + off;
   int avail = int(c.length - off);
-  if (chunk < kFirstDataChunk) {
-    v.marker = true;
-    if (s.recordLength == 0) {
-      v.length = kMarkerLength - 1;
-      v.lineFeed = true;
-    } else {
-      v.length = kMarkerLength;
-    }
-    return v;
-  }
+  if (chunk < kFirstDataChunk) return markerLineView(v.data, s.recordLength);
   if (s.recordLength == 0) {
     const void* lf = std::memchr(v.data, '\n', size_t(avail));
     if (lf) {
@@ -45,7 +37,7 @@ LineView lineView(const ViewerState& s, int64_t index) {
 
 int lineEndLength(const ViewerState& s, int64_t index) {
   // The End keys reach hOffset's limit plus a field as long: more than a view holds.
-  if (s.index) return indexEndLength(*s.index, index, 2 * 32767 + 1);
+  if (s.index) return indexEndLength(*s.index, index, 2 * kMostHOffset + 1);
   LineView v = lineView(s, index);
   int n = v.length + (v.lineFeed ? 1 : 0);
   if (!v.data) return 0;

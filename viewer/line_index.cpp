@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "viewer/bounds.h"
 #include "viewer/line_scan.h"
 #include "viewer/system_calls.h"
 #if defined(__SSE2__)
@@ -18,11 +19,6 @@
 #endif
 
 namespace {
-
-const uint8_t kMissingMarker[] = "<File-Truncated-Bytes>\n";
-constexpr int kMarkerBytes = 23;
-
-int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // A spool nobody else can open: a file without a name where the system
 // offers one, else a fresh name removed at once. -1 with errno set when
@@ -49,23 +45,15 @@ int64_t readAt(LineIndex& x, uint8_t* into, int64_t want, int64_t offset) {
 }
 
 // The last kept start at or before `line`.
-size_t markAtOrBefore(const LineIndex& x, int64_t line) {
-  size_t lo = 0, hi = x.marks.size() - 1;
-  while (lo < hi) {
-    size_t mid = (lo + hi + 1) / 2;
-    if (x.marks[mid].line <= line)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
-  return lo;
-}
+IndexMark markAtOrBefore(const LineIndex& x, int64_t line) { return markAtOrBeforeLine(x.marks, line); }
 
 // Drops the blocks whose span reaches past `offset`: a block read short at
 // the data's end is read again once there is more.
 void invalidateFrom(LineIndex& x, int64_t offset) {
-  for (CacheBlock& b : x.blocks)
-    if (b.offset >= 0 && b.offset + kCacheBlockBytes > offset) b.offset = -1;
+  for (int i = 0; i < x.cache.count; ++i) {
+    CachedBlock& b = x.cache.blocks[i];
+    if (b.key >= 0 && b.key + kCacheBlockBytes > offset) b.key = -1;
+  }
   if (x.runOffset + x.runLength >= offset) x.runCount = 0;
   ++x.generation;
 }
@@ -81,43 +69,36 @@ void cutAt(LineIndex& x, int64_t end) {
   x.memoLine = -1;
   if (x.scanned <= end) return;
   // Lines found past the end are found again up to it.
-  while (x.marks.size() > 1 && x.marks.back().offset > end) x.marks.pop_back();
-  x.complete = x.marks.back().line;
-  x.nextStart = x.scanned = x.marks.back().offset;
+  dropMarksAfter(x.marks, end);
+  IndexMark last = lastMark(x.marks);
+  x.complete = last.line;
+  x.nextStart = x.scanned = last.offset;
 }
 
 // The cache block holding `offset` (< dataEnd), read when it is not there.
-const CacheBlock* blockAt(LineIndex& x, int64_t offset) {
+const CachedBlock* blockAt(LineIndex& x, int64_t offset) {
   int64_t start = offset - offset % kCacheBlockBytes;
-  CacheBlock* victim = &x.blocks[0];
-  for (CacheBlock& b : x.blocks) {
-    if (b.offset == start) {
-      b.used = ++x.clock;
-      return &b;
-    }
-    if (b.used < victim->used) victim = &b;
-  }
-  if (!victim->data) victim->data = static_cast<uint8_t*>(std::malloc(size_t(kCacheBlockBytes)));
-  if (!victim->data) return nullptr;
+  if (CachedBlock* b = findCachedBlock(x.cache, start)) return b;
+  CachedBlock& b = takeOldestBlock(x.cache);
+  if (!b.data) b.data = static_cast<uint8_t*>(std::malloc(size_t(kCacheBlockBytes)));
+  if (!b.data) return nullptr;
   int64_t want = lesser(kCacheBlockBytes, x.dataEnd - start);
-  int64_t got = readAt(x, victim->data, want, start);
+  int64_t got = readAt(x, b.data, want, start);
   if (got < want) {
     cutAt(x, start + got);  // the file shrank under us
     if (got <= offset - start) return nullptr;
   }
-  victim->offset = start;
-  victim->length = got;
-  victim->used = ++x.clock;
-  return victim;
+  keepCachedBlock(x.cache, b, start, got);
+  return &b;
 }
 
 // The bytes from `offset` to the end of the block holding it; nullptr past the data.
 const uint8_t* bytesAt(LineIndex& x, int64_t offset, int64_t* available) {
   if (offset >= x.dataEnd) return nullptr;
-  const CacheBlock* b = blockAt(x, offset);
+  const CachedBlock* b = blockAt(x, offset);
   if (!b) return nullptr;
-  *available = b->offset + b->length - offset;
-  return b->data + (offset - b->offset);
+  *available = b->key + b->length - offset;
+  return b->data + (offset - b->key);
 }
 
 // Writes `n` bytes at `offset` of the spool; the bytes written, fewer when a
@@ -252,7 +233,7 @@ void scanPiece(LineIndex& x, const uint8_t* buf, int64_t got, int64_t wantComple
   const uint8_t* end = buf + got;
   const int64_t base = x.scanned;
   int64_t complete = x.complete, nextStart = x.nextStart;
-  IndexMark last = x.marks.back();
+  IndexMark last = lastMark(x.marks);
   bool stopped = false;
   // The line feeds among the 64 bytes at p (fewer where `to` comes first),
   // one by one: each completes a line, and a start is kept where it is due.
@@ -262,7 +243,7 @@ void scanPiece(LineIndex& x, const uint8_t* buf, int64_t got, int64_t wantComple
       nextStart = base + (p - buf) + std::countr_zero(m) + 1;
       if (complete - last.line >= kMarkEveryLines || nextStart - last.offset >= kMarkEveryBytes) {
         last = IndexMark{complete, nextStart};
-        x.marks.push_back(last);
+        pushMark(x.marks, last);
       }
       if (complete >= wantComplete) {
         stopped = true;
@@ -311,18 +292,8 @@ void scanTo(LineIndex& x, int64_t limit, int64_t wantComplete) {
   }
 }
 
-LineView markerView(const LineIndex& x) {
-  LineView v;
-  v.data = kMissingMarker;
-  v.marker = true;
-  if (x.recordLength == 0) {
-    v.length = kMarkerBytes - 1;
-    v.lineFeed = true;
-  } else {
-    v.length = kMarkerBytes;
-  }
-  return v;
-}
+// Where data went missing, the marker of bytes left out.
+LineView markerView(const LineIndex& x) { return markerLineView(kBytesMarker, x.recordLength); }
 
 // The lines of the data seen so far: the line being scanned counts once a
 // byte of it is seen.
@@ -347,6 +318,7 @@ const char* spoolDirectory() {
 LineIndex* openLineIndex(int fd, bool stream, int recordLength, int* spoolError) {
   if (spoolError) *spoolError = 0;
   auto* x = new LineIndex;
+  x->cache.count = kCacheBlocks;
   x->recordLength = recordLength;
   x->scanBuffer = static_cast<uint8_t*>(std::malloc(size_t(kScanBytes)));
   for (ViewSlot& v : x->views) v.data = static_cast<uint8_t*>(std::malloc(size_t(kViewBytes) + 1));
@@ -368,7 +340,7 @@ LineIndex* openLineIndex(int fd, bool stream, int recordLength, int* spoolError)
     x->dataEnd = fstat(fd, &st) == 0 ? st.st_size : 0;
     x->dataEnded = true;
   }
-  x->marks.push_back(IndexMark{0, 0});
+  pushMark(x->marks, IndexMark{0, 0});
   if (!ok) {
     if (stream) close(fd);
     closeLineIndex(x);
@@ -381,10 +353,11 @@ void closeLineIndex(LineIndex* x) {
   if (!x) return;
   if (x->fd >= 0) close(x->fd);
   if (x->streamFd >= 0) close(x->streamFd);
-  for (CacheBlock& b : x->blocks) std::free(b.data);
+  for (CachedBlock& b : x->cache.blocks) std::free(b.data);
   for (ViewSlot& v : x->views) std::free(v.data);
   std::free(x->scanBuffer);
   std::free(x->runBuffer);
+  freeMarks(x->marks);
   delete x;
 }
 
@@ -443,20 +416,31 @@ int64_t indexLineStart(LineIndex& x, int64_t line) {
   if (x.recordLength > 0) return line * x.recordLength;
   if (line <= 0) return 0;
   if (line == x.complete) return x.nextStart;
-  size_t lo = markAtOrBefore(x, line);
-  int64_t at = x.marks[lo].line, offset = x.marks[lo].offset;
+  IndexMark kept = markAtOrBefore(x, line);
+  int64_t at = kept.line, offset = kept.offset;
   if (x.memoLine > at && x.memoLine <= line) at = x.memoLine, offset = x.memoOffset;
   while (at < line) {
     int64_t available = 0;
     const uint8_t* p = bytesAt(x, offset, &available);
     if (!p) break;  // data gone under us: the line starts where it ends
-    const void* lf = std::memchr(p, '\n', size_t(available));
-    if (lf) {
-      offset += static_cast<const uint8_t*>(lf) - p + 1;
-      ++at;
-    } else {
-      offset += available;
+    const uint8_t* end = p + available;
+    const uint8_t* q = p;
+    // Blocks whose line feeds all come before the line are only counted.
+    while (end - q >= kCountBlock) {
+      int64_t c = countLineFeeds(q, q + kCountBlock);
+      if (at + c >= line) break;
+      at += c;
+      q += kCountBlock;
     }
+    // Then a line feed at a time, to the one that ends the line before.
+    const uint8_t* next = end;
+    for (; q < end && at < line; q += 64)
+      for (uint64_t m = lineFeedMask(q, end); m != 0; m &= m - 1)
+        if (++at == line) {
+          next = q + std::countr_zero(m) + 1;
+          break;
+        }
+    offset += next - p;
   }
   x.memoLine = line;
   x.memoOffset = offset;
@@ -523,19 +507,6 @@ int indexEndLength(LineIndex& x, int64_t line, int most) {
 
 namespace {
 
-// The last kept start at or before byte `offset`.
-size_t markAtOrBeforeOffset(const LineIndex& x, int64_t offset) {
-  size_t lo = 0, hi = x.marks.size() - 1;
-  while (lo < hi) {
-    size_t mid = (lo + hi + 1) / 2;
-    if (x.marks[mid].offset <= offset)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
-  return lo;
-}
-
 LineRun heldRun(const LineIndex& x) {
   return LineRun{x.runBuffer, x.runLength, x.runFirst, x.runCount, false};
 }
@@ -545,8 +516,8 @@ LineRun heldRun(const LineIndex& x) {
 // scanned from the run's own bytes, so a search at the index's frontier
 // reads each byte once. The run ends at a kept start where one lies in it
 // past `line`, so that the next run begins where this one ended.
-LineRun textRun(LineIndex& x, size_t mark, int64_t line) {
-  const int64_t first = x.marks[mark].line, start = x.marks[mark].offset;
+LineRun textRun(LineIndex& x, IndexMark mark, int64_t line) {
+  const int64_t first = mark.line, start = mark.offset;
   int64_t want = lesser(kRunBytes, x.dataEnd - start);
   int64_t got = readAt(x, x.runBuffer, want, start);
   if (got < want) cutAt(x, start + got);
@@ -559,9 +530,10 @@ LineRun textRun(LineIndex& x, size_t mark, int64_t line) {
     bytes = end - start;
     count = (ended ? dataLines(x) : x.complete) - first;
     // The next run starts where this one ends.
-    if (!ended && x.marks.back().offset < x.nextStart) x.marks.push_back(IndexMark{x.complete, x.nextStart});
+    if (!ended && lastMark(x.marks).offset < x.nextStart)
+      pushMark(x.marks, IndexMark{x.complete, x.nextStart});
   } else {
-    const IndexMark& at = x.marks[markAtOrBeforeOffset(x, start + got)];
+    IndexMark at = markAtOrBeforeOffset(x.marks, start + got);
     bytes = at.offset - start;
     count = at.line - first;
   }
@@ -590,7 +562,7 @@ LineRun indexRunOf(LineIndex& x, int64_t line) {
   int64_t count = indexLineCount(x);
   if (line < 0 || line >= count) return run;
   int64_t lines = dataLines(x);
-  if (line >= lines) return LineRun{markerView(x).data, kMarkerBytes, line, 1, true};
+  if (line >= lines) return LineRun{kBytesMarker, kMarkerLength, line, 1, true};
   if (!x.runBuffer) x.runBuffer = static_cast<uint8_t*>(std::malloc(size_t(kRunBytes) + 256));
   if (!x.runBuffer) return run;
   if (x.runCount > 0 && x.runFirst <= line && line < x.runFirst + x.runCount) return heldRun(x);
@@ -623,7 +595,7 @@ const uint8_t* indexRunLineStart(LineIndex& x, int64_t line) {
     offset = line * x.recordLength - x.runOffset;
   } else {
     // From the kept start before the line, in the run's own bytes.
-    const IndexMark& m = x.marks[markAtOrBefore(x, line)];
+    IndexMark m = markAtOrBefore(x, line);
     int64_t at = m.line;
     offset = m.offset - x.runOffset;
     if (at < x.runFirst) at = x.runFirst, offset = 0;
@@ -651,8 +623,8 @@ void indexReadOn(LineIndex& x, int waitMs) {
   if (!x.runBuffer) x.runBuffer = static_cast<uint8_t*>(std::malloc(size_t(kRunBytes) + 256));
   // The next run, read from the kept start before the frontier; where a
   // line is longer than a run, the rest of it is only scanned.
-  size_t mark = markAtOrBefore(x, x.complete);
-  if (x.runBuffer && x.marks[mark].offset + kRunBytes > x.scanned && x.scanned < x.dataEnd) {
+  IndexMark mark = markAtOrBefore(x, x.complete);
+  if (x.runBuffer && mark.offset + kRunBytes > x.scanned && x.scanned < x.dataEnd) {
     textRun(x, mark, x.complete);
   } else {
     scanTo(x, lesser(x.dataEnd, x.scanned + kScanBytes), x.complete + 1);

@@ -8,30 +8,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/vio.h"
+#include "viewer/block_cache.h"
+#include "viewer/bounds.h"
+#include "viewer/index_marks.h"
 #include "viewer/line_table.h"
 #include "viewer/search.h"
 
 constexpr int64_t kCacheBlockBytes = int64_t(64) << 10;
 constexpr int kCacheBlocks = 32;
+static_assert(kCacheBlocks <= kMostCachedBlocks);
 constexpr int64_t kScanBytes = 255 * 4080;       // a whole number of counted blocks, about 1 MB
 constexpr int64_t kRunBytes = int64_t(1) << 18;  // a search reads this much at a time: it stays in L2
-constexpr int kMarkEveryLines = 256;
+constexpr int kMarkEveryLines = 1024;
 constexpr int64_t kMarkEveryBytes = int64_t(64) << 10;
 // The bytes of a line any view can show: the last column hOffset reaches,
-// a window's width and a pattern's length past it.
-constexpr int kViewBytes = 32767 + 2 * 80 + 1;
+// the widest window's width and a pattern's length past it.
+constexpr int kViewBytes = kMostHOffset + kMostScreenCols + kPatternBytes + 1;
 constexpr int kViewSlots = 4;
-
-struct IndexMark {
-  int64_t line, offset;  // line `line` starts at byte `offset`
-};
-
-struct CacheBlock {
-  int64_t offset = -1;  // -1: empty
-  int64_t length = 0;
-  uint64_t used = 0;
-  uint8_t* data = nullptr;
-};
 
 struct ViewSlot {
   int64_t line = -1;
@@ -49,15 +43,14 @@ struct LineIndex {
   bool dataEnded = false;      // no more will come (a regular file's end is asked again on ^End)
   int64_t spoolLineStart = 0;  // where the stream's line being spooled began
 
-  std::vector<IndexMark> marks;           // the kept starts, the first at line 0
+  MarkStore marks;                        // the kept starts, the first at line 0
   int64_t complete = 0;                   // lines found with their line feed
   int64_t nextStart = 0;                  // where the line after them starts
   int64_t scanned = 0;                    // bytes searched for line feeds so far
   bool cut = false;                       // data went missing: a marker line follows what is left
   int64_t memoLine = -1, memoOffset = 0;  // the last line start looked up
 
-  CacheBlock blocks[kCacheBlocks];
-  uint64_t clock = 0;
+  BlockCache cache;         // kCacheBlocks blocks keyed by their first byte's offset
   uint64_t generation = 1;  // changes whenever bytes shown may have changed
   ViewSlot views[kViewSlots];
   int nextView = 0;

@@ -16,7 +16,13 @@ inline LinePtr makeLinePtr(uint32_t chunk, uint32_t offset) { return (chunk << 1
 constexpr uint32_t kBytesMarkerChunk = 0;
 constexpr uint32_t kLinesMarkerChunk = 1;
 constexpr uint32_t kFirstDataChunk = 2;
+
+// The marker lines that stand where a file's bytes or lines were left out,
+// in either mode.
+inline constexpr uint8_t kBytesMarker[] = "<File-Truncated-Bytes>\n";
+inline constexpr uint8_t kLinesMarker[] = "<File-Truncated-Lines>\n";
 constexpr int kMarkerLength = 23;
+static_assert(sizeof kBytesMarker - 1 == kMarkerLength && sizeof kLinesMarker - 1 == kMarkerLength);
 
 struct TextChunk {
   const uint8_t* data;      // the chunk's first byte; nullptr: read again from the file (chunkBytes)
@@ -42,3 +48,14 @@ struct LineView {
   bool lineFeed = false;  // text mode: the line ends with a line feed (not counted in length)
   bool marker = false;
 };
+
+// A marker line as its readers see it: in text mode its line feed ends it
+// (and shows as a line's does); a record shows all its bytes.
+inline LineView markerLineView(const uint8_t* marker, int recordLength) {
+  LineView v;
+  v.data = marker;
+  v.marker = true;
+  v.lineFeed = recordLength == 0;
+  v.length = recordLength == 0 ? kMarkerLength - 1 : kMarkerLength;
+  return v;
+}

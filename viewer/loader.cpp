@@ -22,9 +22,6 @@
 
 namespace {
 
-const uint8_t kBytesMarker[] = "<File-Truncated-Bytes>\n";
-const uint8_t kLinesMarker[] = "<File-Truncated-Lines>\n";
-
 constexpr int64_t kBytesPerLineGuess = 16;
 constexpr int kLeastCapacity = 512, kGreatestCapacity = 16320;
 constexpr int kReservedEntries = 3;
@@ -81,13 +78,11 @@ void tooManyBytesEnding(ViewerState& s) {
   addMarker(s.table, kBytesMarkerChunk);
 }
 
-[[noreturn]] void loadFailure(ViewerState& s, const char* first, int exitCode) {
-  noteViewerFailure(exitCode != 12 ? std::strerror(ENOMEM)
-                    : errno        ? std::strerror(errno)
-                                   : "The file ended early");
-  MessageLine lines[] = {{first, s.topRow, s.leftCol, s.messageAttr},
+[[noreturn]] void readFailure(ViewerState& s) {
+  noteViewerFailure(errno ? std::strerror(errno) : "The file ended early");
+  MessageLine lines[] = {{"Error reading input file.", s.topRow, s.leftCol, s.messageAttr},
                          {"Any key continues ...", s.topRow + 2, s.leftCol, s.messageAttr}};
-  failAndQuit(s, lines, 2, exitCode);
+  failAndQuit(s, lines, 2, 12);
 }
 
 // Indexes one chunk's data. Returns true when the table filled up (the
@@ -240,7 +235,7 @@ void loadFile(ViewerState& s) {
   if (!ld.tableBytes) {
     capacity /= 2;
     ld.tableBytes = static_cast<uint8_t*>(viewerAllocate(size_t(capacity) * 4));
-    if (!ld.tableBytes) loadFailure(s, "Insufficient Memory", 5);
+    if (!ld.tableBytes) insufficientMemory(s, "Any key continues ...", 5);
   }
   t.lines = reinterpret_cast<LinePtr*>(ld.tableBytes);
   t.lineCapacity = int16_t(capacity);
@@ -260,7 +255,7 @@ void loadFile(ViewerState& s) {
     }
     // The chunk list grows first: memory gone there is memory gone for the chunk.
     if (!roomForAnotherChunk(t)) {
-      if (ld.remaining == ld.fileSize) loadFailure(s, "Insufficient Memory", 5);
+      if (ld.remaining == ld.fileSize) insufficientMemory(s, "Any key continues ...", 5);
       tooManyBytesEnding(s);
       markerAdded = true;
       break;
@@ -277,7 +272,7 @@ void loadFile(ViewerState& s) {
       size -= kChunkStep;
     }
     if (!chunk && !charged) {
-      if (ld.remaining == ld.fileSize) loadFailure(s, "Insufficient Memory", 5);
+      if (ld.remaining == ld.fileSize) insufficientMemory(s, "Any key continues ...", 5);
       chunk = borrowFromTable(t, ld, &size);
       if (!chunk) {
         tooManyBytesEnding(s);
@@ -303,7 +298,7 @@ void loadFile(ViewerState& s) {
     int64_t got = readFully(inputFd, chunk + ld.carry, want);
     if (got != want) {
       // A file of known size that gives fewer bytes has failed or shrunk.
-      if (!untilEnd || got < 0) loadFailure(s, "Error reading input file.", 12);
+      if (!untilEnd || got < 0) readFailure(s);
       want = got;
       ld.remaining = got;  // the data ends here
     }

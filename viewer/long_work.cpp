@@ -1,23 +1,15 @@
-// Long work between keys: the monotonic clock it is timed by, the progress it
-// shows on the status line once it runs long, and ESC heard meanwhile, with
-// any other key kept for the key loop.
+// Long work between keys: the progress it shows on the status line once it
+// runs long, and ESC heard meanwhile, with any other key kept for the key loop.
 #include "viewer/long_work.h"
 
-#include <time.h>
-
+#include "console/clock.h"
 #include "console/console.h"
 #include "viewer/display.h"
 #include "viewer/screen_keys.h"
 #include "viewer/viewer_state.h"
 
-int64_t nowMilliseconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 bool progressDue(ProgressWatch& w) {
-  if (!w.slow && nowMilliseconds() - w.started < w.s.search.slowMilliseconds) return false;
+  if (!w.slow && monotonicMilliseconds() - w.started < w.s.search.slowMilliseconds) return false;
   w.slow = true;
   return true;
 }

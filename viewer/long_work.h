@@ -1,19 +1,16 @@
-// Long work between keys (a search, lines found far ahead): its clock, its
-// progress on the status line, and ESC heard while it runs, another key kept
+// Long work between keys (a search, lines found far ahead): its progress on
+// the status line, and ESC heard while it runs, another key kept
 // for the key loop.
 #pragma once
 #include <cstdint>
 
 struct ViewerState;
 
-// Milliseconds of a clock that only goes forward.
-int64_t nowMilliseconds();
-
 // Long work shows how far it got once it has run for slowMilliseconds, and
 // hears ESC.
 struct ProgressWatch {
   ViewerState& s;
-  int64_t started;
+  int64_t started;  // monotonicMilliseconds() when the work began
   bool slow = false;
 };
 // Whether the work has run long enough to show its progress.

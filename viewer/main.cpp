@@ -9,6 +9,7 @@
 #include "console/std_streams.h"
 #include "console/terminal.h"
 #include "viewer/options.h"
+#include "viewer/pager.h"
 #include "viewer/startup.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  // A pager's work that needs no screen: output that is no terminal, an
+  // input that fits in the window.
+  if (int code = runWithoutScreen(argc, argv); code >= 0) return code;
   std::string error;
   ConsoleBackend* backend = openTerminalConsole(TerminalOptions{}, &error);
   if (!backend) {

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/replace_file.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
 #include "viewer/help.h"
 #include "viewer/line_access.h"
@@ -20,8 +21,6 @@
 const char* const kFieldFileName = "kavo$$$$.$$$";
 
 namespace {
-
-constexpr int kMost = 32767;
 
 struct Marking;
 // The marking in progress, for a resize to draw it again.
@@ -50,9 +49,117 @@ int replaceFieldFile(const char* bytes, size_t length) {
   return replaceFile(target, bytes, length);
 }
 
-int clampMost(long v) { return v > kMost ? kMost : int(v); }
+int clampMost(long v) { return v > kMostHOffset ? kMostHOffset : int(v); }
 
 int lastColumn(const Marking& m) { return m.fieldStart + m.fieldLength - 1; }
+
+// The text view's characters of a line, as marking counts them: what one
+// byte or character of the line shows (a tab's blanks, a stand-in's cells,
+// a wide character's two columns) is one, with its combining marks as
+// characters of their own, as sort -k counts them in a UTF-8 locale. Calls
+// f(first column, column past it, characters) for each until f is false.
+template <class F>
+void forEachCharacter(const ViewerState& s, int64_t line, F f) {
+  LineView v = lineView(s, line);
+  if (!v.data) return;
+  TextLineReader r;
+  textLineStart(r, v.data, size_t(v.length), v.lineFeed, s.textOptions);
+  TextCell g;
+  size_t source = 0, groupSource = 0;
+  long start = 0, end = 0;
+  int chars = 0;
+  bool open = false;
+  for (;;) {
+    long col = r.column;
+    bool more = textLineNext(r, g, &source);
+    if (open && (!more || source != groupSource)) {
+      if (!f(start, end, chars)) return;
+      open = false;
+    }
+    if (!more) return;
+    if (!open) {
+      open = true;
+      groupSource = source;
+      start = col;
+      chars = 1;
+      for (char32_t mark : g.marks) chars += mark != 0;
+    }
+    end = col + g.width;
+  }
+}
+
+// The field's end (the column past it) moved over k characters, on
+// (k > 0) or back (to the field's start at most); past the line's end each
+// column is a character.
+long movedFieldEnd(const ViewerState& s, const Marking& m, long k) {
+  const long end = long(m.fieldStart) + m.fieldLength;
+  long lineEnd = 0;
+  forEachCharacter(s, m.currentLine, [&](long, long to, int) {
+    lineEnd = to;
+    return true;
+  });
+  if (k > 0) {
+    long want = -1, left = k;
+    forEachCharacter(s, m.currentLine, [&](long, long to, int) {
+      if (to > end && --left == 0) want = to;
+      return left > 0;
+    });
+    return want >= 0 ? want : (lineEnd > end ? lineEnd : end) + left;
+  }
+  k = -k;
+  // Past the line's end the ends are the columns after it.
+  long firstVirtual = (lineEnd > m.fieldStart ? lineEnd : long(m.fieldStart)) + 1;
+  long virtualEnds = end - firstVirtual > 0 ? end - firstVirtual : 0;
+  if (k <= virtualEnds) return end - k;
+  k -= virtualEnds;
+  // Then the ends of the line's characters after the field's start.
+  long realEnds = 0;
+  forEachCharacter(s, m.currentLine, [&](long, long to, int) {
+    if (to > m.fieldStart && to < end) ++realEnds;
+    return to < end;
+  });
+  long index = realEnds - k, want = m.fieldStart;
+  if (index < 0) return want;
+  forEachCharacter(s, m.currentLine, [&](long, long to, int) {
+    if (to > m.fieldStart && to < end && index-- == 0) {
+      want = to;
+      return false;
+    }
+    return to < end;
+  });
+  return want;
+}
+
+// The first character's columns at the field's start: the length of a
+// field of one character.
+int firstCharacterLength(const ViewerState& s, const Marking& m) {
+  long length = 1;
+  forEachCharacter(s, m.currentLine, [&](long from, long to, int) {
+    if (to <= m.fieldStart) return true;
+    length = to - (from > m.fieldStart ? from : m.fieldStart);
+    return false;
+  });
+  return int(length);
+}
+
+// The field as characters: those before it and those in it.
+void fieldCharacters(const ViewerState& s, const Marking& m, int* before, int* inside) {
+  long end = long(m.fieldStart) + m.fieldLength;
+  long lineEnd = 0;
+  *before = *inside = 0;
+  forEachCharacter(s, m.currentLine, [&](long from, long to, int chars) {
+    lineEnd = to;
+    if (to <= m.fieldStart)
+      *before += chars;
+    else if (from < end)
+      *inside += chars;
+    return true;
+  });
+  // Past the line's end, each column.
+  if (m.fieldStart > lineEnd) *before += int(m.fieldStart - lineEnd);
+  long from = m.fieldStart > lineEnd ? m.fieldStart : lineEnd;
+  if (end > from) *inside += int(end - from);
+}
 
 // Puts the marks on the marking row: the field's visible cells in markAttr,
 // every other cell of the text area in brightAttr; the cursor goes on the
@@ -81,6 +188,7 @@ void shiftView(ViewerState& s, Marking& m, long to) {
 }
 
 void lengthen(ViewerState& s, Marking& m, long k) {
+  if (showsTextCells(s)) k = movedFieldEnd(s, m, k) - (long(m.fieldStart) + m.fieldLength);
   m.fieldLength = clampMost(m.fieldLength + k);
   if (lastColumn(m) - s.hOffset >= s.textCols)
     shiftView(s, m, long(m.fieldStart) + m.fieldLength - m.halfWidth);
@@ -88,12 +196,17 @@ void lengthen(ViewerState& s, Marking& m, long k) {
 }
 
 void backToStart(ViewerState& s, Marking& m) {
-  m.fieldLength = 1;
+  m.fieldLength = showsTextCells(s) ? firstCharacterLength(s, m) : 1;
   shiftView(s, m, m.fieldStart);
   drawMarks(s, m);
 }
 
 void shorten(ViewerState& s, Marking& m, long k) {
+  if (showsTextCells(s)) {
+    long end = movedFieldEnd(s, m, -k);
+    if (end <= m.fieldStart) return backToStart(s, m);
+    k = long(m.fieldStart) + m.fieldLength - end;
+  }
   if (k >= m.fieldLength) return backToStart(s, m);
   m.fieldLength -= int(k);
   if (lastColumn(m) < s.hOffset) shiftView(s, m, long(m.fieldStart) + m.fieldLength - m.halfWidth);
@@ -103,6 +216,10 @@ void shorten(ViewerState& s, Marking& m, long k) {
 void toLineEnd(ViewerState& s, Marking& m) {
   if (m.currentLine >= knownLines(s)) return;
   int n = lineEndLength(s, m.currentLine);
+  if (showsTextCells(s)) {
+    LineView v = lineView(s, m.currentLine);
+    n = clampMost(textLineColumns(v.data, size_t(v.length), v.lineFeed, s.textOptions));
+  }
   if (n <= m.fieldStart) return;  // the line ends before the field: leave the field alone
   m.fieldLength = clampMost(n - m.fieldStart);
   if (n > s.hOffset + s.textCols) shiftView(s, m, long(n) - (s.textCols - m.halfWidth));
@@ -115,6 +232,16 @@ int fieldNumber(const ViewerState& s, const Marking& m) {
   LineView v = lineView(s, m.currentLine);
   int bytes = v.length + (v.lineFeed ? 1 : 0);
   int upTo = m.fieldStart + 1 < bytes ? m.fieldStart + 1 : bytes;
+  if (showsTextCells(s)) {
+    // Up to the byte the field's first column shows.
+    TextLineReader r;
+    textLineStart(r, v.data, size_t(v.length), v.lineFeed, s.textOptions);
+    TextCell g;
+    size_t source = 0;
+    upTo = bytes;
+    while (r.column <= m.fieldStart && textLineNext(r, g, &source))
+      if (r.column > m.fieldStart) upTo = int(source) + 1;
+  }
   int commas = 0;
   for (int i = 0; i < upTo; ++i)
     if (v.data[i] == ',') ++commas;
@@ -128,6 +255,12 @@ bool save(ViewerState& s, const Marking& m) {
   int first, second;
   if (s.commaDelimited) {
     first = second = fieldNumber(s, m);
+  } else if (showsTextCells(s)) {
+    // Characters, not columns, as sort -k counts them.
+    int before = 0, inside = 0;
+    fieldCharacters(s, m, &before, &inside);
+    first = before + 1;
+    second = inside;
   } else {
     first = m.fieldStart + 1;
     second = m.fieldLength;
@@ -245,7 +378,7 @@ void markField(ViewerState& s, int64_t currentLine, int64_t endLine) {
   writeLegend(s);
 
   m.fieldStart = s.hOffset;
-  m.fieldLength = 1;
+  m.fieldLength = showsTextCells(s) ? firstCharacterLength(s, m) : 1;
   drawMarks(s, m);
   // Created now, before the user decides: leaving without saving leaves it empty.
   s.fieldFileError = replaceFieldFile("", 0);

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "viewer/bounds.h"
 #include "viewer/viewer_state.h"
 
 namespace {
-
-// A window's least size past its first row and column: six rows, 34 columns.
-constexpr int kLeastRowSpan = 5, kLeastColSpan = 33;
 
 int16_t clampMax(int v, int most) { return int16_t(v > most ? most : v); }
 
@@ -81,24 +79,24 @@ const char kUsage[] =
     "Shows the file on an 80 by 25 screen at the top left of the terminal.\n"
     "\n"
     "  -D             comma-delimited file: marking writes the field's number\n"
-    "  -L             files of any size and streams (cmd | kavo -L), lines found\n"
-    "                 as they are shown instead of read into memory first\n"
+    "  -L             any size, streams (cmd | kavo -L); output no terminal: copied\n"
     "  -Fnn           fixed-length records of nn bytes (1 to 4096)\n"
-    "  -Wtr,tc,#r,#c  a window: upper left corner at row tr, column tc (from 0),\n"
-    "                 #r rows high, #c columns wide\n"
+    "  -Wtr,tc,#r,#c  window: corner row tr, column tc (from 0), #r rows, #c columns\n"
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
     "  --fit          the whole terminal as the screen, following it when resized\n"
     "  --text --ansi  characters, tabs (--tabs=N, 1-32), overstrike; --ansi: colours\n"
-    "  --help         this text\n"
-    "  --version      the version\n"
+    "  --keys=less    the keys of less: j k Space b d u g G p / ? n N F h q r ZZ\n"
+    "  --regex        / and ? take PCRE2 regular expressions (^R: one search plain)\n"
+    "  --quit-if-one-screen  an input that fits in the window is written out\n"
+    "  --help, --version  this text, the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
     "KAVO holds options read before the command line's (KAVO=-L).\n"
     "\n"
-    "Keys: arrows, PgUp, PgDn scroll, a count typed first repeats a key (5 PgDn);\n"
-    "^Home, ^End go to the top, the bottom; Home, End to the line's ends; Tab,\n"
-    "Shift-Tab shift 10 columns; F3 hex view; F5 marks a field into kavo$$$$.$$$;\n"
-    "/ or F7, ? search forward, backward, N again; 30G line 30, G the end;\n"
-    "50% half-way; F1 help; ESC quits.\n"
+    "Keys: arrows, PgUp, PgDn scroll, a count first repeats a key (5 PgDn); ^Home,\n"
+    "^End the top, the bottom; Home, End the line's ends; Tab, Shift-Tab 10 columns;\n"
+    "F3 hex view; F5 marks a field into kavo$$$$.$$$; / or F7, ? search forward,\n"
+    "backward, N again; 30G line 30, G the end; 50% half-way; ] and [ the next,\n"
+    "previous file (-L a b c); F1 help; ESC quits.\n"
     "Exit status: 0 quit, 2 usage shown, 4 file not opened (or no terminal, no\n"
     "memory), 5 no memory for the file, 12 read error.\n";
 
@@ -130,6 +128,18 @@ bool applyLongOption(ViewerState& s, const char* option) {
       n = n * 10 + (digits[count] - '0');
     if (count == 0 || digits[count] != '\0' || n < kLeastTabStop || n > kMostTabStop) return false;
     s.textOptions.tabStop = n;
+    return true;
+  }
+  if (std::strcmp(option, "--keys=less") == 0 || std::strcmp(option, "--keys=kavo") == 0) {
+    s.lessKeys = option[7] == 'l';
+    return true;
+  }
+  if (std::strcmp(option, "--regex") == 0) {
+    s.search.regexDefault = true;
+    return true;
+  }
+  if (std::strcmp(option, "--quit-if-one-screen") == 0) {
+    s.quitIfOneScreen = true;
     return true;
   }
   if (std::strcmp(option, "--fit") == 0) {

@@ -12,6 +12,7 @@ bool applyLongOption(ViewerState& s, const char* option);
 // writes it through the console and ends the program (null: it returns).
 const char* viewerInfoText(int argc, char** argv);
 void takeInfoOptions(const char* text);
+// Test hook: the --help text as viewerInfoText gives it.
 const char* viewerUsageText();
 // Options from the environment's KAVO, split at blanks, before the command line's.
 void parseEnvironmentOptions(ViewerState& s, const char* value);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "viewer/bounds.h"
 #include "viewer/display.h"
 #include "viewer/line_access.h"
 #include "viewer/marking.h"
@@ -28,12 +29,13 @@ void refitWindow(ViewerState& s) {
   if (s.framed) {
     // The window as asked where it still fits; else brought inside as the
     // options bring -W values inside the screen.
-    int top = s.askedTop < fullTextBottomRow() - 5 ? s.askedTop : fullTextBottomRow() - 5;
-    int left = s.askedLeft < screenLastCol() - 34 ? s.askedLeft : screenLastCol() - 34;
+    const int mostTop = fullTextBottomRow() - kLeastRowSpan, mostLeft = screenLastCol() - kLeastColSpan - 1;
+    int top = s.askedTop < mostTop ? s.askedTop : mostTop;
+    int left = s.askedLeft < mostLeft ? s.askedLeft : mostLeft;
     int bottom = s.askedBottom < fullTextBottomRow() ? s.askedBottom : fullTextBottomRow();
     int right = s.askedRight < screenLastCol() ? s.askedRight : screenLastCol();
-    if (bottom - top < 5) bottom = top + 5;
-    if (right - left < 33) right = left + 33;
+    if (bottom - top < kLeastRowSpan) bottom = top + kLeastRowSpan;
+    if (right - left < kLeastColSpan) right = left + kLeastColSpan;
     s.topRow = int16_t(top);
     s.leftCol = int16_t(left);
     s.bottomRow = int16_t(bottom);

@@ -18,6 +18,7 @@
 
 #include "viewer/chunk_reader.h"
 #include "viewer/line_scan.h"
+#include "viewer/regex_search.h"
 #include "viewer/text_search.h"
 #include "viewer/viewer_state.h"
 
@@ -537,6 +538,10 @@ int64_t findPattern(const uint8_t* hay, int64_t n, const SearchPattern& p) {
 }
 
 int64_t findInLine(const uint8_t* data, int64_t length, const SearchPattern& p, int64_t from) {
+  if (p.regex) {
+    int64_t n;
+    return findRegexInLine(*p.regex, data, length, from, &n);
+  }
   if (from < 0) from = 0;
   if (from >= length) return -1;
   int64_t at = findPattern(data + from, length - from, p);
@@ -555,6 +560,7 @@ LineSource tableLineSource(const ViewerState& s) {
 
 SearchHit scanLines(const LineSource& src, const SearchPattern& p, int64_t from, bool backward, int64_t k,
                     const ScanWatch& watch) {
+  if (p.regex) return scanLinesRegex(src, *p.regex, from, backward, k, watch);
   if (p.length == 0 || k < 1) return SearchHit{};
   // A text line's bytes stop before its line feed: a pattern that holds one
   // cannot lie within a line.

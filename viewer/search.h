@@ -6,6 +6,7 @@
 
 struct ViewerState;
 struct LineView;
+struct CompiledRegex;
 
 constexpr int kPatternBytes = 80;  // a pattern is at most the window's width less one
 
@@ -32,6 +33,11 @@ struct SearchPattern {
   int characterCount = 0;
   CharacterForms forms[kPatternBytes];
   uint64_t pairs[1024] = {};
+  uint8_t pairList[16][2] = {};  // the same pairs as a list, for the vector scan
+  int pairCount = 0;
+  // A regular expression (viewer/regex_search.h), owned by SearchState;
+  // the fields above then go unused.
+  const CompiledRegex* regex = nullptr;
 };
 
 // The pattern a user typed. Case is ignored when it holds no capital letter
@@ -40,6 +46,7 @@ struct SearchPattern {
 SearchPattern makePattern(const uint8_t* typed, int length, bool hexView);
 
 // The byte b folds to (its lower-case form; itself when it has none).
+// Test hook: the scan reads the fold table itself.
 uint8_t foldByte(uint8_t b);
 
 // Offset of the first match of `p` in hay[0, n), or -1.
@@ -87,6 +94,9 @@ struct SearchHit {
   // With fewer than k lines found (or stopped): the last line found and its
   // match, as k searches of one each would have left it; -1 when none.
   int64_t lastLine = -1, lastColumn = 0;
+  int64_t matchLength = -1;  // a regular expression's match; -1: the pattern's length
+  int64_t lastMatchLength = -1;
+  bool tooComplex = false;  // stopped: a regular expression hit PCRE2's limits
 };
 
 // The k-th line holding a match, going forward from line `from` (included)
@@ -101,8 +111,10 @@ int64_t findInLine(const uint8_t* data, int64_t length, const SearchPattern& p, 
 struct SearchState {
   SearchPattern pattern;  // the last pattern searched for
   bool havePattern = false;
-  bool backward = false;   // the last search's direction
-  bool highlight = false;  // the pattern's matches are drawn in the reverse attribute
+  bool backward = false;           // the last search's direction
+  bool highlight = false;          // the pattern's matches are drawn in the reverse attribute
+  bool regexDefault = false;       // --regex: the prompt takes regular expressions (^R switches)
+  CompiledRegex* regex = nullptr;  // the pattern's, when it is one
   // Long work (a search, lines found far ahead) that runs longer shows its
   // progress and stops on ESC. A test hook sets it to 0.
   int slowMilliseconds = 100;

@@ -7,7 +7,9 @@ struct LineView;
 
 void searchWithPrompt(ViewerState& s, bool backward, int64_t k);  // '/', F7 and '?'
 // presses: N pressed that many times at once (typed ahead), each one match on.
-void searchAgain(ViewerState& s, int64_t k, int64_t presses = 1);  // 'N'
+// reverse: the other way from the last search (less's N); the last search's
+// direction stays what it was.
+void searchAgain(ViewerState& s, int64_t k, int64_t presses = 1, bool reverse = false);  // 'N'
 
 // Gives the cells of the pattern's matches on one character row the reverse
 // attribute. `cells` is the row's first text cell, showing byte hOffset of

@@ -15,6 +15,7 @@
 #include "console/dosfs.h"
 #include "console/terminal_caps.h"
 #include "viewer/display.h"
+#include "viewer/file_list.h"
 #include "viewer/help.h"
 #include "viewer/index_mode.h"
 #include "viewer/key_loop.h"
@@ -27,13 +28,6 @@
 #include "viewer/viewer_state.h"
 
 namespace {
-
-void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) {
-  noteViewerFailure(std::strerror(ENOMEM));
-  MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
-                         {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
-  failAndQuit(s, lines, 2, exitCode);
-}
 
 // The screen's message, and the reason (errno's, unless given) on standard error.
 void cannotOpen(const ViewerState& s, const char* reason = nullptr) {
@@ -60,12 +54,21 @@ int openNamedFile(const char* name) {
   return fd;
 }
 
+}  // namespace
+
 bool openNamedIndex(ViewerState& s, const char* name, bool standardInput) {
   if (standardInput) return openIndexInput(s, name, true);
   std::string path = hostPath(name);
-  if (!path.empty() && openIndexInput(s, path.c_str(), false)) return true;
-  return path != name && openIndexInput(s, name, false);
+  if (!path.empty() && openIndexInput(s, path.c_str(), false)) {
+    s.followPath = path;
+    return true;
+  }
+  if (path == name || !openIndexInput(s, name, false)) return false;
+  s.followPath = name;
+  return true;
 }
+
+namespace {
 
 // -L without a file name reads standard input when it is not the terminal,
 // or when "-" stands for it.
@@ -134,6 +137,13 @@ void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int 
   quitViewer(s, exitCode);
 }
 
+void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode) {
+  noteViewerFailure(std::strerror(ENOMEM));
+  MessageLine lines[] = {{"Insufficient Memory", s.topRow, s.leftCol, s.messageAttr},
+                         {prompt, s.topRow + 2, s.leftCol, s.messageAttr}};
+  failAndQuit(s, lines, 2, exitCode);
+}
+
 int kavoMain(int argc, char** argv) { return kavoMain(viewerInfoText(argc, argv), argc, argv); }
 
 int kavoMain(const char* infoText, int argc, char** argv) {
@@ -142,10 +152,10 @@ int kavoMain(const char* infoText, int argc, char** argv) {
   ViewerState& s = viewerState();
   std::memset(s.statusText, ' ', kStatusBytes - 1);
   s.statusText[kStatusBytes - 1] = '\0';
-  setKeyHelpText(s);
 
   parseEnvironmentOptions(s, std::getenv("KAVO"));
   int fileArg = parseOptions(s, argc, argv);
+  setKeyHelpText(s);  // after the options: --keys chooses the text
   // Characters of the locale's own: UTF-8 only in a UTF-8 locale.
   s.textOptions.utf8 = localeIsUtf8();
   const bool standardInput = readsStandardInput(s, argc, argv, fileArg);
@@ -177,6 +187,9 @@ int kavoMain(const char* infoText, int argc, char** argv) {
   bool badRecordLength = s.recordLength < 0 || s.recordLength > 4096;
   if ((argc < 2 && !standardInput) || (argc >= 2 && argv[1][0] == '?') ||
       (fileArg >= argc && !standardInput) || badRecordLength) {
+    // A pipe without -L: the usage screen, and where the pipe's reading is.
+    if (!s.indexMode && fileArg >= argc && !badRecordLength && standardInputIsPipe())
+      holdOutput(HeldStream::stdErr, "kavo: standard input is read with -L (kavo -L)\n");
     showUsageScreen(s);
     writeScreen(s.savedScreen);
     quitViewer(s, 2);
@@ -192,7 +205,8 @@ int kavoMain(const char* infoText, int argc, char** argv) {
   if (s.indexMode) {
     // Standard input closed, a directory or the keys' terminal holds no file to view.
     if (const char* why = standardInput ? standardInputRefusal() : nullptr) cannotOpen(s, why);
-    if (!openNamedIndex(s, s.fileName, standardInput)) cannotOpen(s);
+    takeFileNames(s, argc, argv, fileArg);
+    if (s.fileCount > 1 ? !openFirstFile(s) : !openNamedIndex(s, s.fileName, standardInput)) cannotOpen(s);
   } else {
     s.inputFd = openNamedFile(s.fileName);
     if (s.inputFd < 0) cannotOpen(s);

@@ -20,6 +20,10 @@ struct MessageLine {
   uint8_t attr;
 };
 
+// The index mode's opening of a named file (the console's reading of the
+// name first, then the name as it is) or of standard input.
+bool openNamedIndex(ViewerState& s, const char* name, bool standardInput);
+
 // Holds "kavo: NAME: reason" for standard error after the hand-back.
 void noteViewerFailure(const char* reason);
 // Holds "kavo: text" (its control characters as '?') the same way.
@@ -27,3 +31,7 @@ void noteViewerMessage(const char* text);
 // Writes the lines, waits for a key, gives the earlier screen back and ends.
 [[noreturn]] void failAndQuit(const ViewerState& s, const MessageLine* lines, int count, int exitCode);
 [[noreturn]] void quitViewer(const ViewerState& s, int exitCode);
+// Every ending for want of memory: "Insufficient Memory" and the prompt two
+// rows below on the screen, the reason held for standard error, the key,
+// the exit code.
+[[noreturn]] void insufficientMemory(const ViewerState& s, const char* prompt, int exitCode);

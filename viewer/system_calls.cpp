@@ -72,6 +72,12 @@ const char* standardInputRefusal() {
   return nullptr;
 }
 
+bool standardInputIsPipe() {
+  struct stat st;
+  if (standardStreamClosed(STDIN_FILENO) || fstat(STDIN_FILENO, &st) != 0) return false;
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
 int openAnyInput(const char* path, bool* stream) {
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;

@@ -1,6 +1,8 @@
-// The operating system's calls the viewer makes itself: the input file's
-// opening, size, reads and closing, and the anonymous pages of the loader's
-// arena. Everything else the viewer does goes through the console layer.
+// The operating system's calls the viewer makes for its input: the input
+// file's opening, size, reads and closing, and the anonymous pages of the
+// loader's arena. The line index reads streams into a spool file of its own
+// with the calls themselves (line_index.cpp); the screen, the keys and the
+// field file go through the console layer.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +22,8 @@ bool isStreamInput(int fd);
 // read: closed when the program started, a directory, or the terminal the
 // keys come from; nullptr when it can be.
 const char* standardInputRefusal();
+// Standard input is a pipe or a socket (cmd | kavo), not a file or a terminal.
+bool standardInputIsPipe();
 // The file's size in bytes; devices such as /dev/null report none and count
 // as empty. A file whose size the kernel does not know (on procfs, sysfs and
 // the like, which report 0 or a page whatever they hold) gives kSizeUnknown:

@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 int utf8Scalar(const uint8_t* p, int n, char32_t& cp) {
@@ -70,7 +74,13 @@ void addForm(CharacterForms& f, char32_t c) {
 
 void addPair(SearchPattern& p, uint8_t a, uint8_t b) {
   unsigned key = unsigned(a) | unsigned(b) << 8;
+  if (p.pairs[key >> 6] & (uint64_t(1) << (key & 63))) return;
   p.pairs[key >> 6] |= uint64_t(1) << (key & 63);
+  if (p.pairCount < 16) {
+    p.pairList[p.pairCount][0] = a;
+    p.pairList[p.pairCount][1] = b;
+  }
+  ++p.pairCount;
 }
 
 // Whether the characters from k on match at hay[0, n); the bytes they took.
@@ -161,7 +171,31 @@ int64_t findCharacters(const uint8_t* hay, int64_t n, const SearchPattern& p) {
       if (matchFrom(hay + i, n - i, p, 0) >= 0) return i;
     return -1;
   }
-  for (int64_t i = 0; i + 1 < n; ++i) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time: where the two bytes there are one of the
+  // pairs a match can begin with.
+  if (p.pairCount <= 4) {
+    __m128i first[4], second[4];
+    const int pairs = p.pairCount;
+    for (int k = 0; k < pairs; ++k) {
+      first[k] = _mm_set1_epi8(char(p.pairList[k][0]));
+      second[k] = _mm_set1_epi8(char(p.pairList[k][1]));
+    }
+    for (; i + 17 <= n; i += 16) {
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 1));
+      __m128i hit = _mm_setzero_si128();
+      for (int k = 0; k < pairs; ++k)
+        hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(a, first[k]), _mm_cmpeq_epi8(b, second[k])));
+      for (unsigned mask = unsigned(_mm_movemask_epi8(hit)); mask; mask &= mask - 1) {
+        int64_t at = i + __builtin_ctz(mask);
+        if (matchFrom(hay + at, n - at, p, 0) >= 0) return at;
+      }
+    }
+  }
+#endif
+  for (; i + 1 < n; ++i) {
     unsigned key = unsigned(hay[i]) | unsigned(hay[i + 1]) << 8;
     if (!(p.pairs[key >> 6] & (uint64_t(1) << (key & 63)))) continue;
     if (matchFrom(hay + i, n - i, p, 0) >= 0) return i;

@@ -3,6 +3,7 @@
 
 #include "viewer/chunk_reader.h"
 #include "viewer/index_mode.h"
+#include "viewer/regex_search.h"
 #include "viewer/system_calls.h"
 
 namespace {
@@ -18,5 +19,6 @@ void resetViewerState() {
   closeIndexInput(g_state);
   closeChunkReader(g_state.table.reader);
   releaseViewerMemory();
+  freeRegex(g_state.search.regex);
   g_state = ViewerState{};
 }

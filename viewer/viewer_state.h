@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "console/numbers.h"
 #include "console/text_decode.h"
@@ -25,6 +27,12 @@ enum class KeyWait : uint8_t { other, view, marking };
 // The text area's last row on the whole screen: the key-help line takes the
 // screen's last row.
 inline int fullTextBottomRow() { return screenLastRow() - 1; }
+
+// Where a file of several (-L a b c) was left.
+struct FilePlace {
+  int64_t topLine = 0;
+  int16_t hOffset = 0;
+};
 
 struct ViewerState {
   // Window geometry: the text area; status line above, key-help line below.
@@ -77,9 +85,20 @@ struct ViewerState {
   // sequences. The hex view stays a byte view.
   bool textView = false;
   TextOptions textOptions;
+  // --keys=less: the key loop reads the less keymap (letters as typed).
+  bool lessKeys = false;
+  // --quit-if-one-screen: an input that fits in the window is written to
+  // standard output instead of shown.
+  bool quitIfOneScreen = false;
 
   LineTable table;
+  // Several files in the index mode: argv's names, the one open, and the
+  // place each was left at. fileCount 0: one file.
+  char** fileNames = nullptr;
+  int fileCount = 0, currentFile = 0;
+  std::vector<FilePlace> places;
   LineIndex* index = nullptr;      // the index mode's lines
+  std::string followPath;          // the named file the index reads: F looks for it anew
   bool spoolFailureShown = false;  // the status line has said why a stream was cut
   SearchState search;
   KeyLoopState keyLoop;

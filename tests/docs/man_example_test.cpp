@@ -171,10 +171,31 @@ TEST_F(ManExample, QuorvanePageOutputFileSaysSoWhenNothingIsChosen) {
   EXPECT_TRUE(run.screen().contains("nothing chosen")) << run.screen().dump();
 }
 
+// Marks two files, then ls -l lists the two paths it is handed.
+TEST_F(ManExample, QuorvanePageListsTheMarkedFiles) {
+  startScript("quorvane.1", 3);
+  ASSERT_TRUE(run.waitForText(" notes.txt")) << run.screen().dump();
+  run.send(e2e::keys::kDown + e2e::keys::kDown + e2e::keys::kDown);
+  run.settle();
+  run.send("\x1b[2~");  // Insert: alpha.txt marked, the cursor on example.sh
+  run.settle();
+  run.send(e2e::keys::kDown);
+  run.settle();
+  run.send("\x14");  // ^T
+  ASSERT_TRUE(run.waitForText(">notes.txt")) << run.screen().dump();
+  run.send(e2e::keys::kEnter);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  // The first line starts where the cursor was, so it may wrap.
+  EXPECT_TRUE(run.screen().contains(dir.string() + "/alph")) << run.screen().dump();
+  EXPECT_TRUE(run.screen().contains(dir.string() + "/notes.txt")) << run.screen().dump();
+  EXPECT_FALSE(run.screen().contains(dir.string() + "/example.sh")) << run.screen().dump();
+}
+
 // Walks into a directory with --directory, then " ." chooses it for cd.
 TEST_F(ManExample, QuorvanePageMovesTheShellIntoTheDirectoryChosen) {
   fs::create_directory(dir / "sub");
-  startScript("quorvane.1", 3);
+  startScript("quorvane.1", 4);
   ASSERT_TRUE(run.waitForText(" ./sub")) << run.screen().dump();
   EXPECT_FALSE(run.screen().contains(" notes.txt"));
   run.send("s");
@@ -226,6 +247,19 @@ TEST_F(ManExample, KavoPageWithoutMarkingReadsNoStaleField) {
   run.send("q");
   ASSERT_TRUE(run.waitExit());
   EXPECT_TRUE(run.screen().contains("no field marked")) << run.screen().dump();
+}
+
+// The pager example: a short input written out, a long one shown.
+TEST_F(ManExample, KavoPageIsThePagerOfPipes) {
+  startScript("kavo.1", 2);
+  ASSERT_TRUE(run.waitForText("ESC-Quit")) << run.screen().dump();
+  ASSERT_TRUE(run.waitForText("1")) << run.screen().dump();
+  EXPECT_EQ(run.rowText(1), "1") << run.screen().dump();
+  EXPECT_TRUE(run.screen().altScreen());
+  run.send(e2e::keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(run.rowText(0), "fits in the window") << run.screen().dump();
 }
 
 }  // namespace

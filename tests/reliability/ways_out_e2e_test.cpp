@@ -237,6 +237,41 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"ScreenCopiesFailIsCode4", "f", 10, "4000", "Insufficient Memory", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every ending for want of memory tells why on standard error, in either
+// mode: in the index mode the index's scan buffer is refused.
+struct MemoryEndingCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string failingSizes;
+};
+
+void PrintTo(const MemoryEndingCase& c, std::ostream* os) { *os << c.name; }
+
+struct ViewerMemoryEnding : WaysOut, ::testing::WithParamInterface<MemoryEndingCase> {};
+
+TEST_P(ViewerMemoryEnding, IsToldOnStandardErrorAfterTheHandBack) {
+#ifdef KQ_SANITIZED_PROGRAMS
+  GTEST_SKIP() << "the sanitizers' own allocator cannot be interposed";
+#endif
+  const MemoryEndingCase& c = GetParam();
+  std::ofstream(dir + "/f", std::ios::binary) << std::string(8099, 'x');
+  std::vector<std::string> argv = {e2e::buildPath("kavo")};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  start(argv, {std::string("LD_PRELOAD=") + KQ_FAILING_MALLOC, "KQ_TEST_FAILING_SIZES=" + c.failingSizes});
+  ASSERT_TRUE(run.waitForText("Insufficient Memory")) << run.screen().dump();
+  EXPECT_FALSE(run.screen().contains("kavo: f:"));
+  run.send("k");
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 5);
+  expectHandedBack();
+  EXPECT_TRUE(run.screen().contains("kavo: f: Cannot allocate memory")) << run.screen().dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ViewerMemoryEnding,
+                         ::testing::Values(MemoryEndingCase{"Default", {"f"}, "8100,6052,4004"},
+                                           MemoryEndingCase{"Index", {"-L", "f"}, "1040400"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A resize while the load waits on its message, then more of them: the
 // screen comes back whole at each size.
 TEST_F(WaysOut, ResizeWhileLoadingABigFile) {

@@ -549,7 +549,7 @@ TEST_F(HostResultTest, UnknownOptionExitsTwoWithAMessage) {
 TEST(SelectorUsage, FitsOneScreenAndNamesEveryOption) {
   expectUsageFitsOneScreen(selectorUsageText(),
                            {"--print", "--output=FILE", "--help", "--version", "QUORVANE_OPTS", "/h", "ESC",
-                            "--fit", "--all", "--directory"});
+                            "--fit", "--all", "--directory", "--filter", "--multi", "--print0"});
 }
 
 }  // namespace

@@ -212,4 +212,36 @@ TEST_F(FitTest, ResizeWhileMarking) {
   expectView(5, 1, 250);
 }
 
+// End on a line longer than the offset can reach: the view stops at the
+// offset's limit and every column of the window shows the line's bytes there,
+// however wide the window; the index mode's view holds as many as the default
+// mode's.
+struct LongLineEnd {
+  bool indexMode;
+  int cols;
+};
+
+struct FitLongLineEnd : FitTest, ::testing::WithParamInterface<LongLineEnd> {};
+
+TEST_P(FitLongLineEnd, ShowsTheLineUpToTheWindowsLastColumn) {
+  setScreenSize(25, GetParam().cols);
+  std::string line(40000, ' ');
+  for (size_t i = 0; i < line.size(); ++i) line[i] = char('a' + (i / 7) % 26);
+  writeFile("f", line + "\n");
+  std::vector<std::string> args = {"--fit", "f"};
+  if (GetParam().indexMode) args.insert(args.begin(), "-L");
+  RunResult r = view(args, {kEnd});
+  ASSERT_TRUE(r.keysExhausted);
+  EXPECT_EQ(st().hOffset, 32767);
+  EXPECT_EQ(rowText(1), line.substr(32767, size_t(GetParam().cols)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FitLongLineEnd,
+                         ::testing::Values(LongLineEnd{false, 80}, LongLineEnd{false, 300},
+                                           LongLineEnd{true, 80}, LongLineEnd{true, 300}),
+                         [](const auto& info) {
+                           return std::string(info.param.indexMode ? "Index" : "Default") +
+                                  std::to_string(info.param.cols);
+                         });
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "console/codepage.h"
+#include "console/keydecode.h"
 #include "console/text_screen.h"
 #include "viewer_fixture.h"
 
@@ -229,6 +230,81 @@ TEST_F(TextViewTest, SearchByCharacters) {
   EXPECT_EQ(cellAttr(1, 2), 15);
   for (int c = 3; c < 7; ++c) EXPECT_EQ(cellAttr(1, c), 112) << c;
   EXPECT_EQ(cellAttr(1, 7), 15);
+}
+
+// A character the code page has no byte for (日, typed or pasted) is one
+// the text view's lines hold: it goes into the pattern, shown on the prompt
+// as a block, and Backspace takes it away whole. The byte views refuse it
+// as before, since their pattern is bytes of the code page.
+TEST_F(TextViewTest, SearchForACharacterTheCodePageLacks) {
+  const std::string kUncoded = std::string(1, '\0') + char(kUncodedCharacterScan);
+  struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string keys;
+    int line;  // the line found
+  } cases[] = {
+      {"alone", {"--text"}, "/" + kUncoded + "\r", 2},
+      {"between code page letters", {"--text"}, "/x" + kUncoded + "y\r", 3},
+      {"taken away by Backspace", {"--text"}, "/x" + kUncoded + "\by\r", 4},
+      {"in a regular expression (^R)", {"--text"}, "/\x12x" + kUncoded + "+y\r", 3},
+      {"refused without --text", {}, "/" + kUncoded + "\r\r", 0},
+  };
+  for (const auto& c : cases) {
+    again();
+    writeFile("f", "top\nnothing\n\xE6\x97\xA5 here\nx\xE6\x97\xA5y\nxy\n");
+    mem.uncoded = U'\u65E5';
+    std::vector<std::string> args = c.options;
+    args.push_back("f");
+    view(args, {c.keys});
+    EXPECT_EQ(st().topLine, c.line) << c.name;
+  }
+  // The prompt shows the character as a block while it is typed.
+  again();
+  writeFile("f", "top\n");
+  mem.uncoded = U'\u65E5';
+  view({"--text", "f"}, {"/x" + kUncoded});
+  EXPECT_EQ(cellChar(0, 1), 'x');
+  EXPECT_EQ(cellChar(0, 2), 0xFE);
+}
+
+// Marking in the text view moves by characters, and the field file counts
+// them: a tab, a wide character, a stand-in are one character each.
+TEST_F(TextViewTest, MarkingCountsCharacters) {
+  const std::string line = "\xE6\x97\xA5\xE6\x9C\xAC caf\xC3\xA9\tx\x01y\n";
+  struct {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string file;
+  } cases[] = {
+      {"one character: the first wide one", {rawkey::kF5, rawkey::kEnter}, "1\r\n1\r\n"},
+      {"two wide characters", {rawkey::kF5, rawkey::kRight, rawkey::kEnter}, "1\r\n2\r\n"},
+      {"to the accented letter", {rawkey::kF5, "6" + rawkey::kRight, rawkey::kEnter}, "1\r\n7\r\n"},
+      {"and two back",
+       {rawkey::kF5, "6" + rawkey::kRight, rawkey::kLeft + rawkey::kLeft, rawkey::kEnter},
+       "1\r\n5\r\n"},
+      {"the tab and what follows", {rawkey::kF5, "9" + rawkey::kRight, rawkey::kEnter}, "1\r\n10\r\n"},
+      {"a stand-in is one", {rawkey::kF5, "10" + rawkey::kRight, rawkey::kEnter}, "1\r\n11\r\n"},
+      {"from inside the tab", {rawkey::kTab, rawkey::kF5, rawkey::kEnter}, "8\r\n1\r\n"},
+      {"past the line's end, columns", {rawkey::kF5, "15" + rawkey::kRight, rawkey::kEnter}, "1\r\n16\r\n"},
+      {"End: the line without its line feed", {rawkey::kF5, rawkey::kEnd, rawkey::kEnter}, "1\r\n11\r\n"},
+  };
+  for (const auto& c : cases) {
+    again();
+    writeFile("f", line);
+    view({"--text", "f"}, c.keys);
+    EXPECT_EQ(readBytes(kFieldFileName), c.file) << c.name;
+  }
+  // -D: the comma-separated field of the character at the field's start.
+  again();
+  writeFile("f", "\xE6\x97\xA5,\xE6\x9C\xAC,c\n");
+  view({"--text", "-D", "f"}, {"3" + rawkey::kRight, rawkey::kF5, rawkey::kEnter});
+  EXPECT_EQ(readBytes(kFieldFileName), "2\r\n2\r\n");
+  // Without --text the same keys count bytes.
+  again();
+  writeFile("f", line);
+  view({"f"}, {rawkey::kF5, rawkey::kRight, rawkey::kEnter});
+  EXPECT_EQ(readBytes(kFieldFileName), "1\r\n2\r\n");
 }
 
 }  // namespace

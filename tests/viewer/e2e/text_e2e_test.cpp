@@ -106,4 +106,44 @@ TEST_F(TextRun, KavoAsPagerOnAPipe) {
   quit();
 }
 
+// Scrolls and pages over wide and accented characters: every row the
+// terminal shows is its line, whole, after each move.
+TEST_F(TextRun, ScrollsShowEveryRowWhole) {
+  std::string text;
+  auto lineOf = [](int i) {
+    return std::to_string(i) + (i % 2 ? " \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE6\x9D\xB1\xE4\xBA\xAC"
+                                      : " caf\xC3\xA9 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
+  };
+  for (int i = 1; i <= 200; ++i) text += lineOf(i) + "\n";
+  scratch.write("t.txt", text);
+  start({"--text", "t.txt"});
+  int top = 1;
+  auto check = [&](const char* when) {
+    std::string status = "R" + std::to_string(top) + " ";
+    ASSERT_TRUE(run.waitFor([&](const e2e::VirtualTerminal& t) {
+      return t.rowText(0).find(status) != std::string::npos;
+    })) << when
+        << "\n"
+        << run.screen().dump();
+    run.settle();
+    for (int r = 1; r <= 23; ++r)
+      EXPECT_EQ(run.screen().rowText(r), lineOf(top + r - 1)) << when << " row " << r;
+  };
+  check("start");
+  for (int i = 0; i < 12; ++i) {
+    run.send(keys::kDown);
+    ++top;
+    check("down");
+  }
+  for (int i = 0; i < 4; ++i) {
+    run.send(keys::kUp);
+    --top;
+    check("up");
+  }
+  run.send(keys::kPgDn);
+  top += 22;  // a page is the window less one line
+  check("page down");
+  quit();
+}
+
 }  // namespace

@@ -1,0 +1,119 @@
+// F, following the -L mode's file as it grows: appended lines come into
+// view with no key pressed, a cut shows the marker and is followed on from
+// the new start, a rotated name is followed in its new file; the key that
+// stops following does nothing else; the status line says it follows. In
+// the default mode F does nothing.
+#include <filesystem>
+
+#include "viewer_fixture.h"
+
+namespace {
+
+using namespace rawkey;
+
+const std::string kFollowing = "Following the input; any key stops";
+
+void append(const std::string& name, const std::string& bytes) {
+  std::ofstream f(name, std::ios::binary | std::ios::app);
+  f << bytes;
+}
+
+// What happens to the file at each wait while following, and what the window
+// shows after it: its first and last text rows.
+struct FollowStep {
+  void (*change)(const std::string& name);
+  std::string firstRow, lastRow;
+};
+
+struct FollowCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::vector<FollowStep> steps;
+};
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
+
+struct FollowTest : ViewerTest, ::testing::WithParamInterface<FollowCase> {
+  // The last text row that shows anything.
+  std::string lastShownRow() {
+    for (int row = 23; row >= 1; --row)
+      if (!rowTrimmed(row).empty()) return rowTrimmed(row);
+    return "";
+  }
+};
+
+TEST_P(FollowTest, ShowsTheNewLinesUntilAKey) {
+  const FollowCase& c = GetParam();
+  writeFile("f", numberedLines(30));
+  size_t step = 0;
+  std::vector<std::string> seenStatus, seenFirst, seenLast;
+  mem.onInputWait = [&](MemoryConsole&) {
+    if (step > 0) {
+      seenStatus.push_back(rowTrimmed(0));
+      seenFirst.push_back(rowTrimmed(1));
+      seenLast.push_back(lastShownRow());
+    }
+    if (step == c.steps.size()) return false;  // the key comes
+    c.steps[step++].change("f");
+    return true;
+  };
+  std::vector<std::string> args = c.options;
+  args.push_back("f");
+  // q stops following; taken as a quit it would end the run.
+  RunResult r = view(args, {"F", "q"});
+  ASSERT_TRUE(r.keysExhausted);
+  ASSERT_EQ(seenFirst.size(), c.steps.size());
+  for (size_t i = 0; i < c.steps.size(); ++i) {
+    EXPECT_EQ(seenStatus[i], kFollowing) << i;
+    EXPECT_EQ(seenFirst[i], c.steps[i].firstRow) << i;
+    EXPECT_EQ(seenLast[i], c.steps[i].lastRow) << i;
+  }
+  // After the key the status line is the usual one again.
+  EXPECT_NE(rowTrimmed(0), kFollowing);
+}
+
+void appendFive(const std::string& name) { append(name, "M1\nM2\nM3\nM4\nM5\n"); }
+void appendPartial(const std::string& name) { append(name, "part"); }
+void finishPartial(const std::string& name) { append(name, "ial\n"); }
+void nothing(const std::string&) {}
+void cutToTen(const std::string& name) { std::filesystem::resize_file(name, 10 * 11); }
+void appendAfterCut(const std::string& name) { append(name, "after\n"); }
+void rotate(const std::string& name) {
+  std::filesystem::rename(name, name + ".1");
+  std::ofstream(name, std::ios::binary) << "N1\nN2\n";
+}
+void appendToRotated(const std::string& name) { append(name, "N3\n"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FollowTest,
+    ::testing::Values(
+        FollowCase{"Appended", {"-L"}, {{appendFive, "L13.......\n", "M5\n"}}},
+        FollowCase{"AppendedTwice",
+                   {"-L"},
+                   {{appendFive, "L13.......\n", "M5\n"}, {appendFive, "L18.......\n", "M5\n"}}},
+        FollowCase{"NothingNew", {"-L"}, {{nothing, "L8........\n", "L30.......\n"}}},
+        FollowCase{"LessKeymap", {"-L", "--keys=less"}, {{appendFive, "L13.......\n", "M5\n"}}},
+        FollowCase{"LineWithoutItsEndYet",
+                   {"-L"},
+                   {{appendPartial, "L9........\n", "part"}, {finishPartial, "L9........\n", "partial\n"}}},
+        FollowCase{"Cut",
+                   {"-L"},
+                   {{cutToTen, "L1........\n", "<File-Truncated-Bytes>\n"},
+                    {appendAfterCut, "L1........\n", "after\n"}}},
+        FollowCase{"Rotated", {"-L"}, {{rotate, "N1\n", "N2\n"}, {appendToRotated, "N1\n", "N3\n"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The default mode reads the file once: F does nothing, and the next key
+// does its own work (here q quits).
+TEST_F(ViewerTest, FollowDoesNothingInTheDefaultMode) {
+  writeFile("f", numberedLines(30));
+  for (const char* keys : {"", "--keys=less"}) {
+    resetViewerState();
+    std::vector<std::string> args = {"f"};
+    if (*keys) args.insert(args.begin(), keys);
+    RunResult r = view(args, {"F", "q"});
+    EXPECT_EQ(r.exitCode, 0) << keys;
+    EXPECT_EQ(st().topLine, 0) << keys;
+  }
+}
+
+}  // namespace

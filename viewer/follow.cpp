@@ -1,0 +1,128 @@
+// Following: the end of the input kept in view while it grows. Between looks
+// the viewer sleeps in the key wait, woken by the keys, by inotify for a
+// regular file's changes or by the stream's data, and else once a second to
+// ask whether the name now names another file.
+#include "viewer/follow.h"
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "console/backend.h"
+#include "console/console.h"
+#include "viewer/display.h"
+#include "viewer/index_mode.h"
+#include "viewer/key_loop.h"
+#include "viewer/line_index.h"
+#include "viewer/long_work.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+constexpr int kIdleWakeMs = 1000;
+constexpr int64_t kCatchUpBytes = int64_t(8) << 20;
+const char kFollowing[] = "Following the input; any key stops";
+
+// A regular file's changes, while following.
+struct Watch {
+  int fd = -1;
+  ~Watch() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+void watchFile(Watch& w, const char* path) {
+  if (w.fd >= 0) close(w.fd);
+  w.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (w.fd < 0) return;  // the one-second look is left
+  if (inotify_add_watch(w.fd, path, IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF | IN_CLOSE_WRITE) <
+      0) {
+    close(w.fd);
+    w.fd = -1;
+  }
+}
+
+void drain(const Watch& w) {
+  alignas(inotify_event) char buf[4096];
+  while (w.fd >= 0 && read(w.fd, buf, sizeof buf) > 0) {
+  }
+}
+
+// Whether the name now names another file than the one read.
+bool renamed(const ViewerState& s) {
+  struct stat named, open;
+  if (stat(s.followPath.c_str(), &named) != 0 || fstat(s.index->fd, &open) != 0) return false;
+  return named.st_ino != open.st_ino || named.st_dev != open.st_dev;
+}
+
+int64_t sizeOf(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+// The index made afresh on the name: the new file, or the cut one from its start.
+void reopen(ViewerState& s) {
+  LineIndex* old = s.index;
+  s.index = nullptr;
+  if (!openIndexInput(s, s.followPath.c_str(), false)) {
+    s.index = old;
+    return;
+  }
+  closeLineIndex(old);
+}
+
+// Every line there is now, found without waiting; false when nothing changed.
+bool catchUp(ViewerState& s) {
+  LineIndex& x = *s.index;
+  const int64_t endBefore = x.dataEnd, linesBefore = indexLineCount(x);
+  const bool cutBefore = x.cut;
+  indexRecheckSize(x);
+  while (!indexComplete(x) && !keyIsWaiting()) {
+    int64_t scanned = x.scanned, end = x.dataEnd;
+    indexStep(x, INT64_MAX, kCatchUpBytes, 0);
+    if (x.scanned == scanned && x.dataEnd == end) break;
+  }
+  return x.dataEnd != endBefore || indexLineCount(x) != linesBefore || x.cut != cutBefore;
+}
+
+void showEnd(ViewerState& s) {
+  alignBottom(s, false);
+  uint8_t attr = uint8_t((s.brightAttr & 0x0F) | (s.reverseAttr & 0xF0));
+  writeStatus(s, kFollowing, int(sizeof kFollowing - 1), attr);
+}
+
+}  // namespace
+
+void followInput(ViewerState& s) {
+  if (!s.index) return;
+  Watch watch;
+  const bool named = s.index->regular && !s.followPath.empty();
+  if (named) watchFile(watch, s.followPath.c_str());
+  int64_t cutSize = -1;  // the file's size when it was seen cut
+  catchUp(s);
+  showEnd(s);
+  for (;;) {
+    LineIndex& x = *s.index;
+    int waitFd = x.regular ? watch.fd : x.streamFd;
+    if (consoleBackend().awaitKeyOrInput(waitFd, kIdleWakeMs)) break;
+    drain(watch);
+    bool changed = false;
+    if (named && renamed(s)) {
+      reopen(s);
+      watchFile(watch, s.followPath.c_str());
+      cutSize = -1;
+      changed = true;
+    } else if (named && x.cut && cutSize >= 0 && sizeOf(x.fd) > cutSize) {
+      // Written again after the cut: followed on from the file's new start.
+      reopen(s);
+      cutSize = -1;
+      changed = true;
+    }
+    if (catchUp(s) || changed) showEnd(s);
+    if (s.index->cut && cutSize < 0) cutSize = sizeOf(s.index->fd);
+  }
+  nextViewerKey(s);  // the key that ended following does nothing else
+  s.keyLoop.statusHeld = false;
+}
