@@ -93,8 +93,8 @@ void moveWindow(SelectorState& s) {
         if (col < 0) col = 0;
         break;
       case keycode::kEnter:
-        s.urc = int16_t(row);
-        s.ulc = int16_t(col);
+        s.urc = s.askedUrc = int16_t(row);
+        s.ulc = s.askedUlc = int16_t(col);
         repaintAccepted(s);
         return;
       case keycode::kEsc:
@@ -139,6 +139,8 @@ void resizeWindow(SelectorState& s) {
         s.rows = int16_t(row - w.top);
         int cols = (col - w.left) / 16;
         s.cols = int16_t(cols == 0 ? 1 : cols);
+        s.askedRows = s.rows;
+        s.askedCols = s.cols;
         repaintAccepted(s);
         return;
       }

@@ -296,11 +296,17 @@ void installSelectorResizeHook(SelectorState& s) {
   setScreenResizeHook(s.fitScreen ? onScreenResize : nullptr);
 }
 
-// The window brought inside the screen and drawn afresh over the saved
-// screen, the cursor on the same entry.
+// The window as asked brought inside the screen (so a terminal that grows
+// back gives it back) and drawn afresh over the saved screen, the cursor on
+// the same entry.
 void takePendingResize(SelectorState& s) {
   if (!s.resizePending) return;
   s.resizePending = false;
+  s.urc = s.askedUrc;
+  s.ulc = s.askedUlc;
+  s.rows = s.askedRows;
+  s.cols = s.askedCols;
+  copyText(s.title, sizeof s.title, s.askedTitle);
   setupWindow(s);
   writeScreen(s.saved);
   frameWindow(s);

@@ -70,6 +70,10 @@ struct SelectorState {
   char resultFileName[kPathStore];
   char title[kTitleStore];
   int16_t urc, ulc, rows, cols;
+  // The window as asked (the arguments, F2, F3) and its title, before a
+  // terminal smaller than it made it fit: a resize fits these again.
+  int16_t askedUrc, askedUlc, askedRows, askedCols;
+  char askedTitle[kTitleStore];
   uint8_t normal, reverse, highlight;
   uint8_t outcome;
   bool wildCard;

@@ -171,6 +171,11 @@ void parseCommandLine(SelectorState& s, int argc, char** argv) {
     }
   }
   slashesToBackslashes(s.pattern);
+  s.askedUrc = s.urc;
+  s.askedUlc = s.ulc;
+  s.askedRows = s.rows;
+  s.askedCols = s.cols;
+  copyText(s.askedTitle, sizeof s.askedTitle, s.title);
   fitWindowValues(s.urc, s.ulc, s.rows, s.cols);
 }
 

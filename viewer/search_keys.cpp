@@ -47,13 +47,19 @@ int promptRow(const ViewerState& s, bool regex, char lead, const uint8_t* text, 
 
 constexpr int kCtrlR = 18;
 
+// The prompt's stand-in for a typed character the status line's code page
+// cannot draw (the text view searches for it all the same).
+constexpr uint8_t kUncodedGlyph = 0xFE;
+
 // Reads a pattern on the status line after `lead`, which "R" comes before
 // while *regex holds (^R switches it). Keys other than characters,
 // Backspace, ESC, Enter and ^R are passed over. A character typed
 // that has no code-page byte is refused: the reason stays on the line, and
 // the Enter after it only takes the reason away (a pasted pattern is not
-// searched shortened unseen); the next Enter searches what is shown.
-PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length, bool* regex) {
+// searched shortened unseen); the next Enter searches what is shown. The
+// text view, whose lines hold such characters, takes it instead: `chars`
+// keeps its code point beside the stand-in byte (0 beside a code page one).
+PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, char32_t* chars, int& length, bool* regex) {
   int most = s.textCols - 1;
   if (most > kPatternBytes) most = kPatternBytes;
   int oldRow = 0, oldCol = 0;
@@ -71,7 +77,13 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length, boo
     VioSetCurPos(s.topRow - 1, s.leftCol + col);
     int c = readRawKey();
     if (c == kFunctionPrefix || c == kGreyPrefix) {
-      if (readRawKey() == kUncodedCharacterScan && c == kFunctionPrefix) refused = uncodedCharacter();
+      if (readRawKey() != kUncodedCharacterScan || c != kFunctionPrefix) continue;
+      if (!showsTextCells(s)) {
+        refused = uncodedCharacter();
+      } else if (length < most) {
+        chars[length] = uncodedCharacter();
+        text[length++] = kUncodedGlyph;
+      }
       continue;
     }
     if (c == keycode::kEnter && refused != 0) {
@@ -99,7 +111,10 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, int& length, boo
       continue;
     }
     if ((c >= 32 && c < 127) || c >= 128) {
-      if (length < most) text[length++] = uint8_t(c);
+      if (length < most) {
+        chars[length] = 0;
+        text[length++] = uint8_t(c);
+      }
     }
   }
   markUncodedCharacters(false);
@@ -206,9 +221,10 @@ void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, int 
 
 void searchWithPrompt(ViewerState& s, bool backward, int64_t k) {
   uint8_t text[kPatternBytes];
+  char32_t chars[kPatternBytes];
   int length = 0;
   bool regex = s.search.regexDefault;
-  PromptEnd end = readPattern(s, backward ? '?' : '/', text, length, &regex);
+  PromptEnd end = readPattern(s, backward ? '?' : '/', text, chars, length, &regex);
   if (end == PromptEnd::clearHighlight) {
     if (s.search.highlight) {
       s.search.highlight = false;
@@ -223,16 +239,22 @@ void searchWithPrompt(ViewerState& s, bool backward, int64_t k) {
     s.search.highlight = true;
     return search(s, backward, k, false);
   }
-  // Typed characters arrive as their code page bytes: the text view looks
-  // for them in UTF-8, as many whole ones as the pattern holds (a regular
-  // expression's as many as fit in three bytes a character).
-  char typed[kPatternBytes + 1], utf8[kPatternBytes * 3 + 1];
+  // Typed characters arrive as their code page bytes, or as code points
+  // the code page lacks: the text view looks for them in UTF-8, as many
+  // whole ones as the pattern holds (a regular expression's all of them).
+  char utf8[kPatternBytes * 4 + 1];
   int n = -1;
   if (showsTextCells(s)) {
-    for (int keep = length; keep > 0 && n < 0; --keep) {
-      std::memcpy(typed, text, size_t(keep));
-      typed[keep] = '\0';
-      n = codePageToUtf8(typed, utf8, regex ? int(sizeof utf8) : kPatternBytes + 1);
+    const int most = regex ? int(sizeof utf8) - 1 : kPatternBytes;
+    n = 0;
+    for (int i = 0; i < length; ++i) {
+      char one[4];
+      int w = chars[i] != 0   ? encodeUtf8(chars[i], one)
+              : text[i] < 128 ? (one[0] = char(text[i]), 1)
+                              : encodeUtf8(cp437ToUnicode(text[i]), one);
+      if (n + w > most) break;
+      std::memcpy(utf8 + n, one, size_t(w));
+      n += w;
     }
   }
   if (regex) {

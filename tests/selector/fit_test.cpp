@@ -107,4 +107,40 @@ INSTANTIATE_TEST_SUITE_P(Resizes, SelectorResize,
                                                       10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal that shrinks for a while (a split pane, a zoom) and grows back
+// gives the window back its asked place, size and title, as it was before
+// the shrink; a window the user moved or resized (F2, F3) keeps that.
+TEST_F(SelectorFitTest, WindowComesBackWhenTheTerminalGrowsAgain) {
+  const std::string title(70, 'T');
+  struct {
+    const char* name;
+    std::string keysWhileSmall;  // typed in the small terminal
+    int urc, ulc, winRows, winCols;
+  } cases[] = {
+      {"as asked", "x", 10, 20, 40, 10},
+      {"moved with F2", kF2 + kUp + kEnter, 0, 0, 40, 10},
+  };
+  for (const auto& c : cases) {
+    resetVideo();
+    mem = MemoryConsole();
+    setScreenSize(60, 200);
+    files(20);
+    mem.onWait = [&](MemoryConsole& m) {
+      if (m.waits == 2) m.resizeScreen(24, 80);
+      if (m.waits == 3) m.resizeScreen(60, 200);
+    };
+    mem.keys("x");
+    mem.keys(c.keysWhileSmall);
+    mem.keys("x");
+    EXPECT_EQ(run({"--fit", "*.*", "10", "20", "40", "10", "7", "112", "15", "R.TXT", title.c_str()}), -1)
+        << c.name;
+    const SelectorState& s = selectorState();
+    EXPECT_EQ(s.urc, c.urc) << c.name;
+    EXPECT_EQ(s.ulc, c.ulc) << c.name;
+    EXPECT_EQ(s.rows, c.winRows) << c.name;
+    EXPECT_EQ(s.cols, c.winCols) << c.name;
+    EXPECT_EQ(rowText(s.win.top, s.win.left + 1 + (s.win.width - 70 - 1) / 2, 70), title) << c.name;
+  }
+}
+
 }  // namespace

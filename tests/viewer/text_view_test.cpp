@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "console/codepage.h"
+#include "console/keydecode.h"
 #include "console/text_screen.h"
 #include "viewer_fixture.h"
 
@@ -229,6 +230,42 @@ TEST_F(TextViewTest, SearchByCharacters) {
   EXPECT_EQ(cellAttr(1, 2), 15);
   for (int c = 3; c < 7; ++c) EXPECT_EQ(cellAttr(1, c), 112) << c;
   EXPECT_EQ(cellAttr(1, 7), 15);
+}
+
+// A character the code page has no byte for (日, typed or pasted) is one
+// the text view's lines hold: it goes into the pattern, shown on the prompt
+// as a block, and Backspace takes it away whole. The byte views refuse it
+// as before, since their pattern is bytes of the code page.
+TEST_F(TextViewTest, SearchForACharacterTheCodePageLacks) {
+  const std::string kUncoded = std::string(1, '\0') + char(kUncodedCharacterScan);
+  struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string keys;
+    int line;  // the line found
+  } cases[] = {
+      {"alone", {"--text"}, "/" + kUncoded + "\r", 2},
+      {"between code page letters", {"--text"}, "/x" + kUncoded + "y\r", 3},
+      {"taken away by Backspace", {"--text"}, "/x" + kUncoded + "\by\r", 4},
+      {"in a regular expression (^R)", {"--text"}, "/\x12x" + kUncoded + "+y\r", 3},
+      {"refused without --text", {}, "/" + kUncoded + "\r\r", 0},
+  };
+  for (const auto& c : cases) {
+    again();
+    writeFile("f", "top\nnothing\n\xE6\x97\xA5 here\nx\xE6\x97\xA5y\nxy\n");
+    mem.uncoded = U'\u65E5';
+    std::vector<std::string> args = c.options;
+    args.push_back("f");
+    view(args, {c.keys});
+    EXPECT_EQ(st().topLine, c.line) << c.name;
+  }
+  // The prompt shows the character as a block while it is typed.
+  again();
+  writeFile("f", "top\n");
+  mem.uncoded = U'\u65E5';
+  view({"--text", "f"}, {"/x" + kUncoded});
+  EXPECT_EQ(cellChar(0, 1), 'x');
+  EXPECT_EQ(cellChar(0, 2), 0xFE);
 }
 
 // Marking in the text view moves by characters, and the field file counts
