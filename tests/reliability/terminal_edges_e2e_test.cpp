@@ -104,6 +104,9 @@ struct NoDescriptor : TerminalEdges, ::testing::WithParamInterface<NoDescriptorC
 // it and its description cannot be read: the system's reason is reported,
 // not an unknown terminal type.
 TEST_P(NoDescriptor, TheSystemsReasonIsReported) {
+#ifdef KQ_SANITIZED_PROGRAMS
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   const NoDescriptorCase& c = GetParam();
   std::vector<std::string> argv = argvOf(c.program);
   argv.insert(argv.begin(), {"/bin/sh", "-c", "ulimit -n 4 && exec \"$0\" \"$@\""});

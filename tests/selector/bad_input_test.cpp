@@ -247,6 +247,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, UnreadableEntered,
 // With no descriptor left, the directory cannot be opened: the warning gives
 // that reason, not an empty directory.
 TEST_F(SelectorBadInput, DirectoryOpenedWithNoDescriptorLeftGivesTheReason) {
+#ifdef KQ_SANITIZED_PROGRAMS
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   file("a.txt");
   std::string reason;
   mem.onWait = [&](MemoryConsole& m) {

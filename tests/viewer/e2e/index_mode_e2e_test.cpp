@@ -193,3 +193,42 @@ TEST_F(IndexModeRun, WithoutTheModeAPipeGetsTheUsageScreen) {
 }
 
 }  // namespace
+
+// F on a real terminal: the lines a pipe sends later, and those appended to a
+// file, come into view with no key pressed; the key that ends following is
+// not acted on (q does not quit); ESC then quits as ever.
+TEST_F(IndexModeRun, FollowShowsWhatAPipeSendsLater) {
+  // The pipe stays open a while after "second": the shell ends when it closes.
+  startShell("(echo first; sleep 1; echo second; sleep 3) | " + e2e::buildPath("kavo") + " -L");
+  ASSERT_TRUE(run.waitForText("first")) << run.screen().dump();
+  run.send("F");
+  ASSERT_TRUE(statusHas("Following the input; any key stops")) << run.screen().dump();
+  ASSERT_TRUE(run.waitForText("second", 5000)) << run.screen().dump();
+  run.send("q");
+  ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
+    return t.rowText(0).find("Following") == std::string::npos;
+  })) << run.screen().dump();
+  EXPECT_FALSE(run.exited());
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit(8000));
+  EXPECT_EQ(run.exitCode(), 0);
+}
+
+TEST_F(IndexModeRun, FollowShowsLinesAppendedToAFile) {
+  {
+    std::ofstream f(dir + "/log");
+    for (int i = 1; i <= 100; ++i) f << "line " << i << "\n";
+  }
+  start({e2e::buildPath("kavo"), "-L", "--keys=less", "log"});
+  ASSERT_TRUE(run.waitForText("line 1")) << run.screen().dump();
+  run.send("F");
+  ASSERT_TRUE(run.waitForText("line 100")) << run.screen().dump();
+  {
+    std::ofstream f(dir + "/log", std::ios::app);
+    f << "appended while followed\n";
+  }
+  ASSERT_TRUE(run.waitForText("appended while followed", 3000)) << run.screen().dump();
+  run.send("x");
+  EXPECT_FALSE(run.exited());
+  quit();
+}
