@@ -7,43 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_lines.h"
 #include "viewer/search.h"
 
 namespace {
 
-// Text lines (or records) in one block, served as runs of `runLines` lines.
-struct Lines {
-  std::vector<uint8_t> bytes;  // a copy of exactly the text: a read past it is caught
-  std::vector<int64_t> starts;
-  int64_t runLines = 1;
-  int16_t recordLength = 0;
-
-  int64_t end(int64_t line) const {
-    if (recordLength > 0) {
-      int64_t e = starts[size_t(line)] + recordLength;
-      return e < int64_t(bytes.size()) ? e : int64_t(bytes.size());
-    }
-    return line + 1 < int64_t(starts.size()) ? starts[size_t(line + 1)] : int64_t(bytes.size());
-  }
-};
-
-int64_t count(const void* c) { return int64_t(static_cast<const Lines*>(c)->starts.size()); }
-const uint8_t* start(const void* c, int64_t line) {
-  auto& l = *static_cast<const Lines*>(c);
-  return l.bytes.data() + l.starts[size_t(line)];
-}
-LineRun runOf(const void* c, int64_t line) {
-  auto& l = *static_cast<const Lines*>(c);
-  LineRun run;
-  if (line < 0 || line >= count(c)) return run;
-  run.first = line / l.runLines * l.runLines;
-  int64_t last = run.first + l.runLines - 1;
-  if (last >= count(c)) last = count(c) - 1;
-  run.count = last - run.first + 1;
-  run.data = start(c, run.first);
-  run.bytes = l.end(last) - l.starts[size_t(run.first)];
-  return run;
-}
+using namespace fuzzlines;
 
 bool matchesAt(const uint8_t* at, const SearchPattern& p) {
   for (int k = 0; k < p.length; ++k)
@@ -56,33 +25,11 @@ bool matchesAt(const uint8_t* at, const SearchPattern& p) {
 // Input: a flags byte (record length, hex view, run size, piece size, count,
 // direction), the pattern up to a 0xFF byte, then the text.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 3) return 0;
-  uint8_t flags = data[0], more = data[1];
-  const uint8_t* p = data + 2;
-  const uint8_t* end = data + size;
+  uint8_t flags = 0, more = 0;
   std::vector<uint8_t> typed;
-  while (p < end && *p != 0xFF && typed.size() < size_t(kPatternBytes)) typed.push_back(*p++);
-  if (p < end && *p == 0xFF) ++p;
-  if (typed.empty()) return 0;
-
   Lines lines;
-  lines.recordLength = int16_t(flags & 7);
-  lines.runLines = 1 + (more & 7);
-  lines.bytes.assign(p, end);
-  if (lines.bytes.empty()) return 0;
-  if (lines.recordLength == 0) {
-    for (size_t i = 0; i < lines.bytes.size(); ++i)
-      if (i == 0 || lines.bytes[i - 1] == '\n') lines.starts.push_back(int64_t(i));
-  } else {
-    for (size_t i = 0; i < lines.bytes.size(); i += size_t(lines.recordLength))
-      lines.starts.push_back(int64_t(i));
-  }
-  LineSource src;
-  src.context = &lines;
-  src.lineCount = count;
-  src.runOf = runOf;
-  src.lineStart = start;
-  src.recordLength = lines.recordLength;
+  if (!readInput(data, size, flags, more, typed, lines)) return 0;
+  LineSource src = sourceOf(lines);
 
   SearchPattern pat = makePattern(typed.data(), int(typed.size()), flags & 8);
   ScanWatch watch;
