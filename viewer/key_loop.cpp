@@ -148,6 +148,8 @@ void upPages(ViewerState& s, int64_t k) {
 
 }  // namespace
 
+void downOneLine(ViewerState& s) { scrollDownOne(s); }
+
 void showFrom(ViewerState& s, int64_t line) {
   reachAvailable(s, line + s.pageLines);
   s.topLine = line;
