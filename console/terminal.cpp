@@ -81,6 +81,7 @@ struct TerminalConsole : ConsoleBackend {
   int alsoWaitFd = -1;  // awaitKeyOrInput's other input
   void readWaiting();
   void expireEscape();
+  int escapeWait(int timeoutMs);
 };
 
 TerminalConsole* g_console = nullptr;
@@ -209,6 +210,15 @@ void TerminalConsole::readWaiting() {
   }
 }
 
+// A wait of timeoutMs (-1: for ever) cut short where a lone ESC held by the
+// decoder becomes the ESC key: the key is not kept waiting for the rest.
+int TerminalConsole::escapeWait(int timeoutMs) {
+  if (!keyDecoderHolding(decoder)) return timeoutMs;
+  long left = escapeDelayMs - (monotonicMilliseconds() - lastByteMs);
+  int escape = left > 0 ? int(left) : 0;
+  return timeoutMs < 0 || escape < timeoutMs ? escape : timeoutMs;
+}
+
 int TerminalConsole::readKeyByte() {
   for (;;) {
     if (keyDecoderHasKey(decoder)) return keyDecoderPop(decoder);
@@ -216,12 +226,7 @@ int TerminalConsole::readKeyByte() {
     expireEscape();
     if (keyDecoderHasKey(decoder)) continue;
     draw(true);
-    int timeout = -1;
-    if (keyDecoderHolding(decoder)) {
-      long left = escapeDelayMs - (monotonicMilliseconds() - lastByteMs);
-      timeout = left > 0 ? int(left) : 0;
-    }
-    readAvailable(timeout);
+    readAvailable(escapeWait(-1));
   }
 }
 
@@ -235,7 +240,7 @@ bool TerminalConsole::keyWaiting() {
 bool TerminalConsole::awaitKey(int timeoutMs) {
   if (keyWaiting()) return true;
   draw();
-  if (timeoutMs > 0) readAvailable(timeoutMs);
+  if (timeoutMs > 0) readAvailable(escapeWait(timeoutMs));
   return keyWaiting();
 }
 
