@@ -76,7 +76,7 @@ void setColours(ViewerState& s, const char* value) {
 
 const char kUsage[] =
     "Usage: kavo [-D] [-Fnn] [-Wtr,tc,#r,#c] [-Cn,b,r] [--] filename\n"
-    "Shows the file on an 80 by 25 screen at the top left of the terminal.\n"
+    "Shows the file in an 80 by 25 screen, top left; KAVO holds options (KAVO=-L).\n"
     "\n"
     "  -D             comma-delimited file: marking writes the field's number\n"
     "  -L             any size, streams (cmd | kavo -L); output no terminal: copied\n"
@@ -90,13 +90,11 @@ const char kUsage[] =
     "  --quit-if-one-screen  an input that fits in the window is written out\n"
     "  --help, --version  this text, the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
-    "KAVO holds options read before the command line's (KAVO=-L).\n"
-    "\n"
     "Keys: arrows, PgUp, PgDn scroll, a count first repeats a key (5 PgDn); ^Home,\n"
     "^End the top, the bottom; Home, End the line's ends; Tab, Shift-Tab 10 columns;\n"
     "F3 hex view; F5 marks a field into kavo$$$$.$$$; / or F7, ? search forward,\n"
-    "backward, N again; 30G line 30, G the end; 50% half-way; ] and [ the next,\n"
-    "previous file (-L a b c); F1 help; ESC quits.\n"
+    "backward, N again; 30G line 30, G the end; 50% half-way; F follows the growing\n"
+    "end (-L) until a key; ] [ next, previous file (-L a b c); F1 help; ESC quits.\n"
     "Exit status: 0 quit, 2 usage shown, 4 file not opened (or no terminal, no\n"
     "memory), 5 no memory for the file, 12 read error.\n";
 
