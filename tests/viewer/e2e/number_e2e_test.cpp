@@ -1,7 +1,7 @@
 // kavo --number on a pseudo-terminal read through libvterm: the gutter's
 // numbers in the normal colour beside the bright current line, Right moving
-// the text and not the gutter, -L and KAVO, and the field file of a marking
-// the same as without the option.
+// the text and not the gutter, -L and KAVO, the field file of a marking the
+// same as without the option, and a short input written out numbered.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,6 +79,24 @@ TEST_P(NumberModeRun, MarkingFromKavoAsWithout) {
   ASSERT_TRUE(waitStatus("C7")) << t.dump();
   quit();
   EXPECT_EQ(slurp("kavo$$$$.$$$"), "7\r\n4\r\n");
+}
+
+// --quit-if-one-screen writes a short input as the window would show it:
+// each line after its number.
+TEST_F(NumberRun, AShortInputIsWrittenOutNumbered) {
+  scratch.write("n.txt", kFile);
+  const std::string prog = e2e::buildPath("kavo");
+  for (const char* mode : {"", " -L"}) {
+    SCOPED_TRACE(mode);
+    e2e::PtyRun r;
+    ASSERT_TRUE(r.start(
+        {"/bin/sh", "-c", "'" + prog + "'" + mode + " --number --quit-if-one-screen n.txt; echo rc=$?"},
+        here()));
+    ASSERT_TRUE(r.waitExit());
+    EXPECT_EQ(r.rowText(0), "      1 first line") << r.screen().dump();
+    EXPECT_EQ(r.rowText(2), "      3 third,line");
+    EXPECT_EQ(r.rowText(3), "rc=0");
+  }
 }
 
 }  // namespace
