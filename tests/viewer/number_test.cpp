@@ -370,6 +370,25 @@ TEST_F(NumberTextTest, WideCharactersRightOfTheGutter) {
   }
 }
 
+// --ansi: the colours on the text; the gutter plain, as byte cells.
+TEST_F(NumberTextTest, ColoursRightOfTheGutter) {
+  writeFile("f", "\x1b[31mred\x1b[0m plain\n");
+  for (const char* mode : {"", "-L"}) {
+    SCOPED_TRACE(mode);
+    resetViewerState();
+    resetVideo();
+    mem = MemoryConsole();
+    std::vector<std::string> args{"--ansi", "--number", "f"};
+    if (*mode) args.insert(args.begin(), mode);
+    view(args, {});
+    EXPECT_EQ(shown(1), "      1 red plain");
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(textCellAt(1, c), nullptr) << c;
+    ASSERT_NE(textCellAt(1, 8), nullptr);
+    EXPECT_EQ(textCellAt(1, 8)->fg, kColourIndexed | 1);
+    EXPECT_TRUE(allAttr(1, 0, 8, 7));
+  }
+}
+
 // Ten million lines in -L: seven digits fill the gutter up to 9,999,999;
 // with 10,000,000 in the window it is a column wider, and narrower again
 // when that line leaves it.

@@ -97,6 +97,16 @@ TEST_F(NumberRun, AShortInputIsWrittenOutNumbered) {
     EXPECT_EQ(r.rowText(2), "      3 third,line");
     EXPECT_EQ(r.rowText(3), "rc=0");
   }
+  // 75 columns fit the window, not the 72 beside the gutter: the window is shown.
+  scratch.write("w.txt", std::string(75, 'w') + "\n");
+  e2e::PtyRun r;
+  ASSERT_TRUE(
+      r.start({"/bin/sh", "-c", "'" + prog + "' --number --quit-if-one-screen w.txt; echo rc=$?"}, here()));
+  ASSERT_TRUE(r.waitForText("ESC-Quit")) << r.screen().dump();
+  EXPECT_TRUE(r.screen().altScreen());
+  EXPECT_EQ(r.rowText(1).substr(0, 12), "      1 wwww");
+  r.send(keys::kEsc);
+  ASSERT_TRUE(r.waitExit());
 }
 
 }  // namespace
