@@ -48,11 +48,11 @@ void reattributeRow(ViewerState& s, int row, uint8_t attr, int64_t line) {
 }
 
 int groupRows(const ViewerState& s) { return s.hexMode ? 4 : 1; }
+int charRow(const ViewerState& s) { return s.hexMode ? s.topRow + 1 : s.topRow; }
 
 // Whether the window's new last line needs another gutter width (--number):
 // the window is then drawn afresh instead of scrolled.
 bool gutterChanges(const ViewerState& s) { return gutterWidthFor(s, s.endLine) != s.gutterCols; }
-int charRow(const ViewerState& s) { return s.hexMode ? s.topRow + 1 : s.topRow; }
 
 // The last page. ^End in -L mode first finds every line (a file's new ones
 // too); stopped by ESC, the last page of the lines found so far.
