@@ -166,9 +166,9 @@ void showMatch(ViewerState& s, int64_t line, int64_t column, int64_t length) {
       column = before;
     }
   }
-  int64_t last = column + (length > s.textCols ? 1 : length);
-  if (column < s.hOffset || last > s.hOffset + s.textCols)
-    s.hOffset = int16_t(lesser(kMostHOffset, greater(0, column - s.textCols / 3)));
+  int64_t last = column + (length > textWidth(s) ? 1 : length);
+  if (column < s.hOffset || last > s.hOffset + textWidth(s))
+    s.hOffset = int16_t(lesser(kMostHOffset, greater(0, column - textWidth(s) / 3)));
   showFrom(s, line);
 }
 
@@ -300,7 +300,7 @@ void searchAgain(ViewerState& s, int64_t k, int64_t presses, bool reverse) {
 }
 
 void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {
-  markMatchesIn(s, cells, line, s.hOffset, s.textCols, keepFrom, keepTo);
+  markMatchesIn(s, cells, line, s.hOffset, textWidth(s), keepFrom, keepTo);
 }
 
 void markMatchesIn(ViewerState& s, uint8_t* cells, const LineView& line, long skip, int shown, int keepFrom,

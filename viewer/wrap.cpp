@@ -41,7 +41,8 @@ void foldText(const ViewerState& s, const LineView& v, int width, OnRow&& onRow)
 
 bool wrapping(const ViewerState& s) { return s.wrap.on && !s.wrap.held && !s.hexMode; }
 
-int foldWidth(const ViewerState& s) { return s.textCols < 1 ? 1 : s.textCols; }
+// The window's width less the line numbers' gutter (--number).
+int foldWidth(const ViewerState& s) { return textWidth(s) < 1 ? 1 : textWidth(s); }
 
 int64_t foldedRows(const ViewerState& s, int64_t line, int64_t most) {
   return foldedRowsOf(s, lineView(s, line), foldWidth(s), most);

@@ -376,6 +376,39 @@ INSTANTIATE_TEST_SUITE_P(Matches, FoldedSearchTest,
                              FoldedSearchCase{"ALateRowRegex", {"--regex"}, 4000, 2, 7, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With --number: the line's number beside its first row, a blank gutter
+// beside its continuation rows, and the text folded at the window's width
+// less the gutter's 8 columns; in both displays and both modes.
+TEST_F(WrapTest, LineNumbersBesideTheFirstRows) {
+  for (bool textView : {false, true})
+    for (bool index : {false, true}) {
+      SCOPED_TRACE(std::string(textView ? "--text" : "glyphs") + (index ? " -L" : ""));
+      writeFile("f", labelled(1, 150) + "\n" + labelled(2, 72) + "\n" + labelled(3, 5) + "\n");
+      std::vector<std::string> args = {"--number", "--wrap"};
+      if (textView) args.push_back("--text");
+      if (index) args.push_back("-L");
+      args.push_back("f");
+      view(args, {kDown, kUp});
+      const std::string lf = textView ? "" : "\n";
+      // 150 characters (and a line feed) in rows of 72.
+      EXPECT_EQ(rowText(1), "      1 " + labelled(1, 150).substr(0, 72));
+      EXPECT_EQ(rowText(2), "        " + labelled(1, 150).substr(72, 72));
+      std::string third = labelled(1, 150).substr(144) + lf;
+      EXPECT_EQ(rowText(3), "        " + third + std::string(72 - third.size(), ' '));
+      // 72 characters fill a row; the glyph view's line feed takes one more.
+      EXPECT_EQ(rowText(4), "      2 " + labelled(2, 72));
+      int next = 5;
+      if (!textView) {
+        EXPECT_EQ(rowText(next++), "        \n" + std::string(71, ' '));
+      }
+      EXPECT_EQ(rowTrimmed(next), "      3 " + labelled(3, 5) + lf);
+      // The gutter in the normal attribute, the current line's rows bright.
+      EXPECT_TRUE(allAttr(2, 0, 8, 7));
+      EXPECT_TRUE(allAttr(2, 8, 72, 15));
+      again();
+    }
+}
+
 // Marking works on the unfolded line from its first column; the folded
 // window comes back after.
 TEST_F(WrapTest, MarkingOnTheUnfoldedLine) {
