@@ -26,6 +26,7 @@ constexpr char kLessKeyHelp[] =
 static_assert(sizeof kLessKeyHelp == sizeof kKeyHelp);
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr int kGutterDigits = 7;
 
 uint8_t* cellAt(ViewerState& s, int row, int col) {
   return s.workScreen.bytes + (row * s.workScreen.cols + col) * 2;
@@ -38,11 +39,11 @@ struct RowSource {
   bool lineFeed = false;
 };
 
-// Fills the textCols cells of one row from `src`, leaving out its first `skip`
+// Fills the text area's cells of one row from `src`, leaving out its first `skip`
 // characters; the line feed that ends a text line shows as its own glyph.
 void drawFileLine(const ViewerState& s, uint8_t* cells, const RowSource& src, int skip, uint8_t attr,
                   bool lineFeedMark) {
-  const int cols = s.textCols;
+  const int cols = textWidth(s);
   int j = 0;
   if (src.n >= skip) {
     for (; j < cols && skip + j < src.n; ++j) cells[2 * j] = src.data[skip + j];
@@ -63,7 +64,7 @@ RowSource buildHexDigits(ViewerState& s, const LineView& line, bool high, int sk
     return src;
   }
   int n = bytes - skip;
-  if (n > s.textCols) n = s.textCols;
+  if (n > textWidth(s)) n = textWidth(s);
   for (int j = 0; j < n; ++j) {
     uint8_t b = line.data[skip + j];
     s.hexBuffer[j] = uint8_t(kHexDigits[high ? b >> 4 : b & 15]);
@@ -74,8 +75,10 @@ RowSource buildHexDigits(ViewerState& s, const LineView& line, bool high, int sk
 
 RowSource textSource(const LineView& line) { return RowSource{line.data, line.length, line.lineFeed}; }
 
+// A row without a line: its gutter blank too.
 void blankRow(ViewerState& s, int row, uint8_t attr) {
-  drawFileLine(s, cellAt(s, row, s.leftCol), RowSource{}, 0, attr, false);
+  drawGutter(s, row, -1);
+  drawFileLine(s, cellAt(s, row, textLeft(s)), RowSource{}, 0, attr, false);
 }
 
 // One text row as --text lays it out, and where each of its cells comes from.
@@ -83,7 +86,7 @@ TextCell g_textCells[kMostScreenCols];
 size_t g_textSources[kMostScreenCols];
 
 int layOutTextRow(const ViewerState& s, const LineView& v) {
-  int cols = s.textCols < kMostScreenCols ? s.textCols : kMostScreenCols;
+  int cols = textWidth(s) < kMostScreenCols ? textWidth(s) : kMostScreenCols;
   layoutTextLine(v.data, size_t(v.length), v.lineFeed, s.textOptions, s.hOffset, g_textCells, cols,
                  g_textSources);
   return cols;
@@ -120,9 +123,9 @@ void paintTextRow(ViewerState& s, int row, int64_t line) {
   // match's, a marked field's.
   for (int j = 0; j < cols; ++j) {
     TextCell& t = g_textCells[j];
-    t.attr = (t.style & kStyleStandIn) ? uint8_t(s.reverseAttr) : cellAttr(row, s.leftCol + j);
+    t.attr = (t.style & kStyleStandIn) ? uint8_t(s.reverseAttr) : cellAttr(row, textLeft(s) + j);
   }
-  VioWrtTextCells(g_textCells, cols, row, s.leftCol);
+  VioWrtTextCells(g_textCells, cols, row, textLeft(s));
 }
 
 void paintTextRows(ViewerState& s, int firstRow, int count) {
@@ -200,39 +203,71 @@ void drawLineGroup(ViewerState& s, int screenRow, int64_t line, uint8_t charAttr
   LineView v = line >= 0 ? lineView(s, line) : LineView{};
   bool have = v.data != nullptr;
   bool textMode = s.recordLength == 0;
+  const int left = textLeft(s);
   if (!s.hexMode) {
+    if (have) drawGutter(s, screenRow, line);
     if (have && s.textView) {
-      drawTextRow(s, cellAt(s, screenRow, s.leftCol), v, charAttr);
+      drawTextRow(s, cellAt(s, screenRow, left), v, charAttr);
     } else if (have) {
-      drawFileLine(s, cellAt(s, screenRow, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
-      markMatches(s, cellAt(s, screenRow, s.leftCol), v);
+      drawFileLine(s, cellAt(s, screenRow, left), textSource(v), s.hOffset, charAttr, textMode);
+      markMatches(s, cellAt(s, screenRow, left), v);
     } else {
       blankRow(s, screenRow, charAttr);
     }
     return;
   }
-  RowSource ruler{reinterpret_cast<const uint8_t*>(s.rulerText), s.textCols, false};
+  // The group's number stands beside its character row.
+  RowSource ruler{reinterpret_cast<const uint8_t*>(s.rulerText), textWidth(s), false};
   if (!textMode && ruler.n > s.recordLength) ruler.n = s.recordLength;
-  drawFileLine(s, cellAt(s, screenRow, s.leftCol), ruler, 0, normal, false);
+  drawGutter(s, screenRow, -1);
+  drawFileLine(s, cellAt(s, screenRow, left), ruler, 0, normal, false);
   if (!have) {
     blankRow(s, screenRow + 1, charAttr);
     blankRow(s, screenRow + 2, normal);
     blankRow(s, screenRow + 3, normal);
     return;
   }
-  drawFileLine(s, cellAt(s, screenRow + 1, s.leftCol), textSource(v), s.hOffset, charAttr, textMode);
-  markMatches(s, cellAt(s, screenRow + 1, s.leftCol), v);
+  drawGutter(s, screenRow + 1, line);
+  drawFileLine(s, cellAt(s, screenRow + 1, left), textSource(v), s.hOffset, charAttr, textMode);
+  markMatches(s, cellAt(s, screenRow + 1, left), v);
   for (int k = 0; k < 2; ++k) {
     RowSource digits = buildHexDigits(s, v, k == 0, s.hOffset);
+    drawGutter(s, screenRow + 2 + k, -1);
     if (digits.n < 0)
       blankRow(s, screenRow + 2 + k, normal);
     else
-      drawFileLine(s, cellAt(s, screenRow + 2 + k, s.leftCol), digits, 0, normal, false);
+      drawFileLine(s, cellAt(s, screenRow + 2 + k, left), digits, 0, normal, false);
+  }
+}
+
+int gutterWidthFor(const ViewerState& s, int64_t lastNumber) {
+  if (!s.numberLines) return 0;
+  int digits = 1;
+  for (int64_t n = lastNumber; n >= 10; n /= 10) ++digits;
+  // Seven places as less -N gives, and a blank. A line count's 19 digits at
+  // most leave the narrowest window (32 columns) text to show.
+  return (digits < kGutterDigits ? kGutterDigits : digits) + 1;
+}
+
+void setGutter(ViewerState& s, int64_t lastNumber) { s.gutterCols = int16_t(gutterWidthFor(s, lastNumber)); }
+
+void drawGutter(ViewerState& s, int screenRow, int64_t line) {
+  const int n = s.gutterCols;
+  if (n <= 0) return;
+  char number[24];
+  int digits = line >= 0 ? std::snprintf(number, sizeof number, "%lld", (long long)(line + 1)) : 0;
+  if (digits < 0 || digits > n - 1) digits = 0;  // a width made for the frame's numbers always holds them
+  uint8_t* cells = cellAt(s, screenRow, s.leftCol);
+  for (int j = 0; j < n; ++j) {
+    int k = j - (n - 1 - digits);  // right-aligned before the gutter's last, blank column
+    cells[2 * j] = uint8_t(k >= 0 && k < digits ? number[k] : ' ');
+    cells[2 * j + 1] = uint8_t(s.normalAttr);
   }
 }
 
 void repaintWindow(ViewerState& s, int64_t first, int64_t end) {
-  if (s.hexMode) buildRuler(s, s.hOffset + 1, s.textCols);
+  setGutter(s, end);
+  if (s.hexMode) buildRuler(s, s.hOffset + 1, textWidth(s));
   readScreen(s.workScreen);
   int64_t line = first;
   for (int i = 0; i < s.textRows;) {

@@ -41,14 +41,18 @@ void reattributeRow(ViewerState& s, int row, uint8_t attr, int64_t line) {
   uint8_t* cells = s.workScreen.bytes + row * s.workScreen.cols * 2;
   int length = s.workScreen.cols * 2;
   VioReadCellStr(cells, &length, row, 0);
-  for (int j = 0; j < s.textCols; ++j) cells[(s.leftCol + j) * 2 + 1] = attr;
-  markMatches(s, cells + s.leftCol * 2, lineView(s, line));
+  for (int j = 0; j < textWidth(s); ++j) cells[(textLeft(s) + j) * 2 + 1] = attr;
+  markMatches(s, cells + textLeft(s) * 2, lineView(s, line));
   VioWrtCellStr(cells, length, row, 0);
   paintTextRow(s, row, line);
 }
 
 int groupRows(const ViewerState& s) { return s.hexMode ? 4 : 1; }
 int charRow(const ViewerState& s) { return s.hexMode ? s.topRow + 1 : s.topRow; }
+
+// Whether the window's new last line needs another gutter width (--number):
+// the window is then drawn afresh instead of scrolled.
+bool gutterChanges(const ViewerState& s) { return gutterWidthFor(s, s.endLine) != s.gutterCols; }
 
 // The last page. ^End in -L mode first finds every line (a file's new ones
 // too); stopped by ESC, the last page of the lines found so far.
@@ -78,6 +82,7 @@ void scrollDownOne(ViewerState& s) {
   ++s.topLine;
   int64_t e = s.endLine;
   if (e < count) s.endLine = e + 1;
+  if (gutterChanges(s)) return repaint(s);
   s.clearAttr = uint8_t(s.normalAttr);
   uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
   VioScrollUp(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(s), blank);
@@ -85,7 +90,7 @@ void scrollDownOne(ViewerState& s) {
   int first = s.lastTextRow - groupRows(s) + 1;
   if (e < count) {
     // The ruler is made for the current offset: marking may have repainted with another.
-    if (s.hexMode) buildRuler(s, s.hOffset + 1, s.textCols);
+    if (s.hexMode) buildRuler(s, s.hOffset + 1, textWidth(s));
     drawLineGroup(s, first, e, uint8_t(s.normalAttr));
   }
   writeRows(s, first, groupRows(s));
@@ -99,11 +104,12 @@ void scrollUpOne(ViewerState& s) {
     s.endLine = greater(0, s.endLine - 1);
   else
     setEndLine(s);
+  if (gutterChanges(s)) return repaint(s);
   reattributeRow(s, charRow(s), uint8_t(s.normalAttr), s.topLine + 1);
   uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
   VioScrollDn(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(s), blank);
   readScreen(s.workScreen);
-  if (s.hexMode) buildRuler(s, s.hOffset + 1, s.textCols);
+  if (s.hexMode) buildRuler(s, s.hOffset + 1, textWidth(s));
   drawLineGroup(s, s.topRow, s.topLine, uint8_t(s.brightAttr));
   writeRows(s, s.topRow, groupRows(s));
   s.clearAttr = uint8_t(s.normalAttr);
@@ -181,9 +187,9 @@ void toLineEnd(ViewerState& s) {
     // The columns the line shows; no line-feed mark stands after them.
     LineView v = lineView(s, s.topLine);
     long columns = textLineColumns(v.data, size_t(v.length), v.lineFeed, s.textOptions);
-    n = int(columns > kMostHOffset + long(s.textCols) ? kMostHOffset + long(s.textCols) : columns);
+    n = int(columns > kMostHOffset + long(textWidth(s)) ? kMostHOffset + long(textWidth(s)) : columns);
   }
-  if (n - s.textCols > s.hOffset) shiftTo(s, n - s.textCols);
+  if (n - textWidth(s) > s.hOffset) shiftTo(s, n - textWidth(s));
 }
 
 void toggleHex(ViewerState& s) {
@@ -191,7 +197,7 @@ void toggleHex(ViewerState& s) {
   if (s.hexMode) {
     s.pageLines = int16_t(s.textRows / 4);
     s.lastTextRow = int16_t(s.topRow + 4 * s.pageLines - 1);
-    buildRuler(s, s.hOffset + 1, s.textCols);
+    buildRuler(s, s.hOffset + 1, textWidth(s));
   } else {
     s.pageLines = s.textRows;
     s.lastTextRow = s.bottomRow;

@@ -88,7 +88,7 @@ const char kUsage[] =
     "  --keys=less    the keys of less: j k Space b d u g G p / ? n N F h q r ZZ\n"
     "  --regex        / and ? take PCRE2 regular expressions (^R: one search plain)\n"
     "  --quit-if-one-screen  an input that fits in the window is written out\n"
-    "  --help, --version  this text, the version\n"
+    "  --number       line numbers;  --help, --version  this text, the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
     "KAVO holds options read before the command line's (KAVO=-L).\n"
     "\n"
@@ -136,6 +136,10 @@ bool applyLongOption(ViewerState& s, const char* option) {
   }
   if (std::strcmp(option, "--regex") == 0) {
     s.search.regexDefault = true;
+    return true;
+  }
+  if (std::strcmp(option, "--number") == 0) {
+    s.numberLines = true;
     return true;
   }
   if (std::strcmp(option, "--quit-if-one-screen") == 0) {

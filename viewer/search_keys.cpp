@@ -159,9 +159,9 @@ void showMatch(ViewerState& s, int64_t line, int64_t column, int64_t length) {
       column = before;
     }
   }
-  int64_t last = column + (length > s.textCols ? 1 : length);
-  if (column < s.hOffset || last > s.hOffset + s.textCols)
-    s.hOffset = int16_t(lesser(kMostHOffset, greater(0, column - s.textCols / 3)));
+  int64_t last = column + (length > textWidth(s) ? 1 : length);
+  if (column < s.hOffset || last > s.hOffset + textWidth(s))
+    s.hOffset = int16_t(lesser(kMostHOffset, greater(0, column - textWidth(s) / 3)));
   showFrom(s, line);
 }
 
@@ -208,10 +208,10 @@ void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, int 
           cells[2 * j + 1] = uint8_t(s.reverseAttr);
       continue;
     }
-    if (at >= int64_t(s.hOffset) + s.textCols) break;
+    if (at >= int64_t(s.hOffset) + textWidth(s)) break;
     for (int64_t b = at; b < at + n; ++b) {
       int64_t j = b - s.hOffset;
-      if (j < 0 || j >= s.textCols || (j >= keepFrom && j <= keepTo)) continue;
+      if (j < 0 || j >= textWidth(s) || (j >= keepFrom && j <= keepTo)) continue;
       cells[2 * j + 1] = uint8_t(s.reverseAttr);
     }
   }
@@ -315,11 +315,11 @@ void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepF
   }
   // Only matches that reach into the columns shown.
   int64_t lo = greater(0, int64_t(s.hOffset) - p.length + 1);
-  int64_t hi = lesser(line.length, int64_t(s.hOffset) + s.textCols + p.length - 1);
+  int64_t hi = lesser(line.length, int64_t(s.hOffset) + textWidth(s) + p.length - 1);
   for (int64_t at = lo; (at = findInLine(line.data, hi, p, at)) >= 0; ++at) {
     for (int64_t b = at; b < at + p.length; ++b) {
       int64_t j = b - s.hOffset;
-      if (j < 0 || j >= s.textCols || (j >= keepFrom && j <= keepTo)) continue;
+      if (j < 0 || j >= textWidth(s) || (j >= keepFrom && j <= keepTo)) continue;
       cells[2 * j + 1] = uint8_t(s.reverseAttr);
     }
   }

@@ -90,6 +90,11 @@ struct ViewerState {
   // --quit-if-one-screen: an input that fits in the window is written to
   // standard output instead of shown.
   bool quitIfOneScreen = false;
+  // --number: a gutter before the text holds each line's number. Its width
+  // (0 without the option) is set for each frame the window is drawn in; the
+  // text area is the window's columns right of it.
+  bool numberLines = false;
+  int16_t gutterCols = 0;
 
   LineTable table;
   // Several files in the index mode: argv's names, the one open, and the
@@ -107,6 +112,11 @@ struct ViewerState {
   // written: said on standard error at the end, which then exits with 1.
   int fieldFileError = 0;
 };
+
+// The text area's first screen column and its width: the window's, less the
+// line-number gutter's (display.h).
+inline int textLeft(const ViewerState& s) { return s.leftCol + s.gutterCols; }
+inline int textWidth(const ViewerState& s) { return s.textCols - s.gutterCols; }
 
 // The one record, for the program's entry point and the tests; the viewer's
 // own functions are handed it.
