@@ -91,6 +91,21 @@ TEST_F(TextNamesTest, WithoutTextGlyphs) {
   EXPECT_EQ(glyph, 0x82);
 }
 
+// Under --text the names are text cells: the console is told, so that the
+// memory a resize sets aside for drawing covers them; without it, not.
+TEST_F(TextNamesTest, TextCellsExpectedOnlyUnderText) {
+  for (bool text : {true, false}) {
+    resetVideo();
+    resetSelectorState(selectorState());
+    MemoryConsole con;
+    setConsoleBackend(&con);
+    con.keys(rawkey::kEsc);
+    run(text ? std::vector<std::string>{"--text", "*.*"} : std::vector<std::string>{"*.*"});
+    EXPECT_EQ(con.textCellsExpected, text);
+    setConsoleBackend(&mem);
+  }
+}
+
 // --filter --text: the filter holds the host's characters, those the code
 // page lacks included (they come as the key 0, kUncodedCharacterScan), and
 // matches names by their characters; Backspace takes the last one away whole.
