@@ -88,11 +88,21 @@ size_t g_textSources[kMostScreenCols];
 
 // The row's first `shown` cells from display column `skip`, blanks after
 // them to the text's width; shown < 0: all of them.
+// The reader where the folded row being drawn begins: its stretch is laid
+// out from there (for its cells and its matches), not from the line's start.
+const TextLineReader* g_rowStart = nullptr;
+
 int layOutTextRow(const ViewerState& s, const LineView& v, long skip, int shown) {
   int cols = textWidth(s) < kMostScreenCols ? textWidth(s) : kMostScreenCols;
   if (shown < 0 || shown > cols) shown = cols;
-  layoutTextLine(v.data, size_t(v.length), v.lineFeed, s.textOptions, int(skip), g_textCells, shown,
-                 g_textSources);
+  if (g_rowStart && g_rowStart->column == skip) {
+    TextLineReader r = *g_rowStart;
+    r.bytes = v.data;  // the same line, perhaps read into another view since
+    layoutTextFrom(r, int(skip), g_textCells, shown, g_textSources);
+  } else {
+    layoutTextLine(v.data, size_t(v.length), v.lineFeed, s.textOptions, int(skip), g_textCells, shown,
+                   g_textSources);
+  }
   for (int j = shown; j < cols; ++j) {
     g_textCells[j] = TextCell{};
     g_textSources[j] = size_t(v.length);
@@ -126,6 +136,7 @@ void drawFoldedRow(ViewerState& s, int row, const FoldedRow& f, uint8_t attr) {
   if (!v.data) return blankRow(s, row, attr);
   drawGutter(s, row, f.skip == 0 ? f.line : -1);
   if (s.textView) {
+    g_rowStart = &s.wrap.starts[row - s.topRow];
     putTextRowBytes(s, cells, layOutTextRow(s, v, f.skip, f.cells), attr);
   } else {
     RowSource src = textSource(v);
@@ -134,13 +145,16 @@ void drawFoldedRow(ViewerState& s, int row, const FoldedRow& f, uint8_t attr) {
     drawFileLine(s, cells, src, f.skip, attr, s.recordLength == 0);
   }
   markMatchesIn(s, cells, v, f.skip, f.cells);
+  g_rowStart = nullptr;
 }
 
 // The text cells of a folded row, in the attributes its byte cells have now.
 void paintFoldedTextRow(ViewerState& s, int row, const FoldedRow& f) {
   LineView v = lineView(s, f.line);
   if (!v.data) return;
+  g_rowStart = &s.wrap.starts[row - s.topRow];
   int cols = layOutTextRow(s, v, f.skip, f.cells);
+  g_rowStart = nullptr;
   for (int j = 0; j < cols; ++j) {
     TextCell& t = g_textCells[j];
     t.attr = (t.style & kStyleStandIn) ? uint8_t(s.reverseAttr) : cellAttr(row, textLeft(s) + j);

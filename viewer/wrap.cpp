@@ -15,26 +15,32 @@ int64_t glyphCells(const ViewerState& s, const LineView& v) {
   return v.length + (v.lineFeed && s.recordLength == 0 ? 1 : 0);
 }
 
-// Walks the text view's glyphs row by row: onRow(row, first column, cells)
-// for each, until it returns false or the line ends.
+// Walks the text view's glyphs row by row: onRow(row, first column, cells,
+// the reader where the row begins) for each, until it returns false or the
+// line ends.
 template <typename OnRow>
 void foldText(const ViewerState& s, const LineView& v, int width, OnRow&& onRow) {
   TextLineReader r;
   textLineStart(r, v.data, size_t(v.length), v.lineFeed, s.textOptions);
+  TextLineReader rowStart = r, before;
   TextCell g;
   long start = 0;
   int64_t row = 0;
   for (;;) {
     long col = r.column;
+    // Only a glyph in the row's last two columns can begin the next row.
+    const bool nearTheEnd = col + 2 > start + width;
+    if (nearTheEnd) before = r;
     if (!textLineNext(r, g)) break;
     // A glyph that would cross the row's end begins the next row.
     if (col + g.width > start + width) {
-      if (!onRow(row, start, int(col - start))) return;
+      if (!onRow(row, start, int(col - start), rowStart)) return;
       ++row;
       start = col;
+      rowStart = before;
     }
   }
-  onRow(row, start, int(r.column - start));
+  onRow(row, start, int(r.column - start), rowStart);
 }
 
 }  // namespace
@@ -56,14 +62,15 @@ int64_t foldedRowsOf(const ViewerState& s, const LineView& v, int width, int64_t
     return greater(1, rows);
   }
   int64_t rows = 0;
-  foldText(s, v, width, [&](int64_t row, long, int) {
+  foldText(s, v, width, [&](int64_t row, long, int, const TextLineReader&) {
     rows = row + 1;
     return rows <= most;
   });
   return rows;
 }
 
-int foldLine(const ViewerState& s, const LineView& v, int64_t from, int count, FoldedRow* out) {
+int foldLine(const ViewerState& s, const LineView& v, int64_t from, int count, FoldedRow* out,
+             TextLineReader* starts) {
   if (count <= 0 || !v.data) return 0;
   const int width = foldWidth(s);
   int n = 0;
@@ -76,10 +83,11 @@ int foldLine(const ViewerState& s, const LineView& v, int64_t from, int count, F
     }
     return n;
   }
-  foldText(s, v, width, [&](int64_t row, long start, int cells) {
+  foldText(s, v, width, [&](int64_t row, long start, int cells, const TextLineReader& at) {
     if (row >= from) {
       out[n].skip = int(start);
       out[n].cells = cells;
+      if (starts) starts[n] = at;
       ++n;
     }
     return n < count;
@@ -94,7 +102,7 @@ int64_t foldedRowOfByte(const ViewerState& s, const LineView& v, int64_t at) {
   // The display column the byte stands at, and the row that holds it.
   long column = textLineColumns(v.data, size_t(lesser(at, v.length)), false, s.textOptions);
   int64_t found = 0;
-  foldText(s, v, width, [&](int64_t row, long start, int) {
+  foldText(s, v, width, [&](int64_t row, long start, int, const TextLineReader&) {
     if (start > column) return false;
     found = row;
     return true;
@@ -119,9 +127,10 @@ void layOutFoldedWindow(ViewerState& s, int64_t first, int64_t end) {
   for (int64_t line = first; line < end && filled < rowsLeft; ++line, from = 0) {
     LineView v = lineView(s, line);
     if (!v.data) break;
-    int n = foldLine(s, v, from, rowsLeft - filled, out + filled);
+    TextLineReader* starts = s.textView ? s.wrap.starts + filled : nullptr;
+    int n = foldLine(s, v, from, rowsLeft - filled, out + filled, starts);
     // Hidden rows past a line's end (the window has narrowed): its last row.
-    if (n == 0 && from > 0) n = foldLine(s, v, foldedRows(s, line, INT64_MAX) - 1, 1, out + filled);
+    if (n == 0 && from > 0) n = foldLine(s, v, foldedRows(s, line, INT64_MAX) - 1, 1, out + filled, starts);
     for (int i = 0; i < n; ++i) out[filled + i].line = line;
     filled += n;
   }

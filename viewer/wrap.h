@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "console/text_decode.h"
 #include "console/vio.h"
 
 struct ViewerState;
@@ -27,6 +28,9 @@ struct WrapState {
   bool held = false;  // marking works on the unfolded line meanwhile
   int64_t skipLine = -1, skipRows = 0;
   FoldedRow rows[kMostScreenRows];
+  // In the text view, the reader where each row begins: a row is laid out
+  // from there, not from its line's start.
+  TextLineReader starts[kMostScreenRows];
 };
 
 // Whether the text rows are folded now: --wrap, outside the hex view.
@@ -38,8 +42,10 @@ int64_t foldedRows(const ViewerState& s, int64_t line, int64_t most);
 // The same for a line read elsewhere, folded at `width`.
 int64_t foldedRowsOf(const ViewerState& s, const LineView& v, int width, int64_t most);
 // Rows `from` on of the line, at most `count`, into `out` (their skip and
-// cells; line is left as it was); returns how many there are.
-int foldLine(const ViewerState& s, const LineView& v, int64_t from, int count, FoldedRow* out);
+// cells; line is left as it was), and in the text view the reader where
+// each begins into `starts` when it is given; returns how many there are.
+int foldLine(const ViewerState& s, const LineView& v, int64_t from, int count, FoldedRow* out,
+             TextLineReader* starts = nullptr);
 // The row of the line that shows its byte `at`.
 int64_t foldedRowOfByte(const ViewerState& s, const LineView& v, int64_t at);
 
