@@ -409,6 +409,66 @@ TEST_F(WrapTest, LineNumbersBesideTheFirstRows) {
     }
 }
 
+// Colour sequences hold on across the fold: the text view's row is laid
+// out from where the line's reading had got to.
+TEST_F(WrapTest, ColoursHoldAcrossTheFold) {
+  writeFile("f", "\x1b[31m" + std::string(100, 'r') + "\x1b[0m" + std::string(70, 'p') + "\n");
+  view({"--wrap", "--ansi", "f"});
+  ASSERT_NE(textCellAt(2, 0), nullptr);
+  EXPECT_EQ(textCellAt(2, 0)->fg, kColourIndexed | 1);
+  EXPECT_EQ(textCellAt(2, 19)->fg, kColourIndexed | 1);
+  EXPECT_EQ(shown(2), std::string(20, 'r') + std::string(60, 'p'));
+  EXPECT_EQ(shown(3), std::string(10, 'p'));
+  EXPECT_EQ(textCellAt(3, 0), nullptr);  // plain text: a byte cell
+}
+
+// F1's help, and a resize of the terminal (--fit), give back the folded
+// window: the same, or folded anew at the new width.
+TEST_F(WrapTest, HelpAndResizeKeepTheFolding) {
+  writeFile("f", labelled(1, 150) + "\n" + labelled(2, 5) + "\n");
+  ScreenImage beforeHelp{};
+  int waits = 0;
+  mem.onWait = [&](MemoryConsole& m) {
+    ++waits;
+    if (waits == 1) readScreen(beforeHelp);
+    if (waits == 3) {
+      ScreenImage now;
+      readScreen(now);
+      EXPECT_EQ(std::memcmp(now.bytes, beforeHelp.bytes, sizeof now.bytes), 0) << "after help";
+      m.resizeScreen(25, 60);
+    }
+  };
+  view({"--fit", "--wrap", "--text", "f"}, {kF1, " ", "x"});
+  EXPECT_EQ(st().textCols, 60);
+  EXPECT_EQ(shown(1, 0, 60), labelled(1, 150).substr(0, 60));
+  EXPECT_EQ(shown(2, 0, 60), labelled(1, 150).substr(60, 60));
+  EXPECT_EQ(shown(3, 0, 60), labelled(1, 150).substr(120));
+  EXPECT_EQ(shown(4, 0, 60), labelled(2, 5));
+}
+
+// F in -L: the end of the growing file, its last row on the window's last
+// row.
+TEST_F(WrapTest, FollowShowsTheLastRow) {
+  writeFile("f", labelled(1, 10) + "\n");
+  int step = 0;
+  std::string lastRowSeen, firstRowSeen;
+  mem.onInputWait = [&](MemoryConsole&) {
+    if (step == 1) {
+      lastRowSeen = rowTrimmed(23);
+      firstRowSeen = rowTrimmed(1);
+      return false;
+    }
+    ++step;
+    std::ofstream out("f", std::ios::binary | std::ios::app);
+    for (int i = 2; i <= 12; ++i) out << labelled(i, 150) << "\n";  // two rows each
+    return true;
+  };
+  view({"-L", "--wrap", "f"}, {"F", "q"});
+  // 22 rows of the eleven long lines, and line 1 above them.
+  EXPECT_EQ(lastRowSeen, labelled(12, 150).substr(80) + "\n");
+  EXPECT_EQ(firstRowSeen, labelled(1, 10) + "\n");
+}
+
 // Marking works on the unfolded line from its first column; the folded
 // window comes back after.
 TEST_F(WrapTest, MarkingOnTheUnfoldedLine) {
