@@ -122,6 +122,12 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, char32_t* chars,
   return end;
 }
 
+// The text view's lines of text are searched as they show: overstrike and,
+// under --ansi, colour sequences give way to the characters seen.
+const TextOptions* shownAs(const ViewerState& s) {
+  return showsTextCells(s) && s.recordLength == 0 ? &s.textOptions : nullptr;
+}
+
 // A search that runs long shows the line it has reached and listens for ESC.
 bool keepSearching(void* context, int64_t line) {
   ProgressWatch& w = *static_cast<ProgressWatch*>(context);
@@ -173,6 +179,8 @@ void search(ViewerState& s, bool backward, int64_t k, bool newPattern, int64_t p
   ScanWatch watch{&w, keepSearching};
   int64_t from = backward ? int64_t(s.topLine) - 1 : int64_t(s.topLine) + 1;
   LineSource src = s.index ? indexLineSource(s) : tableLineSource(s);
+  s.search.pattern.shown = shownAs(s) != nullptr;
+  s.search.pattern.shownOptions = s.textOptions;
   SearchHit hit = scanLines(src, s.search.pattern, from, backward, presses > 1 ? presses : k, watch);
   if (hit.line >= 0) return showMatch(s, hit.line, hit.column, matchLengthOf(s, hit));
   if (presses > 1 && hit.lastLine >= 0) {
@@ -192,7 +200,6 @@ void search(ViewerState& s, bool backward, int64_t k, bool newPattern, int64_t p
 // A regular expression's matches: each its own length, found over the whole
 // line (they may start before the window and reach into it).
 void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {
-  const CompiledRegex& r = *s.search.pattern.regex;
   static size_t sources[kMostScreenCols];
   int cols = 0;
   if (showsTextCells(s)) {
@@ -200,7 +207,10 @@ void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, int 
     if (cols == 0) return;
   }
   int64_t n = 0;
-  for (int64_t at = 0; (at = findRegexInLine(r, line.data, line.length, at, &n)) >= 0; at += n > 0 ? n : 1) {
+  const SearchPattern& p = s.search.pattern;
+  const TextOptions* as = shownAs(s);
+  for (int64_t at = 0; (at = findMatchInLine(line.data, line.length, p, at, &n, as)) >= 0;
+       at += n > 0 ? n : 1) {
     if (showsTextCells(s)) {
       if (size_t(at) > sources[cols - 1]) break;
       for (int j = 0; j < cols; ++j)
@@ -301,8 +311,8 @@ void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepF
     int cols = textColumnSource(s, line, sources);
     if (cols == 0 || sources[0] >= size_t(line.length)) return;
     int64_t lo = greater(0, int64_t(sources[0]) - kPatternBytes * 4);
-    for (int64_t at = lo; (at = findInLine(line.data, line.length, p, at)) >= 0; ++at) {
-      int64_t n = characterMatchLength(line.data + at, line.length - at, p);
+    int64_t n = 0;
+    for (int64_t at = lo; (at = findMatchInLine(line.data, line.length, p, at, &n, shownAs(s))) >= 0; ++at) {
       if (n <= 0) n = p.length;
       if (size_t(at) > sources[cols - 1]) break;
       for (int j = 0; j < cols; ++j) {
