@@ -233,10 +233,15 @@ bool textLineNext(TextLineReader& r, TextCell& glyph, size_t* source) {
 int layoutTextLine(const uint8_t* bytes, size_t length, bool lineFeed, const TextOptions& options, int skip,
                    TextCell* cells, int width, size_t* sources) {
   if (width <= 0) return 0;
-  std::fill_n(cells, width, TextCell{});
-  if (sources) std::fill_n(sources, width, length);
   TextLineReader r;
   textLineStart(r, bytes, length, lineFeed, options);
+  return layoutTextFrom(r, skip, cells, width, sources);
+}
+
+int layoutTextFrom(TextLineReader& r, int skip, TextCell* cells, int width, size_t* sources) {
+  if (width <= 0) return 0;
+  std::fill_n(cells, width, TextCell{});
+  if (sources) std::fill_n(sources, width, r.length);
   TextCell g;
   size_t source = 0;
   int shown = 0;

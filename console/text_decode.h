@@ -52,6 +52,10 @@ bool textLineNext(TextLineReader& r, TextCell& glyph, size_t* source = nullptr);
 // shows in this stretch.
 int layoutTextLine(const uint8_t* bytes, size_t length, bool lineFeed, const TextOptions& options, int skip,
                    TextCell* cells, int width, size_t* sources = nullptr);
+// The same from a reader already on the line, at or before column `skip`
+// (a folded row's start), so that the line is not walked from its start;
+// the reader is left after the stretch.
+int layoutTextFrom(TextLineReader& r, int skip, TextCell* cells, int width, size_t* sources = nullptr);
 // The display columns of the whole line.
 long textLineColumns(const uint8_t* bytes, size_t length, bool lineFeed, const TextOptions& options);
 

@@ -200,19 +200,20 @@ void fieldCharacters(const ViewerState& s, const Marking& m, int* before, int* i
 // field's last character when it is in the window.
 void drawMarks(ViewerState& s, const Marking& m) {
   uint8_t cells[kMostScreenCols * 2];
-  int length = s.textCols * 2;
-  VioReadCellStr(cells, &length, m.row, s.leftCol);
+  const int left = textLeft(s), width = textWidth(s);
+  int length = width * 2;
+  VioReadCellStr(cells, &length, m.row, left);
   int last = lastColumn(m);
-  for (int j = 0; j < s.textCols; ++j) {
+  for (int j = 0; j < width; ++j) {
     int k = s.hOffset + j;
     cells[2 * j + 1] = (k >= m.fieldStart && k <= last) ? m.markAttr : uint8_t(s.brightAttr);
   }
   // The matches of a search keep their marks beside the field.
   markMatches(s, cells, lineView(s, m.currentLine), m.fieldStart - s.hOffset, last - s.hOffset);
-  VioWrtCellStr(cells, length, m.row, s.leftCol);
+  VioWrtCellStr(cells, length, m.row, left);
   paintTextRow(s, m.row, m.currentLine);
   int window = last - s.hOffset;
-  if (window >= 0 && window < s.textCols) VioSetCurPos(m.row, s.leftCol + window);
+  if (window >= 0 && window < width) VioSetCurPos(m.row, left + window);
 }
 
 void shiftView(ViewerState& s, Marking& m, long to) {
@@ -224,7 +225,7 @@ void shiftView(ViewerState& s, Marking& m, long to) {
 void lengthen(ViewerState& s, Marking& m, long k) {
   if (showsTextCells(s)) k = movedFieldEnd(s, m, k) - (long(m.fieldStart) + m.fieldLength);
   m.fieldLength = clampMost(m.fieldLength + k);
-  if (lastColumn(m) - s.hOffset >= s.textCols)
+  if (lastColumn(m) - s.hOffset >= textWidth(s))
     shiftView(s, m, long(m.fieldStart) + m.fieldLength - m.halfWidth);
   drawMarks(s, m);
 }
@@ -256,7 +257,7 @@ void toLineEnd(ViewerState& s, Marking& m) {
   }
   if (n <= m.fieldStart) return;  // the line ends before the field: leave the field alone
   m.fieldLength = clampMost(n - m.fieldStart);
-  if (n > s.hOffset + s.textCols) shiftView(s, m, long(n) - (s.textCols - m.halfWidth));
+  if (n > s.hOffset + textWidth(s)) shiftView(s, m, long(n) - (textWidth(s) - m.halfWidth));
   drawMarks(s, m);
 }
 
@@ -321,7 +322,7 @@ void writeLegend(const ViewerState& s) {
 
 // What hangs on the window's width and place.
 void placeMarking(const ViewerState& s, Marking& m) {
-  m.halfWidth = s.textCols / 2;
+  m.halfWidth = textWidth(s) / 2;
   m.row = s.hexMode ? s.topRow + 1 : s.topRow;
 }
 

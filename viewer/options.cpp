@@ -83,12 +83,12 @@ const char kUsage[] =
     "  -Fnn           fixed-length records of nn bytes (1 to 4096)\n"
     "  -Wtr,tc,#r,#c  window: corner row tr, column tc (from 0), #r rows, #c columns\n"
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
-    "  --fit          the whole terminal as the screen, following it when resized\n"
+    "  --fit --wrap   the whole terminal as the screen; --wrap folds long lines\n"
     "  --text --ansi  characters, tabs (--tabs=N, 1-32), overstrike; --ansi: colours\n"
     "  --keys=less    the keys of less: j k Space b d u g G p / ? n N F h q r ZZ\n"
     "  --regex        / and ? take PCRE2 regular expressions (^R: one search plain)\n"
     "  --quit-if-one-screen  an input that fits in the window is written out\n"
-    "  --help, --version  this text, the version\n"
+    "  --number       line numbers;  --help, --version  this text, the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
     "KAVO holds options read before the command line's (KAVO=-L).\n"
     "\n"
@@ -134,8 +134,16 @@ bool applyLongOption(ViewerState& s, const char* option) {
     s.lessKeys = option[7] == 'l';
     return true;
   }
+  if (std::strcmp(option, "--wrap") == 0) {
+    s.wrap.on = true;
+    return true;
+  }
   if (std::strcmp(option, "--regex") == 0) {
     s.search.regexDefault = true;
+    return true;
+  }
+  if (std::strcmp(option, "--number") == 0) {
+    s.numberLines = true;
     return true;
   }
   if (std::strcmp(option, "--quit-if-one-screen") == 0) {

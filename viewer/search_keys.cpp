@@ -18,8 +18,10 @@
 #include "viewer/long_work.h"
 #include "viewer/regex_search.h"
 #include "viewer/search.h"
+#include "viewer/shown_search.h"
 #include "viewer/text_search.h"
 #include "viewer/viewer_state.h"
+#include "viewer/wrap.h"
 
 namespace {
 
@@ -155,6 +157,12 @@ int64_t matchLengthOf(const ViewerState& s, const SearchHit& hit) {
 
 // Makes `line` the current line, with the match at `column` in the window.
 void showMatch(ViewerState& s, int64_t line, int64_t column, int64_t length) {
+  if (wrapping(s)) {
+    // The match's row in view: a row past the window's height is brought up
+    // to a third of the way down, the line's rows above it left out.
+    int64_t row = foldedRowOfByte(s, lineView(s, line), column);
+    return showFrom(s, line, row < s.textRows ? 0 : row - s.textRows / 3);
+  }
   if (showsTextCells(s)) {
     // The match's display columns: those of the bytes before it, and its own.
     LineView v = lineView(s, line);
@@ -165,9 +173,9 @@ void showMatch(ViewerState& s, int64_t line, int64_t column, int64_t length) {
       column = before;
     }
   }
-  int64_t last = column + (length > s.textCols ? 1 : length);
-  if (column < s.hOffset || last > s.hOffset + s.textCols)
-    s.hOffset = int16_t(lesser(kMostHOffset, greater(0, column - s.textCols / 3)));
+  int64_t last = column + (length > textWidth(s) ? 1 : length);
+  if (column < s.hOffset || last > s.hOffset + textWidth(s))
+    s.hOffset = int16_t(lesser(kMostHOffset, greater(0, column - textWidth(s) / 3)));
   showFrom(s, line);
 }
 
@@ -199,11 +207,12 @@ void search(ViewerState& s, bool backward, int64_t k, bool newPattern, int64_t p
 
 // A regular expression's matches: each its own length, found over the whole
 // line (they may start before the window and reach into it).
-void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {
+void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, long skip, int shown,
+                      int keepFrom, int keepTo) {
   static size_t sources[kMostScreenCols];
   int cols = 0;
   if (showsTextCells(s)) {
-    cols = textColumnSource(s, line, sources);
+    cols = textColumnSource(s, line, skip, shown, sources);
     if (cols == 0) return;
   }
   int64_t n = 0;
@@ -218,10 +227,10 @@ void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, int 
           cells[2 * j + 1] = uint8_t(s.reverseAttr);
       continue;
     }
-    if (at >= int64_t(s.hOffset) + s.textCols) break;
+    if (at >= skip + shown) break;
     for (int64_t b = at; b < at + n; ++b) {
-      int64_t j = b - s.hOffset;
-      if (j < 0 || j >= s.textCols || (j >= keepFrom && j <= keepTo)) continue;
+      int64_t j = b - skip;
+      if (j < 0 || j >= shown || (j >= keepFrom && j <= keepTo)) continue;
       cells[2 * j + 1] = uint8_t(s.reverseAttr);
     }
   }
@@ -302,17 +311,27 @@ void searchAgain(ViewerState& s, int64_t k, int64_t presses, bool reverse) {
 }
 
 void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {
+  markMatchesIn(s, cells, line, s.hOffset, textWidth(s), keepFrom, keepTo);
+}
+
+void markMatchesIn(ViewerState& s, uint8_t* cells, const LineView& line, long skip, int shown, int keepFrom,
+                   int keepTo) {
   const SearchPattern& p = s.search.pattern;
   if (!s.search.highlight || !line.data || line.marker || (p.length == 0 && !p.regex)) return;
-  if (p.regex) return markRegexMatches(s, cells, line, keepFrom, keepTo);
+  if (p.regex) return markRegexMatches(s, cells, line, skip, shown, keepFrom, keepTo);
   if (showsTextCells(s)) {
     // By the bytes each cell shows: a match covers the columns of its characters.
     static size_t sources[kMostScreenCols];
-    int cols = textColumnSource(s, line, sources);
+    int cols = textColumnSource(s, line, skip, shown, sources);
     if (cols == 0 || sources[0] >= size_t(line.length)) return;
+    // A match that begins before the window may reach into it: from a
+    // pattern's most bytes back, or in a line shown otherwise than its
+    // bytes (whose match may take many more) from its start.
+    const TextOptions* as = shownAs(s);
     int64_t lo = greater(0, int64_t(sources[0]) - kPatternBytes * 4);
+    if (as && findShownMark(line.data, line.data + line.length, as->ansi)) lo = 0;
     int64_t n = 0;
-    for (int64_t at = lo; (at = findMatchInLine(line.data, line.length, p, at, &n, shownAs(s))) >= 0; ++at) {
+    for (int64_t at = lo; (at = findMatchInLine(line.data, line.length, p, at, &n, as)) >= 0; ++at) {
       if (n <= 0) n = p.length;
       if (size_t(at) > sources[cols - 1]) break;
       for (int j = 0; j < cols; ++j) {
@@ -324,12 +343,12 @@ void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepF
     return;
   }
   // Only matches that reach into the columns shown.
-  int64_t lo = greater(0, int64_t(s.hOffset) - p.length + 1);
-  int64_t hi = lesser(line.length, int64_t(s.hOffset) + s.textCols + p.length - 1);
+  int64_t lo = greater(0, int64_t(skip) - p.length + 1);
+  int64_t hi = lesser(line.length, int64_t(skip) + shown + p.length - 1);
   for (int64_t at = lo; (at = findInLine(line.data, hi, p, at)) >= 0; ++at) {
     for (int64_t b = at; b < at + p.length; ++b) {
-      int64_t j = b - s.hOffset;
-      if (j < 0 || j >= s.textCols || (j >= keepFrom && j <= keepTo)) continue;
+      int64_t j = b - skip;
+      if (j < 0 || j >= shown || (j >= keepFrom && j <= keepTo)) continue;
       cells[2 * j + 1] = uint8_t(s.reverseAttr);
     }
   }

@@ -97,6 +97,26 @@ TEST_F(TextViewTest, WithoutTheOptionBytesAreCells) {
   for (int c = 0; c < 80; ++c) EXPECT_EQ(textCellAt(1, c), nullptr);
 }
 
+// The text view tells the console its frames hold text cells before the
+// memory for drawing is set aside, so that it covers them; the default view
+// leaves it as it was.
+TEST_F(TextViewTest, TextCellsExpectedBeforeTheDrawingReserve) {
+  struct {
+    std::vector<std::string> options;
+    bool expected;
+  } cases[] = {
+      {{"--text"}, true}, {{"--ansi"}, true}, {{"-L", "--text"}, true}, {{}, false}, {{"-L"}, false},
+  };
+  for (const auto& c : cases) {
+    again();
+    writeFile("f", kSample);
+    std::vector<std::string> args = c.options;
+    args.push_back("f");
+    view(args);
+    EXPECT_EQ(mem.textCellsExpected, c.expected) << (c.options.empty() ? "" : c.options.back());
+  }
+}
+
 TEST_F(TextViewTest, TabStops) {
   writeFile("f", "a\tb\n");
   view({"--text", "--tabs=4", "f"});
