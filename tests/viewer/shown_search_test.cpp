@@ -179,6 +179,15 @@ TEST_F(ShownSearchTest, BackwardAndAgain) {
   }
 }
 
+// A folded line (--wrap) marks the match's part on each of its rows.
+TEST_F(ShownSearchTest, FoldedLine) {
+  writeFile("f", "top\n" + std::string(78, '.') + kBoldName + " x\n");
+  view({"--text", "--wrap", "f"}, {"/name\r"});
+  EXPECT_EQ(st().topLine, 1);
+  for (int c = 76; c < 80; ++c) EXPECT_EQ(cellAttr(1, c) == kReverse, c >= 78) << c;
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(cellAttr(2, c) == kReverse, c < 2) << c;
+}
+
 // Without --text the bytes are the glyphs shown, and the search is by bytes.
 TEST_F(ShownSearchTest, ByteViewsSearchBytes) {
   writeFile("f", "top\n" + kBoldName + "\n");
