@@ -18,6 +18,7 @@
 #include "viewer/long_work.h"
 #include "viewer/regex_search.h"
 #include "viewer/search.h"
+#include "viewer/shown_search.h"
 #include "viewer/text_search.h"
 #include "viewer/viewer_state.h"
 #include "viewer/wrap.h"
@@ -123,6 +124,12 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, char32_t* chars,
   return end;
 }
 
+// The text view's lines of text are searched as they show: overstrike and,
+// under --ansi, colour sequences give way to the characters seen.
+const TextOptions* shownAs(const ViewerState& s) {
+  return showsTextCells(s) && s.recordLength == 0 ? &s.textOptions : nullptr;
+}
+
 // A search that runs long shows the line it has reached and listens for ESC.
 bool keepSearching(void* context, int64_t line) {
   ProgressWatch& w = *static_cast<ProgressWatch*>(context);
@@ -180,6 +187,8 @@ void search(ViewerState& s, bool backward, int64_t k, bool newPattern, int64_t p
   ScanWatch watch{&w, keepSearching};
   int64_t from = backward ? int64_t(s.topLine) - 1 : int64_t(s.topLine) + 1;
   LineSource src = s.index ? indexLineSource(s) : tableLineSource(s);
+  s.search.pattern.shown = shownAs(s) != nullptr;
+  s.search.pattern.shownOptions = s.textOptions;
   SearchHit hit = scanLines(src, s.search.pattern, from, backward, presses > 1 ? presses : k, watch);
   if (hit.line >= 0) return showMatch(s, hit.line, hit.column, matchLengthOf(s, hit));
   if (presses > 1 && hit.lastLine >= 0) {
@@ -200,7 +209,6 @@ void search(ViewerState& s, bool backward, int64_t k, bool newPattern, int64_t p
 // line (they may start before the window and reach into it).
 void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, long skip, int shown,
                       int keepFrom, int keepTo) {
-  const CompiledRegex& r = *s.search.pattern.regex;
   static size_t sources[kMostScreenCols];
   int cols = 0;
   if (showsTextCells(s)) {
@@ -208,7 +216,10 @@ void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, long
     if (cols == 0) return;
   }
   int64_t n = 0;
-  for (int64_t at = 0; (at = findRegexInLine(r, line.data, line.length, at, &n)) >= 0; at += n > 0 ? n : 1) {
+  const SearchPattern& p = s.search.pattern;
+  const TextOptions* as = shownAs(s);
+  for (int64_t at = 0; (at = findMatchInLine(line.data, line.length, p, at, &n, as)) >= 0;
+       at += n > 0 ? n : 1) {
     if (showsTextCells(s)) {
       if (size_t(at) > sources[cols - 1]) break;
       for (int j = 0; j < cols; ++j)
@@ -313,9 +324,14 @@ void markMatchesIn(ViewerState& s, uint8_t* cells, const LineView& line, long sk
     static size_t sources[kMostScreenCols];
     int cols = textColumnSource(s, line, skip, shown, sources);
     if (cols == 0 || sources[0] >= size_t(line.length)) return;
+    // A match that begins before the window may reach into it: from a
+    // pattern's most bytes back, or in a line shown otherwise than its
+    // bytes (whose match may take many more) from its start.
+    const TextOptions* as = shownAs(s);
     int64_t lo = greater(0, int64_t(sources[0]) - kPatternBytes * 4);
-    for (int64_t at = lo; (at = findInLine(line.data, line.length, p, at)) >= 0; ++at) {
-      int64_t n = characterMatchLength(line.data + at, line.length - at, p);
+    if (as && findShownMark(line.data, line.data + line.length, as->ansi)) lo = 0;
+    int64_t n = 0;
+    for (int64_t at = lo; (at = findMatchInLine(line.data, line.length, p, at, &n, as)) >= 0; ++at) {
       if (n <= 0) n = p.length;
       if (size_t(at) > sources[cols - 1]) break;
       for (int j = 0; j < cols; ++j) {
