@@ -92,6 +92,7 @@ void exitWithInfoText(const char* program, const char* text) {
 }
 
 bool reserveDrawingMemory() { return consoleBackend().reserveDrawing(); }
+void expectTextCells() { consoleBackend().expectTextCells(); }
 
 int readRawKey() { return consoleBackend().readKeyByte() & 0xFF; }
 void markUncodedCharacters(bool on) { consoleBackend().markUncodedCharacters(on); }

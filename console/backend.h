@@ -43,6 +43,10 @@ struct ConsoleBackend {
   // later runs out of memory can still show its messages; false when even
   // that much is not to be had.
   virtual bool reserveDrawing() { return true; }
+  // Frames may hold text cells from now on (a text view): the memory set
+  // aside for drawing, already and after a resize, covers their characters
+  // and colours too.
+  virtual void expectTextCells() {}
   // From now on the screen takes the terminal's size, and follows it when
   // it changes (each side within the least and the most vio.h names). The
   // memory back end leaves the size to the test (setScreenSize).
@@ -89,6 +93,9 @@ void clearHeldOutput();
 void writeHeldOutput(bool errorsOnly);
 // Before work that may take all the memory there is (loading a file).
 bool reserveDrawingMemory();
+// The installed back end's expectTextCells: before reserveDrawingMemory, so
+// that what is set aside covers the text view's frames.
+void expectTextCells();
 
 // What a program does when the screen takes a new size while it runs: the
 // back end calls it inside a wait for a key, after the size changed and

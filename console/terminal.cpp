@@ -67,6 +67,8 @@ struct TerminalConsole : ConsoleBackend {
     return stdoutErrno;
   }
   bool reserveDrawing() override;
+  void expectTextCells() override;
+  bool drawingReserved = false;  // reserveDrawing has set memory aside
   void fitScreenToTerminal() override;
   void handBack() override;
   [[noreturn]] void exitProcess(int code) override;
@@ -266,7 +268,14 @@ bool TerminalConsole::reserveDrawing() {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  drawingReserved = true;
   return true;
+}
+
+void TerminalConsole::expectTextCells() {
+  renderer.caps.textCells = true;
+  // What was set aside for byte cells is made large enough for text cells.
+  if (drawingReserved) reserveDrawing();
 }
 
 void TerminalConsole::progress() {

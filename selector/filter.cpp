@@ -8,9 +8,13 @@
 // default match uses, so names come in the order its users expect.
 #include "selector/filter.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
+
+#include "console/codepage.h"
 
 namespace {
 
@@ -85,11 +89,48 @@ const Tables& tables() {
   return t;
 }
 
-void bonusesOf(const uint8_t* name, int length, int* bonus) {
+// A unit beyond the code page: its lower-case form, as a unit again (the
+// code page may have the small letter of a capital it lacks).
+uint32_t foldUncoded(uint32_t u) {
+  utf8proc_int32_t lower = utf8proc_tolower(utf8proc_int32_t(u - kUncodedUnit));
+  int b = unicodeToCp437(char32_t(lower));
+  return b > 0 ? uint32_t(b) : kUncodedUnit + uint32_t(lower);
+}
+
+CharClass classOfUncoded(uint32_t u) {
+  switch (utf8proc_category(utf8proc_int32_t(u - kUncodedUnit))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LT:
+      return CharClass::Upper;
+    case UTF8PROC_CATEGORY_LL:
+      return CharClass::Lower;
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+      return CharClass::Letter;
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+      return CharClass::Number;
+    case UTF8PROC_CATEGORY_ZS:
+      return CharClass::White;
+    default:
+      return CharClass::NonWord;
+  }
+}
+
+// The folding and the classes of either kind of name: bytes by the tables,
+// units beyond the code page by the Unicode data.
+uint32_t foldOf(uint8_t b) { return tables().fold[b]; }
+uint32_t foldOf(uint32_t u) { return u < kUncodedUnit ? tables().fold[u] : foldUncoded(u); }
+CharClass classOfUnit(uint8_t b) { return tables().cls[b]; }
+CharClass classOfUnit(uint32_t u) { return u < kUncodedUnit ? tables().cls[u] : classOfUncoded(u); }
+
+template <typename Unit>
+void bonusesOf(const Unit* name, int length, int* bonus) {
   const Tables& t = tables();
   int prev = int(CharClass::White);  // the name's start counts as a word's
   for (int j = 0; j < length; ++j) {
-    int cur = int(t.cls[name[j]]);
+    int cur = int(classOfUnit(name[j]));
     bonus[j] = t.bonus[prev][cur];
     prev = cur;
   }
@@ -100,6 +141,15 @@ bool inOrder(const uint8_t* name, int n, const uint8_t* word, int m, const uint8
   int j = 0;
   for (int i = 0; i < m; ++i, ++j) {
     while (j < n && map[name[j]] != word[i]) ++j;
+    if (j >= n) return false;
+  }
+  return true;
+}
+
+bool inOrder(const uint32_t* name, int n, const uint32_t* word, int m, bool exactCase) {
+  int j = 0;
+  for (int i = 0; i < m; ++i, ++j) {
+    while (j < n && (exactCase ? name[j] : foldOf(name[j])) != word[i]) ++j;
     if (j >= n) return false;
   }
   return true;
@@ -133,14 +183,16 @@ int g_best[kFilterMost][kFilterNameMost];
 int8_t g_run[kFilterMost][kFilterNameMost];
 int16_t g_from[kFilterMost][kFilterNameMost];
 
-bool sameByte(uint8_t nameByte, uint8_t wordByte, bool exactCase) {
-  return (exactCase ? nameByte : tables().fold[nameByte]) == wordByte;
+template <typename Unit>
+bool sameByte(Unit nameByte, Unit wordByte, bool exactCase) {
+  return (exactCase ? uint32_t(nameByte) : foldOf(nameByte)) == uint32_t(wordByte);
 }
 
 // The best score of one word in the name and its positions; false when the
 // word's letters are not all there in order.
-bool matchWord(const uint8_t* name, int n, const int* bonus, const uint8_t* word, int m, bool exactCase,
-               int* score, int* positions) {
+template <typename Unit>
+bool matchWord(const Unit* name, int n, const int* bonus, const Unit* word, int m, bool exactCase, int* score,
+               int* positions) {
   if (m <= 0 || m > n) return false;
   // The earliest and the latest byte each letter can stand on.
   int earliest[kFilterMost], latest[kFilterMost];
@@ -220,40 +272,42 @@ uint8_t foldFilterByte(uint8_t b) {
 
 bool isUpperFilterByte(uint8_t b) { return foldFilterByte(b) != b; }
 
-void prepareFilter(FilterWords& words, const char* filter) {
-  std::memset(&words, 0, sizeof words);
-  int n = 0;
-  while (n < kFilterMost && filter[n]) ++n;
-  for (int k = 0; k < n; ++k)
-    if (isUpperFilterByte(uint8_t(filter[k]))) words.exactCase = true;
+namespace {
+
+// Splits the filter's units into words, folded unless one is a capital.
+void prepareUnits(FilterWords& words, const uint32_t* units, int n) {
+  for (int k = 0; k < n; ++k) {
+    if (foldOf(units[k]) != units[k]) words.exactCase = true;
+    if (units[k] >= kUncodedUnit) words.uncoded = true;
+  }
   int used = 0;
   for (int k = 0; k < n;) {
-    while (k < n && filter[k] == ' ') ++k;
+    while (k < n && units[k] == ' ') ++k;
     if (k >= n) break;
     words.start[words.count] = uint8_t(used);
-    while (k < n && filter[k] != ' ') {
-      uint8_t b = uint8_t(filter[k++]);
-      words.chars[used++] = words.exactCase ? b : foldFilterByte(b);
+    while (k < n && units[k] != ' ') {
+      uint32_t u = words.exactCase ? units[k] : foldOf(units[k]);
+      ++k;
+      words.units[used] = u;
+      words.chars[used++] = u < kUncodedUnit ? uint8_t(u) : uint8_t('?');
     }
     words.length[words.count] = uint8_t(used - words.start[words.count]);
     ++words.count;
   }
 }
 
-bool matchFilter(const FilterWords& words, const uint8_t* name, int length, int* score, bool* matched) {
+template <typename Unit>
+bool matchUnits(const FilterWords& words, const Unit* name, int length, int* score, bool* matched,
+                const Unit* chars) {
   if (length > kFilterNameMost) length = kFilterNameMost;
   if (matched) std::fill(matched, matched + length, false);
   *score = 0;
   if (words.count == 0) return true;
-  // Most names fail: they are told before any score is worked out.
-  const uint8_t* map = words.exactCase ? tables().same : tables().fold;
-  for (int w = 0; w < words.count; ++w)
-    if (!inOrder(name, length, words.chars + words.start[w], words.length[w], map)) return false;
   int bonus[kFilterNameMost];
   bonusesOf(name, length, bonus);
   for (int w = 0; w < words.count; ++w) {
     int positions[kFilterMost], s = 0;
-    const uint8_t* word = words.chars + words.start[w];
+    const Unit* word = chars + words.start[w];
     int m = words.length[w];
     if (!matchWord(name, length, bonus, word, m, words.exactCase, &s, positions)) return false;
     *score += s;
@@ -261,6 +315,74 @@ bool matchFilter(const FilterWords& words, const uint8_t* name, int length, int*
       for (int i = 0; i < m; ++i) matched[positions[i]] = true;
   }
   return true;
+}
+
+}  // namespace
+
+void prepareFilter(FilterWords& words, const char* filter) {
+  std::memset(&words, 0, sizeof words);
+  uint32_t units[kFilterMost];
+  int n = 0;
+  while (n < kFilterMost && filter[n]) {
+    units[n] = uint8_t(filter[n]);
+    ++n;
+  }
+  prepareUnits(words, units, n);
+}
+
+void prepareFilterText(FilterWords& words, const char* filter) {
+  std::memset(&words, 0, sizeof words);
+  uint32_t units[kFilterMost];
+  bool uncoded = false;
+  int n = filterUnitsOf(filter, units, kFilterMost, &uncoded);
+  prepareUnits(words, units, n);
+}
+
+int filterUnitsOf(const char* text, uint32_t* units, int most, bool* uncoded) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  int n = 0;
+  *uncoded = false;
+  while (*p && n < most) {
+    char32_t cp = 0;
+    int len = *p >= 0x80 ? decodeUtf8(p, cp) : 0;
+    if (len == 0) {
+      units[n++] = *p++;
+      continue;
+    }
+    p += len;
+    int b = unicodeToCp437(cp);
+    if (b > 0) {
+      units[n++] = uint32_t(b);
+    } else {
+      units[n++] = kUncodedUnit + uint32_t(cp);
+      *uncoded = true;
+    }
+  }
+  return n;
+}
+
+bool matchFilter(const FilterWords& words, const uint8_t* name, int length, int* score, bool* matched) {
+  if (length > kFilterNameMost) length = kFilterNameMost;
+  if (matched) std::fill(matched, matched + length, false);
+  *score = 0;
+  if (words.count == 0) return true;
+  // Code-page bytes hold no character beyond the code page.
+  if (words.uncoded) return false;
+  // Most names fail: they are told before any score is worked out.
+  const uint8_t* map = words.exactCase ? tables().same : tables().fold;
+  for (int w = 0; w < words.count; ++w)
+    if (!inOrder(name, length, words.chars + words.start[w], words.length[w], map)) return false;
+  return matchUnits(words, name, length, score, matched, words.chars);
+}
+
+bool matchFilterUnits(const FilterWords& words, const uint32_t* name, int length, int* score, bool* matched) {
+  if (length > kFilterNameMost) length = kFilterNameMost;
+  if (matched) std::fill(matched, matched + length, false);
+  *score = 0;
+  if (words.count == 0) return true;
+  for (int w = 0; w < words.count; ++w)
+    if (!inOrder(name, length, words.units + words.start[w], words.length[w], words.exactCase)) return false;
+  return matchUnits(words, name, length, score, matched, words.units);
 }
 
 int alignmentScore(const uint8_t* name, int length, int wordLength, const int* positions) {

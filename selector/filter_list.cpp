@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/codepage.h"
+#include "console/text_decode.h"
 #include "console/vio.h"
 #include "selector/filter.h"
 #include "selector/marks.h"
@@ -20,7 +21,8 @@ struct StoredEntry {
   uint32_t display;  // where its code-page form starts
   uint16_t displayLength;
   EntryKind kind;
-  bool hidden;  // begins with "." (--all)
+  bool hidden : 1;   // begins with "." (--all)
+  bool uncoded : 1;  // the name holds a character the code page lacks
 };
 
 std::vector<StoredEntry> g_entries;  // in the listing's order once sorted
@@ -30,6 +32,21 @@ std::vector<uint32_t> g_matches;  // the same in the listing's order: what a lon
 std::vector<int> g_scores;
 FilterWords g_words;
 bool g_filtered = false;
+bool g_textFilter = false;  // the filter is UTF-8 (--text), prepared by prepareFilterText
+
+// Whether entry e's name matches the filter, and its score: by its code-page
+// form, or under --text, where that form cannot tell its characters apart,
+// by its units.
+bool matchEntry(const StoredEntry& e, int* score) {
+  if (g_textFilter && e.uncoded) {
+    uint32_t units[kFilterNameMost];
+    bool uncoded = false;
+    int n = filterUnitsOf(g_text.data() + e.name, units, kFilterNameMost, &uncoded);
+    return matchFilterUnits(g_words, units, n, score, nullptr);
+  }
+  return matchFilter(g_words, reinterpret_cast<const uint8_t*>(g_text.data() + e.display), e.displayLength,
+                     score, nullptr);
+}
 
 const StoredEntry& viewed(int i) { return g_entries[g_view[size_t(i)]]; }
 
@@ -166,6 +183,14 @@ void addFilterListEntry(EntryKind kind, bool hidden, const char* name) {
   int len = toCodePage(name, display, sizeof display);
   e.display = addText(display, size_t(len));
   e.displayLength = uint16_t(len);
+  // Only a name whose code-page form has a '?' can hold such a character.
+  e.uncoded = false;
+  if (std::memchr(display, '?', size_t(len))) {
+    uint32_t units[kFilterNameMost];
+    bool uncoded = false;
+    filterUnitsOf(name, units, kFilterNameMost, &uncoded);
+    e.uncoded = uncoded;
+  }
   g_entries.push_back(e);
 }
 
@@ -211,7 +236,11 @@ int sortFilterList(const char* startName) {
 }
 
 void applyFilter(SelectorState& s, bool narrowed) {
-  prepareFilter(g_words, s.filter);
+  g_textFilter = textFilter(s);
+  if (g_textFilter)
+    prepareFilterText(g_words, s.filter);
+  else
+    prepareFilter(g_words, s.filter);
   const bool wasFiltered = g_filtered;
   g_filtered = s.filterLength > 0;
   if (!g_filtered) {
@@ -233,8 +262,7 @@ void applyFilter(SelectorState& s, bool narrowed) {
     for (uint32_t i : tried) {
       const StoredEntry& e = g_entries[i];
       int score = 0;
-      if (matchFilter(g_words, reinterpret_cast<const uint8_t*>(g_text.data() + e.display), e.displayLength,
-                      &score, nullptr)) {
+      if (matchEntry(e, &score)) {
         g_matches.push_back(i);
         g_scores.push_back(score);
       }
@@ -248,3 +276,5 @@ void applyFilter(SelectorState& s, bool narrowed) {
 }
 
 uint32_t filterViewEntry(int i) { return g_view[size_t(i)]; }
+
+bool textFilter(const SelectorState& s) { return s.textNames && hostTextOptions().utf8; }

@@ -29,5 +29,9 @@ int sortFilterList(const char* startName);
 // at the top of the page. `narrowed`: the new filter begins with the old
 // one, so only the old matches need be tried again.
 void applyFilter(SelectorState& s, bool narrowed);
+// Whether the filter is typed in the host's characters: under --text in a
+// UTF-8 locale, s.filter holds UTF-8 and matches names by their characters,
+// those the code page lacks included; else it holds code-page bytes.
+bool textFilter(const SelectorState& s);
 // The view's entry i as an index of the store (for tests and benchmarks).
 uint32_t filterViewEntry(int i);

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "console/backend.h"
+#include "console/codepage.h"
 #include "console/dosfs.h"
 #include "console/helpers.h"
+#include "console/keydecode.h"
 #include "console/vio.h"
 #include "selector/filter_list.h"
 #include "selector/marks.h"
@@ -174,19 +176,49 @@ bool markKey(SelectorState& s, int16_t key, bool extended) {
   return true;
 }
 
+// A typed character that has no code-page byte, as readListKey gives it.
+constexpr int16_t kUncodedKey = int16_t(kUncodedCharacterScan | 128);
+
+// Adds a typed character to a filter in the host's characters (textFilter):
+// a code-page byte as the UTF-8 of its glyph, an uncoded character as its
+// own. False when it does not fit.
+bool addTextFilterCharacter(SelectorState& s, int16_t key, bool uncoded) {
+  char bytes[4];
+  int n = 1;
+  if (uncoded)
+    n = encodeUtf8(uncodedCharacter(), bytes);
+  else if (key < 128)
+    bytes[0] = char(key);
+  else
+    n = encodeUtf8(cp437ToUnicode(uint8_t(key)), bytes);
+  if (s.filterLength + n > kFilterStore - 1) return false;
+  std::memcpy(s.filter + s.filterLength, bytes, size_t(n));
+  s.filterLength += n;
+  return true;
+}
+
 // --filter's keys: a printable character goes into the filter, Backspace
 // takes the last one back, ESC clears a filter (on an empty one it cancels
-// as always). True when the key was the filter's.
+// as always). Under --text the filter holds the host's characters, and
+// takes those the code page lacks too. True when the key was the filter's.
 bool filterKey(SelectorState& s, int16_t key, bool extended) {
-  if (extended) return false;
-  const bool printable = key >= 32 && key != 127 && key <= 255;
+  const bool text = textFilter(s);
+  const bool uncoded = text && extended && key == kUncodedKey;
+  if (extended && !uncoded) return false;
+  const bool printable = uncoded || (key >= 32 && key != 127 && key <= 255);
   bool narrowed = false;
   if (printable) {
-    if (s.filterLength >= kFilterStore - 1) return true;  // full: the key is dropped
-    s.filter[s.filterLength++] = char(key);
+    if (text) {
+      if (!addTextFilterCharacter(s, key, uncoded)) return true;  // full: the key is dropped
+    } else {
+      if (s.filterLength >= kFilterStore - 1) return true;  // full: the key is dropped
+      s.filter[s.filterLength++] = char(key);
+    }
     narrowed = true;
   } else if (key == keycode::kBackspace && s.filterLength > 0) {
     --s.filterLength;
+    // The whole of the last character goes: its UTF-8 lead byte and all.
+    while (text && s.filterLength > 0 && (uint8_t(s.filter[s.filterLength]) & 0xC0) == 0x80) --s.filterLength;
   } else if (key == keycode::kEsc && s.filterLength > 0) {
     s.filterLength = 0;
   } else {
@@ -396,7 +428,11 @@ void runSelector(SelectorState& s) {
     s.previous = s.cursorIndex;
     s.atListWait = true;
     bool extended = false;
+    // A filter in the host's characters takes those the code page lacks.
+    const bool uncoded = s.filterMode && textFilter(s);
+    if (uncoded) markUncodedCharacters(true);
     int16_t key = readListKey(extended);
+    if (uncoded) markUncodedCharacters(false);
     s.atListWait = false;
     if (s.multiSelect && markKey(s, key, extended)) continue;
     if (s.filterMode && filterKey(s, key, extended)) continue;

@@ -37,7 +37,7 @@ const char kUsage[] =
     "  --filter         typed characters narrow the list, best match first (as fzf)\n"
     "  --multi          Insert or ^T marks files; Enter hands on every one marked\n"
     "  --fit            the screen is the terminal's size; a resize refits the window\n"
-    "  --text           names in the host's characters (UTF-8) with their widths\n"
+    "  --text           names and the filter in the host's characters (UTF-8)\n"
     "  --help, --version  this text, the version; -- ends the options\n"
     "QUORVANE_OPTS holds options read before the command line's.\n"
     "\n"

@@ -222,6 +222,8 @@ int quorvaneMain(const LongOptions& options, int argc, char** argv) {
   s.listHidden = options.all;
   s.textNames = options.text;
   setNamesAsText(options.text);
+  // Its names are drawn as text cells: a resize's new memory for drawing covers them.
+  if (options.text) expectTextCells();
   s.directoriesOnly = options.directory;
   s.filterMode = options.filter;
   s.multiSelect = options.multi;

@@ -35,6 +35,10 @@ int writeHostText(const char* text, int most, int row, int col, uint8_t attr) {
   return n;
 }
 
+long hostColumns(const char* text) {
+  return textLineColumns(reinterpret_cast<const uint8_t*>(text), std::strlen(text), false, hostTextOptions());
+}
+
 }  // namespace
 
 // An entry's cell: its code page text, or under --text its host text.
@@ -101,9 +105,19 @@ void drawListHeader(SelectorState& s) {
     // The filter on the row of "Directory of:", its end in sight.
     VioWrtCharStrAtt("Filter: ", 8, w.firstRow, w.firstCol, s.normal);
     int room = w.width - 8;
-    int from = s.filterLength > room ? s.filterLength - room : 0;
-    if (room > 0)
-      VioWrtCharStrAtt(s.filter + from, s.filterLength - from, w.firstRow, w.firstCol + 8, s.highlight);
+    if (textFilter(s)) {
+      // By columns: the characters that fit, from a character's start.
+      int from = 0;
+      while (from < s.filterLength && hostColumns(s.filter + from) > room) {
+        ++from;
+        while ((uint8_t(s.filter[from]) & 0xC0) == 0x80) ++from;
+      }
+      if (room > 0) writeHostText(s.filter + from, room, w.firstRow, w.firstCol + 8, s.highlight);
+    } else {
+      int from = s.filterLength > room ? s.filterLength - room : 0;
+      if (room > 0)
+        VioWrtCharStrAtt(s.filter + from, s.filterLength - from, w.firstRow, w.firstCol + 8, s.highlight);
+    }
   } else {
     VioWrtCharStrAtt("Directory of:  ", 15, w.firstRow, w.firstCol, s.normal);
   }

@@ -25,6 +25,19 @@ void paintTextRow(ViewerState& s, int row, int64_t line);
 // The source byte of each of the row's cells for a line, as the text view
 // lays it out from hOffset; the cells' count.
 int textColumnSource(ViewerState& s, const struct LineView& v, size_t* sources);
+// The same for a row that shows `shown` cells from display column `skip`
+// (a folded row); shown < 0: the window's width.
+int textColumnSource(ViewerState& s, const struct LineView& v, long skip, int shown, size_t* sources);
+
+// --number's gutter: the line's number right-aligned in seven columns, or
+// as many as the frame's largest number needs, and a blank, in the normal
+// attribute. gutterWidthFor: the gutter's columns for a frame whose last
+// line is number `lastNumber` (0 without --number); setGutter makes it the
+// frame's. drawGutter writes a row's gutter into workScreen: the number of
+// `line`, or blanks for line < 0.
+int gutterWidthFor(const ViewerState& s, int64_t lastNumber);
+void setGutter(ViewerState& s, int64_t lastNumber);
+void drawGutter(ViewerState& s, int screenRow, int64_t line);
 
 void repaintWindow(ViewerState& s, int64_t first, int64_t end);
 void drawLineGroup(ViewerState& s, int screenRow, int64_t line, uint8_t charAttr);  // line < 0: none

@@ -19,6 +19,7 @@
 #include "viewer/line_index.h"
 #include "viewer/long_work.h"
 #include "viewer/viewer_state.h"
+#include "viewer/wrap.h"
 
 namespace {
 
@@ -107,11 +108,11 @@ Shown shownOf(const ViewerState& s) {
 }
 
 // The end in view. Lines that only came after a full window's last one,
-// itself whole, scroll it on; a cut, another file or a line that grew
+// itself whole, scroll it on (folded lines are --wrap's to lay out); a cut, another file or a line that grew
 // repaints it (`before.lines` -1: a repaint).
 void showEnd(ViewerState& s, const Shown& before) {
   const int64_t added = knownLines(s) - before.lines;
-  const bool wholeWindowAtEnd = !s.hexMode && s.hOffset == 0 && before.lines >= s.pageLines &&
+  const bool wholeWindowAtEnd = !s.hexMode && !wrapping(s) && s.hOffset == 0 && before.lines >= s.pageLines &&
                                 s.endLine == before.lines && s.topLine == before.lines - s.pageLines;
   if (wholeWindowAtEnd && !before.cut && !s.index->cut && before.endedLines == before.lines && added > 0 &&
       added <= kMostScrolledLines) {

@@ -20,6 +20,8 @@
 #include "viewer/search_keys.h"
 #include "viewer/startup.h"
 #include "viewer/viewer_state.h"
+#include "viewer/wrap.h"
+#include "viewer/wrap_moves.h"
 
 namespace {
 
@@ -41,8 +43,8 @@ void reattributeRow(ViewerState& s, int row, uint8_t attr, int64_t line) {
   uint8_t* cells = s.workScreen.bytes + row * s.workScreen.cols * 2;
   int length = s.workScreen.cols * 2;
   VioReadCellStr(cells, &length, row, 0);
-  for (int j = 0; j < s.textCols; ++j) cells[(s.leftCol + j) * 2 + 1] = attr;
-  markMatches(s, cells + s.leftCol * 2, lineView(s, line));
+  for (int j = 0; j < textWidth(s); ++j) cells[(textLeft(s) + j) * 2 + 1] = attr;
+  markMatches(s, cells + textLeft(s) * 2, lineView(s, line));
   VioWrtCellStr(cells, length, row, 0);
   paintTextRow(s, row, line);
 }
@@ -50,12 +52,17 @@ void reattributeRow(ViewerState& s, int row, uint8_t attr, int64_t line) {
 int groupRows(const ViewerState& s) { return s.hexMode ? 4 : 1; }
 int charRow(const ViewerState& s) { return s.hexMode ? s.topRow + 1 : s.topRow; }
 
+// Whether the window's new last line needs another gutter width (--number):
+// the window is then drawn afresh instead of scrolled.
+bool gutterChanges(const ViewerState& s) { return gutterWidthFor(s, s.endLine) != s.gutterCols; }
+
 // The last page. ^End in -L mode first finds every line (a file's new ones
 // too); stopped by ESC, the last page of the lines found so far.
 }  // namespace
 
 void alignBottom(ViewerState& s, bool findAll) {
   if (findAll) reachEnd(s);
+  if (wrapping(s)) return foldedBottom(s);
   s.topLine = greater(0, knownLines(s) - s.pageLines);
   s.endLine = knownLines(s);
   s.hOffset = 0;
@@ -78,6 +85,7 @@ void scrollDownOne(ViewerState& s) {
   ++s.topLine;
   int64_t e = s.endLine;
   if (e < count) s.endLine = e + 1;
+  if (gutterChanges(s)) return repaint(s);
   s.clearAttr = uint8_t(s.normalAttr);
   uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
   VioScrollUp(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(s), blank);
@@ -85,7 +93,7 @@ void scrollDownOne(ViewerState& s) {
   int first = s.lastTextRow - groupRows(s) + 1;
   if (e < count) {
     // The ruler is made for the current offset: marking may have repainted with another.
-    if (s.hexMode) buildRuler(s, s.hOffset + 1, s.textCols);
+    if (s.hexMode) buildRuler(s, s.hOffset + 1, textWidth(s));
     drawLineGroup(s, first, e, uint8_t(s.normalAttr));
   }
   writeRows(s, first, groupRows(s));
@@ -99,17 +107,19 @@ void scrollUpOne(ViewerState& s) {
     s.endLine = greater(0, s.endLine - 1);
   else
     setEndLine(s);
+  if (gutterChanges(s)) return repaint(s);
   reattributeRow(s, charRow(s), uint8_t(s.normalAttr), s.topLine + 1);
   uint8_t blank[2] = {' ', uint8_t(s.normalAttr)};
   VioScrollDn(s.topRow, s.leftCol, s.lastTextRow, s.rightCol, groupRows(s), blank);
   readScreen(s.workScreen);
-  if (s.hexMode) buildRuler(s, s.hOffset + 1, s.textCols);
+  if (s.hexMode) buildRuler(s, s.hOffset + 1, textWidth(s));
   drawLineGroup(s, s.topRow, s.topLine, uint8_t(s.brightAttr));
   writeRows(s, s.topRow, groupRows(s));
   s.clearAttr = uint8_t(s.normalAttr);
 }
 
 void downLines(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedDown(s, k);
   if (k == 1) return scrollDownOne(s);
   // The lines the move needs are waited for; those that fill the window below it only if there.
   reachLines(s, greater(s.endLine + 1, s.topLine + k));
@@ -121,6 +131,7 @@ void downLines(ViewerState& s, int64_t k) {
 }
 
 void upLines(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedUp(s, k);
   if (k == 1) return scrollUpOne(s);
   if (s.topLine == 0) return;
   s.topLine = greater(0, s.topLine - k);
@@ -129,6 +140,7 @@ void upLines(ViewerState& s, int64_t k) {
 }
 
 void downPages(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedPageDown(s, k);
   reachLines(s, s.endLine + 1);
   reachAvailable(s, s.topLine + k * greater(1, s.pageLines - 1) + s.pageLines + 1);
   const int64_t count = knownLines(s);
@@ -141,6 +153,7 @@ void downPages(ViewerState& s, int64_t k) {
 }
 
 void upPages(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedPageUp(s, k);
   for (int64_t i = 0; i < k && s.topLine > 0; ++i) s.topLine = greater(0, s.topLine - (s.pageLines - 1));
   setEndLine(s);
   repaint(s);
@@ -150,7 +163,8 @@ void upPages(ViewerState& s, int64_t k) {
 
 void downOneLine(ViewerState& s) { scrollDownOne(s); }
 
-void showFrom(ViewerState& s, int64_t line) {
+void showFrom(ViewerState& s, int64_t line, int64_t hiddenRows) {
+  if (wrapping(s)) return showFoldedFrom(s, line, hiddenRows);
   reachAvailable(s, line + s.pageLines);
   s.topLine = line;
   s.endLine = lesser(knownLines(s), line + s.pageLines);
@@ -158,8 +172,9 @@ void showFrom(ViewerState& s, int64_t line) {
 }
 
 void toTop(ViewerState& s) {
-  if (s.topLine == 0) return;
+  if (s.topLine == 0 && hiddenRows(s, 0) == 0) return;
   s.topLine = 0;
+  setHiddenRows(s, 0, 0);
   s.hOffset = 0;
   setEndLine(s);
   repaint(s);
@@ -169,6 +184,7 @@ namespace {
 
 // Moves hOffset to `to`, kept within 0 to kMostHOffset; repaints when it changed.
 void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {
+  if (wrapping(s)) return;  // every line shows from its start
   if (to < 0) to = 0;
   if (to > kMostHOffset) to = kMostHOffset;
   bool changed = to != s.hOffset;
@@ -177,23 +193,24 @@ void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {
 }
 
 void toLineEnd(ViewerState& s) {
-  if (knownLines(s) == 0) return;
+  if (knownLines(s) == 0 || wrapping(s)) return;
   int n = lineEndLength(s, s.topLine);
   if (showsTextCells(s)) {
     // The columns the line shows; no line-feed mark stands after them.
     LineView v = lineView(s, s.topLine);
     long columns = textLineColumns(v.data, size_t(v.length), v.lineFeed, s.textOptions);
-    n = int(columns > kMostHOffset + long(s.textCols) ? kMostHOffset + long(s.textCols) : columns);
+    n = int(columns > kMostHOffset + long(textWidth(s)) ? kMostHOffset + long(textWidth(s)) : columns);
   }
-  if (n - s.textCols > s.hOffset) shiftTo(s, n - s.textCols);
+  if (n - textWidth(s) > s.hOffset) shiftTo(s, n - textWidth(s));
 }
 
 void toggleHex(ViewerState& s) {
   s.hexMode = !s.hexMode;
+  setHiddenRows(s, -1, 0);
   if (s.hexMode) {
     s.pageLines = int16_t(s.textRows / 4);
     s.lastTextRow = int16_t(s.topRow + 4 * s.pageLines - 1);
-    buildRuler(s, s.hOffset + 1, s.textCols);
+    buildRuler(s, s.hOffset + 1, textWidth(s));
   } else {
     s.pageLines = s.textRows;
     s.lastTextRow = s.bottomRow;
@@ -208,6 +225,20 @@ void help(ViewerState& s) {
   showUsageScreen(s);
   writeScreen(s.workScreen);
   paintTextRows(s, s.topRow, s.textRows);
+}
+
+// Marking stretches a field along one row: while lines fold it works on the
+// unfolded line from its first column, and the folded window comes back after.
+void mark(ViewerState& s) {
+  if (!wrapping(s)) return markField(s, s.topLine, s.endLine);
+  int16_t offset = s.hOffset;
+  s.wrap.held = true;
+  s.hOffset = 0;
+  repaint(s);
+  markField(s, s.topLine, s.endLine);
+  s.wrap.held = false;
+  s.hOffset = offset;
+  repaint(s);
 }
 
 [[noreturn]] void quit(ViewerState& s) {
@@ -270,7 +301,7 @@ constexpr KeyBinding kViewKeys[] = {
      },
      "the line's start"},
     {keycode::kF3, 'H', [](ViewerState& s, int64_t) { toggleHex(s); }, "hex view on or off"},
-    {keycode::kF5, 'M', [](ViewerState& s, int64_t) { markField(s, s.topLine, s.endLine); }, "mark a field"},
+    {keycode::kF5, 'M', [](ViewerState& s, int64_t) { mark(s); }, "mark a field"},
     {keycode::kF1, 0, [](ViewerState& s, int64_t) { help(s); }, "help"},
     {keycode::kF7, '/', [](ViewerState& s, int64_t k) { searchWithPrompt(s, false, k); }, "search forward"},
     {0, '?', [](ViewerState& s, int64_t k) { searchWithPrompt(s, true, k); }, "search backward"},
@@ -293,6 +324,17 @@ constexpr char ctrl(char letter) { return char(letter - 'A' + 1); }
 
 // Half the window's lines, rounded down, and never none.
 int64_t halfWindow(const ViewerState& s) { return greater(1, s.pageLines / 2); }
+
+// While lines fold, half the window's rows: the lines whose rows fit in them.
+void halfDown(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedHalfDown(s, k);
+  downLines(s, k * halfWindow(s));
+}
+
+void halfUp(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedHalfUp(s, k);
+  upLines(s, k * halfWindow(s));
+}
 
 // g and <: the first line, or the line counted.
 void lessFirst(ViewerState& s) {
@@ -336,9 +378,8 @@ constexpr KeyBinding kLessKeys[] = {
     {ctrl('V'), 0, [](ViewerState& s, int64_t k) { downPages(s, k); }, "down a page"},
     {keycode::kPgUp, 'b', [](ViewerState& s, int64_t k) { upPages(s, k); }, "up a page"},
     {ctrl('B'), 0, [](ViewerState& s, int64_t k) { upPages(s, k); }, "up a page"},
-    {ctrl('D'), 'd', [](ViewerState& s, int64_t k) { downLines(s, k * halfWindow(s)); },
-     "down half a window"},
-    {ctrl('U'), 'u', [](ViewerState& s, int64_t k) { upLines(s, k * halfWindow(s)); }, "up half a window"},
+    {ctrl('D'), 'd', [](ViewerState& s, int64_t k) { halfDown(s, k); }, "down half a window"},
+    {ctrl('U'), 'u', [](ViewerState& s, int64_t k) { halfUp(s, k); }, "up half a window"},
     {keycode::kCtrlEnd, 0, [](ViewerState& s, int64_t) { alignBottom(s); }, "the last page"},
     {keycode::kCtrlHome, 0, [](ViewerState& s, int64_t) { toTop(s); }, "the first page"},
     {0, 'g', [](ViewerState& s, int64_t) { lessFirst(s); }, "the first line, or the line counted"},
@@ -365,7 +406,7 @@ constexpr KeyBinding kLessKeys[] = {
      },
      "the line's start"},
     {keycode::kF3, 0, [](ViewerState& s, int64_t) { toggleHex(s); }, "hex view on or off"},
-    {keycode::kF5, 0, [](ViewerState& s, int64_t) { markField(s, s.topLine, s.endLine); }, "mark a field"},
+    {keycode::kF5, 0, [](ViewerState& s, int64_t) { mark(s); }, "mark a field"},
     {keycode::kF1, 'h', [](ViewerState& s, int64_t) { help(s); }, "help"},
     {0, 'H', [](ViewerState& s, int64_t) { help(s); }, "help"},
     {keycode::kF7, '/', [](ViewerState& s, int64_t k) { searchWithPrompt(s, false, k); }, "search forward"},
@@ -411,7 +452,7 @@ void runKeyLoop(ViewerState& s) {
       takePendingResize(s);
       noticeSpoolFailure(s);
       if (!viewerKeyWaiting(s) && !s.keyLoop.statusHeld)
-        refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
+        refreshStatusLine(s, StatusForm::loop, s.topLine + 1, viewColumnFigure(s));
       if (s.keyLoop.heldKey < 0) workWhileIdle(s);
       noticeSpoolFailure(s);
       s.keyWait = KeyWait::view;

@@ -21,4 +21,5 @@ void toTop(ViewerState& s);
 // the row coming in.
 void downOneLine(ViewerState& s);
 // Makes `line` the current line; the window below it may run past the end.
-void showFrom(ViewerState& s, int64_t line);
+// hiddenRows: while lines fold, its rows left above the window.
+void showFrom(ViewerState& s, int64_t line, int64_t hiddenRows = 0);

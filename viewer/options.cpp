@@ -84,10 +84,12 @@ const char kUsage[] =
     "  -Wtr,tc,#r,#c  window: corner row tr, column tc (from 0), #r rows, #c columns\n"
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
     "  --fit          the whole terminal as the screen, following it when resized\n"
+    "  --wrap         long lines fold onto the rows below (not in the hex view)\n"
     "  --text --ansi  characters, tabs (--tabs=N, 1-32), overstrike; --ansi: colours\n"
     "  --keys=less    the keys of less: j k Space b d u g G p / ? n N F h q r ZZ\n"
     "  --regex        / and ? take PCRE2 regular expressions (^R: one search plain)\n"
     "  --quit-if-one-screen  an input that fits in the window is written out\n"
+    "  --number       each line's number in a gutter before the text, as less -N\n"
     "  --help, --version  this text, the version\n"
     "  --             ends the options (kavo -- -x.txt shows the file -x.txt)\n"
     "Keys: arrows, PgUp, PgDn scroll, a count first repeats a key (5 PgDn); ^Home,\n"
@@ -132,8 +134,16 @@ bool applyLongOption(ViewerState& s, const char* option) {
     s.lessKeys = option[7] == 'l';
     return true;
   }
+  if (std::strcmp(option, "--wrap") == 0) {
+    s.wrap.on = true;
+    return true;
+  }
   if (std::strcmp(option, "--regex") == 0) {
     s.search.regexDefault = true;
+    return true;
+  }
+  if (std::strcmp(option, "--number") == 0) {
+    s.numberLines = true;
     return true;
   }
   if (std::strcmp(option, "--quit-if-one-screen") == 0) {

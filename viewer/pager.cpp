@@ -18,10 +18,12 @@
 #include "console/std_streams.h"
 #include "console/terminal_caps.h"
 #include "console/text_decode.h"
+#include "viewer/display.h"
 #include "viewer/line_index.h"
 #include "viewer/options.h"
 #include "viewer/system_calls.h"
 #include "viewer/viewer_state.h"
+#include "viewer/wrap.h"
 
 namespace {
 
@@ -133,9 +135,16 @@ bool fitsInWindow(LineIndex& x, const ViewerState& s, int rows, int cols) {
   while (!indexComplete(x) && indexLineCount(x) <= rows && indexPartialBytes(x) <= kViewBytes)
     indexStep(x, rows + 1, kScanBytes, kStreamWaitMs);
   if (!indexComplete(x) || indexLineCount(x) > rows) return false;
+  int64_t rowsUsed = 0;
   for (int64_t line = 0; line < indexLineCount(x); ++line) {
     LineView v = indexLineView(x, line);
     if (v.marker) return false;
+    if (s.wrap.on) {
+      // Folded, a line fits as its rows do.
+      rowsUsed += foldedRowsOf(s, v, cols, rows + 1);
+      if (rowsUsed > rows) return false;
+      continue;
+    }
     long width = s.textView ? textLineColumns(v.data, size_t(v.length), v.lineFeed, s.textOptions) : v.length;
     if (width > cols) return false;
   }
@@ -271,10 +280,18 @@ int runWithoutScreen(int argc, char** argv) {
       s.textOptions.utf8 = localeIsUtf8();
       int rows = 0, cols = 0;
       windowSize(s, &rows, &cols);
-      if (fitsInWindow(*x, s, rows, cols)) {
+      // --number: each line after its gutter, as the window would show it;
+      // the text beside it has the gutter's columns less.
+      const int gutter = gutterWidthFor(s, rows);
+      if (fitsInWindow(*x, s, rows, cols - gutter)) {
         std::string out;
         for (int64_t line = 0; line < indexLineCount(*x); ++line) {
           LineView v = indexLineView(*x, line);
+          if (gutter > 0) {
+            std::string number = std::to_string(line + 1);
+            out.append(size_t(gutter - 1) > number.size() ? size_t(gutter - 1) - number.size() : 0, ' ');
+            out += number + ' ';
+          }
           appendShownLine(out, v.data, size_t(v.length), v.lineFeed, s.textView, s.textOptions);
         }
         writeHeldOutput(false);

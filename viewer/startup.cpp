@@ -199,6 +199,8 @@ int kavoMain(const char* infoText, int argc, char** argv) {
   s.lineBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
   s.hexBuffer = static_cast<uint8_t*>(viewerAllocate(kLineBufferBytes));
   // Drawing's memory is set aside first: the load may take all there is.
+  // The text view's frames hold text cells, which take more of it.
+  if (s.textView) expectTextCells();
   if (!s.lineBuffer || !s.hexBuffer || !reserveDrawingMemory())
     insufficientMemory(s, "Any key continues...", 4);
 

@@ -14,6 +14,7 @@
 #include "viewer/key_loop.h"
 #include "viewer/line_table.h"
 #include "viewer/search.h"
+#include "viewer/wrap.h"
 
 struct LineIndex;
 
@@ -87,9 +88,16 @@ struct ViewerState {
   TextOptions textOptions;
   // --keys=less: the key loop reads the less keymap (letters as typed).
   bool lessKeys = false;
+  // --wrap: lines longer than the window fold onto the rows below.
+  WrapState wrap;
   // --quit-if-one-screen: an input that fits in the window is written to
   // standard output instead of shown.
   bool quitIfOneScreen = false;
+  // --number: a gutter before the text holds each line's number. Its width
+  // (0 without the option) is set for each frame the window is drawn in; the
+  // text area is the window's columns right of it.
+  bool numberLines = false;
+  int16_t gutterCols = 0;
 
   LineTable table;
   // Several files in the index mode: argv's names, the one open, and the
@@ -107,6 +115,11 @@ struct ViewerState {
   // written: said on standard error at the end, which then exits with 1.
   int fieldFileError = 0;
 };
+
+// The text area's first screen column and its width: the window's, less the
+// line-number gutter's (display.h).
+inline int textLeft(const ViewerState& s) { return s.leftCol + s.gutterCols; }
+inline int textWidth(const ViewerState& s) { return s.textCols - s.gutterCols; }
 
 // The one record, for the program's entry point and the tests; the viewer's
 // own functions are handed it.

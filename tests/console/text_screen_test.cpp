@@ -238,4 +238,48 @@ TEST(TextRenderer, RandomWritesAndScrolls) {
   }
 }
 
+// The memory set aside for drawing holds any frame of text cells once the
+// console is told to expect them (caps.textCells), and only then: the dearest
+// frames we can make (at every cell a character of four UTF-8 bytes with four
+// marks of four, direct colours and every style, so a pen of its own; every
+// other cell changed so the cursor moves each time) stay within the bound
+// with text cells, and go past the bound of byte cells.
+TEST(TextRenderer, DearestTextFramesStayWithinTheirBound) {
+  TerminalCaps text = direct(), bytes = direct();
+  bytes.textCells = false;
+  struct Size {
+    int rows, cols;
+  };
+  for (Size size : {Size{25, 80}, Size{60, 200}}) {
+    resetVideo();
+    setScreenSize(size.rows, size.cols);
+    ScreenRenderer r;
+    r.caps = text;
+    rendererReset(r, size.rows, size.cols);
+    uint32_t k = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+      for (int row = 0; row < size.rows; ++row)
+        for (int col = (pass & 1); col < size.cols; col += 1 + (pass & 1)) {
+          TextCell c;
+          c.ch = 0x10000 + k % 0x70;  // Linear B: narrow, four bytes
+          for (int m = 0; m < kTextMarks; ++m) c.marks[m] = 0x1D167 + char32_t(m % 3);
+          c.fg = kColourDirect | (0x800000 + k);
+          c.bg = kColourDirect | (0x7FFFFF - k);
+          c.style = uint8_t(((k + uint32_t(pass)) % 2 ? kStylesShown : kStyleBold | kStyleItalic));
+          c.attr = uint8_t(k % 256);
+          ++k;
+          VioWrtTextCells(&c, 1, row, col);
+        }
+      std::string out;
+      renderScreen(r, video(), out);
+      EXPECT_LE(out.size(), frameBytesBound(text, size.rows, size.cols))
+          << size.cols << "x" << size.rows << " pass " << pass;
+      if (pass == 0) {
+        EXPECT_GT(out.size(), frameBytesBound(bytes, size.rows, size.cols)) << size.cols << "x" << size.rows;
+      }
+    }
+  }
+  resetVideo();
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "console/codepage.h"
+#include "console/keydecode.h"
 #include "console/text_decode.h"
 #include "console/text_screen.h"
+#include "selector/filter_list.h"
 #include "selector_fixture.h"
 
 namespace {
@@ -87,6 +89,113 @@ TEST_F(TextNamesTest, WithoutTextGlyphs) {
   run({"*.*"});
   EXPECT_FALSE(text);
   EXPECT_EQ(glyph, 0x82);
+}
+
+// Under --text the names are text cells: the console is told, so that the
+// memory a resize sets aside for drawing covers them; without it, not.
+TEST_F(TextNamesTest, TextCellsExpectedOnlyUnderText) {
+  for (bool text : {true, false}) {
+    resetVideo();
+    resetSelectorState(selectorState());
+    MemoryConsole con;
+    setConsoleBackend(&con);
+    con.keys(rawkey::kEsc);
+    run(text ? std::vector<std::string>{"--text", "*.*"} : std::vector<std::string>{"*.*"});
+    EXPECT_EQ(con.textCellsExpected, text);
+    setConsoleBackend(&mem);
+  }
+}
+
+// --filter --text: the filter holds the host's characters, those the code
+// page lacks included (they come as the key 0, kUncodedCharacterScan), and
+// matches names by their characters; Backspace takes the last one away whole.
+const std::string kUncodedKey = std::string(1, '\0') + char(kUncodedCharacterScan);
+
+std::vector<std::string> filteredNames() {
+  const SelectorState& s = selectorState();
+  std::vector<std::string> v;
+  for (int i = 0; i < entryCount(s); ++i) v.push_back(entryName(s, i));
+  return v;
+}
+
+TEST_F(TextNamesTest, TextFilterTakesCharactersBeyondTheCodePage) {
+  const char* kNihon = "\xE6\x97\xA5\xE6\x9C\xAC.txt";                            // 日本.txt
+  const char* kNikki = "\xE6\x97\xA5\xE8\xA8\x98.md";                             // 日記.md
+  const char* kHon = "\xE6\x9C\xAC.txt";                                          // 本.txt
+  const char* kJournal = "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB.txt";  // Журнал.txt
+  const char* kCafe = "caf\xC3\xA9.txt";
+  const char* kXHon = "x\xE6\x9C\xAC.c";  // x本.c
+  struct {
+    const char* name;
+    char32_t uncoded;  // what the key 0, kUncodedCharacterScan types
+    std::string keys;
+    std::string filter;             // s.filter after the keys
+    std::vector<std::string> view;  // the names shown, best first; {"*"}: not looked at
+  } cases[] = {
+      {"a wide character", U'\u65E5', kUncodedKey, "\xE6\x97\xA5", {kNihon, kNikki}},
+      {"after code page letters", U'\u672C', "x" + kUncodedKey, "x\xE6\x9C\xAC", {kXHon}},
+      {"nothing has it after them", U'\u672C', "z" + kUncodedKey, "z\xE6\x9C\xAC", {}},
+      {"Backspace takes it whole", U'\u65E5', "x" + kUncodedKey + "\b", "x", {"*"}},
+      {"and the filter is empty again", U'\u65E5', kUncodedKey + "\b", "", {"*"}},
+      {"a word of its own", U'\u672C', ".txt " + kUncodedKey, ".txt \xE6\x9C\xAC", {kHon, kNihon}},
+      {"a small letter finds its capital", U'\u0436', kUncodedKey, "\xD0\xB6", {kJournal}},
+      {"a code page letter as its UTF-8", 0, "caf\x82", "caf\xC3\xA9", {kCafe}},
+      {"Backspace after it", 0, "caf\x82\b", "caf", {kCafe}},
+  };
+  for (const auto& c : cases) {
+    resetVideo();
+    resetSelectorState(selectorState());
+    MemoryConsole con;
+    setConsoleBackend(&con);
+    for (const char* f : {kNihon, kNikki, kHon, kJournal, kCafe, kXHon}) file(f);
+    con.uncoded = c.uncoded;
+    bool marking = false;
+    con.onWait = [&](MemoryConsole& m) { marking = m.markingUncoded; };
+    con.keys(c.keys);
+    run({"--text", "--filter", "*.*"});
+    const SelectorState& s = selectorState();
+    EXPECT_EQ(std::string(s.filter, size_t(s.filterLength)), c.filter) << c.name;
+    EXPECT_TRUE(marking) << c.name;
+    if (c.view != std::vector<std::string>{"*"}) {
+      EXPECT_EQ(filteredNames(), c.view) << c.name;
+    }
+    if (c.filter.empty()) {
+      EXPECT_EQ(rowText(kGridRow - 3, kGridCol, 15), "Directory of:  ") << c.name;
+    }
+    setConsoleBackend(&mem);
+  }
+}
+
+// The filter shows as typed, in the host's characters on the header's row.
+TEST_F(TextNamesTest, TextFilterShowsTheCharacter) {
+  file("\xE6\x97\xA5\xE6\x9C\xAC.txt");
+  mem.uncoded = U'\u65E5';
+  TextCell shown{};
+  std::string lead;
+  mem.onWait = [&](MemoryConsole&) {
+    lead = rowText(kGridRow - 3, kGridCol, 8);
+    if (const TextCell* t = textCellAt(kGridRow - 3, kGridCol + 8)) shown = *t;
+  };
+  mem.keys(kUncodedKey);
+  run({"--text", "--filter", "*.*"});
+  EXPECT_EQ(lead, "Filter: ");
+  EXPECT_EQ(shown.ch, char32_t(0x65E5));
+  EXPECT_EQ(shown.width, 2);
+  EXPECT_EQ(shown.attr, selectorState().highlight);
+}
+
+// Without --text the filter stays in code-page bytes and such a character is
+// not asked for (the terminal's key decoder then drops it).
+TEST_F(TextNamesTest, WithoutTextTheFilterIsCodePageBytes) {
+  file("caf\xC3\xA9.txt");
+  bool marking = true;
+  mem.onWait = [&](MemoryConsole& m) { marking = m.markingUncoded; };
+  mem.keys("caf\x82");
+  run({"--filter", "*.*"});
+  const SelectorState& s = selectorState();
+  EXPECT_EQ(std::string(s.filter, size_t(s.filterLength)), "caf\x82");
+  EXPECT_FALSE(marking);
+  EXPECT_EQ(filteredNames(), std::vector<std::string>{"caf\xC3\xA9.txt"});
 }
 
 }  // namespace

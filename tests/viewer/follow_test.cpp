@@ -118,7 +118,9 @@ TEST_F(ViewerTest, FollowedLinesScrollTheWindowOnAsARepaintShowsIt) {
                         {"part", true},
                         {"ial\n", false},
                         {"E1\n", true}};
-  for (const char* keys : {"", "--keys=less", "--text"}) {
+  // Under --wrap the window is laid out anew each time: no scroll is asked for.
+  for (const char* keys : {"", "--keys=less", "--text", "--number", "--wrap"}) {
+    const bool scrollsAtAll = std::string(keys) != "--wrap";
     resetViewerState();
     resetVideo();
     std::string content = numberedLines(30);
@@ -145,7 +147,7 @@ TEST_F(ViewerTest, FollowedLinesScrollTheWindowOnAsARepaintShowsIt) {
     ASSERT_TRUE(view(args, {"F", "q"}).keysExhausted) << keys;
     ASSERT_EQ(screens.size(), std::size(steps)) << keys;
     for (size_t i = 0; i < screens.size(); ++i) {
-      EXPECT_EQ(scrolls[i] > 0, steps[i].scrolls) << keys << " step " << i;
+      EXPECT_EQ(scrolls[i] > 0, scrollsAtAll && steps[i].scrolls) << keys << " step " << i;
       // The same file followed from the start, as its first wait shows it.
       resetViewerState();
       resetVideo();

@@ -204,6 +204,35 @@ TEST_F(SelectorE2E, TextNamesOnTheTerminal) {
   ASSERT_TRUE(run.waitExit());
 }
 
+// --filter --text: 日 typed goes into the filter as typed, though the code
+// page has no byte for it, and narrows the list to the names holding it;
+// Backspace takes it away whole.
+TEST_F(SelectorE2E, TextFilterTakesATypedWideCharacter) {
+  scratch.write("\xE6\x97\xA5\xE6\x9C\xAC.txt", "x");
+  start({"--text", "--filter", "*.*"});
+  ASSERT_TRUE(run.waitForText(" alpha.txt")) << run.screen().dump();
+  run.send("\xE6\x97\xA5");
+  ASSERT_TRUE(run.waitFor([](const VirtualTerminal& v) {
+    return v.findRow("Filter: \xE6\x97\xA5") >= 0 && v.findRow(" alpha.txt") < 0;
+  })) << run.screen().dump();
+  int row = run.screen().findRow(" \xE6\x97\xA5\xE6\x9C\xAC.txt");
+  ASSERT_GE(row, 0) << run.screen().dump();
+  // The character stands right after "Filter: ", two columns wide.
+  const VirtualTerminal& t = run.screen();
+  int filterRow = t.findRow("Filter: ");
+  int col = 0;
+  while (col < 80 && t.cellChars(filterRow, col) != U"\u65E5") ++col;
+  ASSERT_LT(col, 80) << t.dump();
+  EXPECT_EQ(t.cellChars(filterRow, col - 2), U":");
+  EXPECT_EQ(t.cellWidth(filterRow, col), 2);
+  run.send(keys::kBackspace);
+  ASSERT_TRUE(run.waitFor([](const VirtualTerminal& v) {
+    return v.findRow("Directory of:") >= 0 && v.findRow(" alpha.txt") >= 0;
+  })) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+}
+
 TEST_F(SelectorE2E, NamesAsGlyphsWithoutText) {
   scratch.write("\xE6\x97\xA5\xE6\x9C\xAC.txt", "x");
   start({"*.*"});
