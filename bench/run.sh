@@ -25,7 +25,7 @@ fi
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DKQ_BENCH=ON >/dev/null
 targets=(make_fixtures term_bench)
 available=$(cmake --build "$out" --target help)
-for t in kavo quorvane loader_bench search_bench text_bench listing_bench; do
+for t in kavo quorvane loader_bench search_bench text_bench wrap_bench listing_bench; do
   grep -q "^\.\.\. $t\$" <<<"$available" && targets+=("$t")
 done
 cmake --build "$out" -j8 --target "${targets[@]}" >/dev/null
@@ -90,7 +90,7 @@ dumpArgs=()
   echo "### Terminal (bench/term_bench, $runs rounds)"
   echo
   "$out/term_bench" --scenarios "$out/scenarios.txt" --runs "$runs" --cwd "$scratch" "${dumpArgs[@]}"
-  for b in loader_bench search_bench text_bench listing_bench; do
+  for b in loader_bench search_bench text_bench wrap_bench listing_bench; do
     [ -x "$out/$b" ] || continue
     echo
     echo "### ${b%_bench} (bench/$b, Google Benchmark: medians of $runs interleaved repetitions)"

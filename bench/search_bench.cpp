@@ -70,9 +70,12 @@ SearchPattern patternOf(const Case& c) {
   return makePattern(reinterpret_cast<const uint8_t*>(c.pattern), int(std::strlen(c.pattern)), false);
 }
 
-void searchRun(benchmark::State& state, const Case& c) {
+// shown: as the text view (--text) searches, looking for lines that show
+// other than their bytes (overstrike) first; this text holds none.
+void scan(benchmark::State& state, const Case& c, bool shown) {
   if (!loaded().ok) return state.SkipWithError("no file loaded");
   SearchPattern p = patternOf(c);
+  p.shown = shown;
   LineSource src = tableLineSource(viewerState());
   SearchHit hit;
   for (auto _ : state) {
@@ -82,6 +85,8 @@ void searchRun(benchmark::State& state, const Case& c) {
   if (hit.line >= 0) return state.SkipWithError("the pattern is in the file");
   state.SetBytesProcessed(state.iterations() * loaded().bytes);
 }
+void searchRun(benchmark::State& state, const Case& c) { scan(state, c, false); }
+void textViewRun(benchmark::State& state, const Case& c) { scan(state, c, true); }
 
 void memmemRun(benchmark::State& state, const Case& c) {
   if (!loaded().ok) return state.SkipWithError("no file loaded");
@@ -128,6 +133,7 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     benchreport::registerMicros("search: " + std::string(c.label), searchRun, c);
     benchreport::registerMicros("memmem: " + std::string(c.label), memmemRun, c);
+    benchreport::registerMicros("text view: " + std::string(c.label), textViewRun, c);
   }
   benchreport::registerMicros("memchr", memchrRun);
   benchreport::RepetitionLog log;
@@ -137,15 +143,21 @@ int main(int argc, char** argv) {
   std::printf("1 MB mixed text, %lld bytes in %zu runs of lines; memchr of an absent byte: %s MB/s\n\n",
               loaded().bytes, loaded().spans.size(),
               benchreport::fmt(log.medianCounter("memchr", rate) / 1e6, 0).c_str());
-  std::printf("| pattern (not in the file) | search MB/s | memmem MB/s | search/memmem | search/memchr |\n");
-  std::printf("|---|--:|--:|--:|--:|\n");
+  std::printf(
+      "| pattern (not in the file) | search MB/s | memmem MB/s | search/memmem | search/memchr | text view "
+      "MB/s "
+      "| text view/search |\n");
+  std::printf("|---|--:|--:|--:|--:|--:|--:|\n");
   for (const Case& c : cases) {
     std::string a = "search: " + std::string(c.label), b = "memmem: " + std::string(c.label);
-    std::printf("| %s | %s | %s | %s | %s |\n", c.label,
+    std::string t = "text view: " + std::string(c.label);
+    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", c.label,
                 benchreport::fmt(log.medianCounter(a, rate) / 1e6, 0).c_str(),
                 benchreport::fmt(log.medianCounter(b, rate) / 1e6, 0).c_str(),
                 benchreport::fmt(log.medianRatio(a, b, rate), 2).c_str(),
-                benchreport::fmt(log.medianRatio(a, "memchr", rate), 2).c_str());
+                benchreport::fmt(log.medianRatio(a, "memchr", rate), 2).c_str(),
+                benchreport::fmt(log.medianCounter(t, rate) / 1e6, 0).c_str(),
+                benchreport::fmt(log.medianRatio(t, a, rate), 2).c_str());
   }
   return 0;
 }

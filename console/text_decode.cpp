@@ -67,19 +67,52 @@ void standInNumber(TextLineReader& r, char32_t cp, size_t source) {
 
 // A character that can stand in a cell after a backspace: printable ASCII,
 // or in UTF-8 a character of width 1 or 2. Its length, or 0.
-int overstrikeAt(const TextLineReader& r, size_t pos, char32_t& cp, int& width) {
-  if (pos >= r.length) return 0;
-  uint8_t b = r.bytes[pos];
+int overstrikeAt(const uint8_t* bytes, size_t length, const TextOptions& options, size_t pos, char32_t& cp,
+                 int& width) {
+  if (pos >= length) return 0;
+  uint8_t b = bytes[pos];
   if (b >= 0x20 && b < 0x7F) {
     cp = b;
     width = 1;
     return 1;
   }
-  if (b < 0x80 || !r.options.utf8) return 0;
-  int len = utf8At(r.bytes + pos, r.length - pos, cp);
+  if (b < 0x80 || !options.utf8) return 0;
+  int len = utf8At(bytes + pos, length - pos, cp);
   if (len == 0 || shownByNumber(cp)) return 0;
   width = charWidth(cp);
   return width >= 1 ? len : 0;
+}
+
+// The character a cell shows after the overstrikes that follow its first
+// one at `pos` (cp, of `len` bytes, at `at`), as nroff means them: c BS c
+// is bold, _ BS c and c BS _ underlined; another character struck over
+// takes the cell. Returns the position past them; *style gets the styles.
+size_t overstrikeRun(const uint8_t* bytes, size_t length, const TextOptions& options, size_t pos,
+                     char32_t& cp, int& width, size_t& at, int& len, uint8_t& style) {
+  char32_t over;
+  int overWidth;
+  while (pos + 1 < length && bytes[pos] == 0x08) {
+    int n = overstrikeAt(bytes, length, options, pos + 1, over, overWidth);
+    if (n == 0) break;
+    if (over == cp) {
+      style |= kStyleBold;
+    } else if (cp == U'_') {
+      cp = over;
+      width = overWidth;
+      at = pos + 1;
+      len = n;
+      style |= kStyleUnderline;
+    } else if (over == U'_') {
+      style |= kStyleUnderline;
+    } else {
+      cp = over;
+      width = overWidth;
+      at = pos + 1;
+      len = n;
+    }
+    pos += 1 + size_t(n);
+  }
+  return pos;
 }
 
 bool givePending(TextLineReader& r, TextCell& glyph, size_t* source) {
@@ -177,28 +210,9 @@ bool textLineNext(TextLineReader& r, TextCell& glyph, size_t* source) {
       glyph.marks[marks++] = cp;
       width = 1;
     } else {
+      size_t at = start;
+      r.pos = overstrikeRun(r.bytes, r.length, r.options, r.pos, cp, width, at, len, style);
       glyph.ch = cp;
-      // Overstrike, as nroff writes it: c BS c is bold, _ BS c and c BS _
-      // underlined; another character struck over takes the cell.
-      char32_t over;
-      int overWidth;
-      while (r.pos + 1 < r.length && r.bytes[r.pos] == 0x08) {
-        int n = overstrikeAt(r, r.pos + 1, over, overWidth);
-        if (n == 0) break;
-        if (over == glyph.ch) {
-          style |= kStyleBold;
-        } else if (glyph.ch == U'_') {
-          glyph.ch = over;
-          width = overWidth;
-          style |= kStyleUnderline;
-        } else if (over == U'_') {
-          style |= kStyleUnderline;
-        } else {
-          glyph.ch = over;
-          width = overWidth;
-        }
-        r.pos += 1 + size_t(n);
-      }
     }
     // The marks that follow join the glyph; past the store they are dropped.
     while (r.options.utf8 && r.pos < r.length && r.bytes[r.pos] >= 0x80) {
@@ -219,11 +233,18 @@ bool textLineNext(TextLineReader& r, TextCell& glyph, size_t* source) {
 int layoutTextLine(const uint8_t* bytes, size_t length, bool lineFeed, const TextOptions& options, int skip,
                    TextCell* cells, int width, size_t* sources) {
   if (width <= 0) return 0;
+  TextLineReader r;
+  textLineStart(r, bytes, length, lineFeed, options);
+  return layoutTextFrom(r, skip, cells, width, sources);
+}
+
+int layoutTextFrom(TextLineReader& r, int skip, TextCell* cells, int width, size_t* sources) {
+  if (width <= 0) return 0;
   // Copied from a blank in memory: a blank made anew for each cell stalls
   // on its own stores, and costs more than the rest of the layout.
   static const TextCell kBlank{};
-  TextLineReader r;
-  textLineStart(r, bytes, length, lineFeed, options);
+  const uint8_t* const bytes = r.bytes;
+  const size_t length = r.length;
   TextCell g;
   size_t source = 0;
   int shown = 0;
@@ -233,7 +254,7 @@ int layoutTextLine(const uint8_t* bytes, size_t length, bool lineFeed, const Tex
     if (col >= end) break;
     const size_t at = r.pos;
     if (r.pendingLength == 0 && at < length && bytes[at] >= 0x20 && bytes[at] < 0x7F &&
-        (at + 1 >= length || (bytes[at + 1] != 0x08 && (bytes[at + 1] < 0x80 || !options.utf8)))) {
+        (at + 1 >= length || (bytes[at + 1] != 0x08 && (bytes[at + 1] < 0x80 || !r.options.utf8)))) {
       // Printable ASCII with no overstrike or mark after it, as textLineNext
       // gives it, without its other cases: most of most lines.
       TextCell& c = cells[col - skip >= 0 ? col - skip : 0];
@@ -290,4 +311,39 @@ long textLineColumns(const uint8_t* bytes, size_t length, bool lineFeed, const T
   while (textLineNext(r, g)) {
   }
   return r.column;
+}
+
+size_t textShownBytes(const uint8_t* bytes, size_t length, const TextOptions& options, uint8_t* out,
+                      uint32_t* from) {
+  size_t n = 0;
+  for (size_t i = 0; i < length;) {
+    const uint8_t b = bytes[i];
+    if (b == 0x1B && options.ansi) {
+      size_t k = sgrLength(bytes + i, length - i);
+      if (k > 0) {
+        i += k;
+        continue;
+      }
+    }
+    // Only a character a cell can show is struck over; any other byte (a
+    // control, a tab, a byte that is no UTF-8, a mark) stays as it is.
+    char32_t cp;
+    int width = 0;
+    int len = overstrikeAt(bytes, length, options, i, cp, width);
+    if (len == 0) {
+      out[n] = b;
+      from[n++] = uint32_t(i);
+      ++i;
+      continue;
+    }
+    size_t at = i;
+    uint8_t style = 0;
+    size_t next = overstrikeRun(bytes, length, options, i + size_t(len), cp, width, at, len, style);
+    for (int k = 0; k < len; ++k) {
+      out[n] = bytes[at + size_t(k)];
+      from[n++] = uint32_t(i);
+    }
+    i = next;
+  }
+  return n;
 }

@@ -52,5 +52,17 @@ bool textLineNext(TextLineReader& r, TextCell& glyph, size_t* source = nullptr);
 // shows in this stretch.
 int layoutTextLine(const uint8_t* bytes, size_t length, bool lineFeed, const TextOptions& options, int skip,
                    TextCell* cells, int width, size_t* sources = nullptr);
+// The same from a reader already on the line, at or before column `skip`
+// (a folded row's start), so that the line is not walked from its start;
+// the reader is left after the stretch.
+int layoutTextFrom(TextLineReader& r, int skip, TextCell* cells, int width, size_t* sources = nullptr);
 // The display columns of the whole line.
 long textLineColumns(const uint8_t* bytes, size_t length, bool lineFeed, const TextOptions& options);
+
+// The text a line shows, for a search to find it as it is seen: a cell
+// struck over (c BS c, _ BS c) as the one character it shows, colour
+// sequences left out under options.ansi, every other byte as it is. Writes
+// at most `length` bytes to `out`; from[i] is the offset of the first byte
+// of the cell out[i] belongs to. Returns the bytes written.
+size_t textShownBytes(const uint8_t* bytes, size_t length, const TextOptions& options, uint8_t* out,
+                      uint32_t* from);

@@ -15,6 +15,7 @@
 #include "viewer/search_keys.h"
 #include "viewer/text_rows.h"
 #include "viewer/viewer_state.h"
+#include "viewer/wrap.h"
 
 namespace {
 
@@ -86,23 +87,100 @@ void blankRow(ViewerState& s, int row, uint8_t attr) {
 TextCell g_textCells[kMostScreenCols];
 size_t g_textSources[kMostScreenCols];
 
-int layOutTextRow(const ViewerState& s, const LineView& v) {
+// The row's first `shown` cells from display column `skip`, blanks after
+// them to the text's width; shown < 0: all of them.
+// The reader where the folded row being drawn begins: its stretch is laid
+// out from there (for its cells and its matches), not from the line's start.
+const TextLineReader* g_rowStart = nullptr;
+
+int layOutTextRow(const ViewerState& s, const LineView& v, long skip, int shown) {
   int cols = textWidth(s) < kMostScreenCols ? textWidth(s) : kMostScreenCols;
-  layoutTextRow(v.data, size_t(v.length), v.lineFeed, s.textOptions, s.hOffset, g_textCells, cols,
-                g_textSources);
+  if (shown < 0 || shown > cols) shown = cols;
+  if (g_rowStart && g_rowStart->column == skip) {
+    TextLineReader r = *g_rowStart;
+    r.bytes = v.data;  // the same line, perhaps read into another view since
+    layoutTextFrom(r, int(skip), g_textCells, shown, g_textSources);
+  } else {
+    // From the layouts kept, when the same line was laid out so before.
+    layoutTextRow(v.data, size_t(v.length), v.lineFeed, s.textOptions, int(skip), g_textCells, shown,
+                  g_textSources);
+  }
+  for (int j = shown; j < cols; ++j) {
+    g_textCells[j] = TextCell{};
+    g_textSources[j] = size_t(v.length);
+  }
   return cols;
 }
 
-// The byte cells of a text row: each text cell's code page form, in the
-// row's attribute, stand-ins and matches in the reverse one.
-void drawTextRow(ViewerState& s, uint8_t* cells, const LineView& v, uint8_t attr) {
-  int cols = layOutTextRow(s, v);
+int layOutTextRow(const ViewerState& s, const LineView& v) { return layOutTextRow(s, v, s.hOffset, -1); }
+
+// The byte cells of a text row as laid out in g_textCells: each text cell's
+// code page form, in the row's attribute, stand-ins in the reverse one.
+void putTextRowBytes(ViewerState& s, uint8_t* cells, int cols, uint8_t attr) {
   for (int j = 0; j < cols; ++j) {
     const TextCell& t = g_textCells[j];
     cells[2 * j] = textCellByte(t);
     cells[2 * j + 1] = (t.style & kStyleStandIn) ? uint8_t(s.reverseAttr) : attr;
   }
+}
+
+// A text row from hOffset, its matches in the reverse attribute.
+void drawTextRow(ViewerState& s, uint8_t* cells, const LineView& v, uint8_t attr) {
+  putTextRowBytes(s, cells, layOutTextRow(s, v), attr);
   markMatches(s, cells, v);
+}
+
+// One row of a folded line, its matches in the reverse attribute; the
+// line's number beside its first row, a blank gutter beside the others.
+void drawFoldedRow(ViewerState& s, int row, const FoldedRow& f, uint8_t attr) {
+  uint8_t* cells = cellAt(s, row, textLeft(s));
+  LineView v = lineView(s, f.line);
+  if (!v.data) return blankRow(s, row, attr);
+  drawGutter(s, row, f.skip == 0 ? f.line : -1);
+  if (s.textView) {
+    g_rowStart = &s.wrap.starts[row - s.topRow];
+    putTextRowBytes(s, cells, layOutTextRow(s, v, f.skip, f.cells), attr);
+  } else {
+    RowSource src = textSource(v);
+    // The row's own cells: the rest of the line is the next rows'.
+    if (src.n > f.skip + f.cells) src.n = f.skip + f.cells, src.lineFeed = false;
+    drawFileLine(s, cells, src, f.skip, attr, s.recordLength == 0);
+  }
+  markMatchesIn(s, cells, v, f.skip, f.cells);
+  g_rowStart = nullptr;
+}
+
+// The text cells of a folded row, in the attributes its byte cells have now.
+void paintFoldedTextRow(ViewerState& s, int row, const FoldedRow& f) {
+  LineView v = lineView(s, f.line);
+  if (!v.data) return;
+  g_rowStart = &s.wrap.starts[row - s.topRow];
+  int cols = layOutTextRow(s, v, f.skip, f.cells);
+  g_rowStart = nullptr;
+  for (int j = 0; j < cols; ++j) {
+    TextCell& t = g_textCells[j];
+    t.attr = (t.style & kStyleStandIn) ? uint8_t(s.reverseAttr) : cellAttr(row, textLeft(s) + j);
+  }
+  VioWrtTextCells(g_textCells, cols, row, textLeft(s));
+}
+
+// The folded window: each row's stretch of its line, all rows of the
+// current line in the bright attribute.
+void repaintFolded(ViewerState& s, int64_t first, int64_t end) {
+  setGutter(s, end);
+  layOutFoldedWindow(s, first, end);
+  readScreen(s.workScreen);
+  for (int i = 0; i < s.textRows && i < kMostScreenRows; ++i) {
+    const FoldedRow& f = s.wrap.rows[i];
+    bool current = i == 0 || (f.line >= 0 && f.line == first);
+    uint8_t attr = uint8_t(current ? s.brightAttr : s.normalAttr);
+    if (f.line < 0)
+      blankRow(s, s.topRow + i, attr);
+    else
+      drawFoldedRow(s, s.topRow + i, f, attr);
+  }
+  writeScreen(s.workScreen);
+  paintTextRows(s, s.topRow, s.textRows);
 }
 
 }  // namespace
@@ -110,13 +188,22 @@ void drawTextRow(ViewerState& s, uint8_t* cells, const LineView& v, uint8_t attr
 bool showsTextCells(const ViewerState& s) { return s.textView && !s.hexMode; }
 
 int textColumnSource(ViewerState& s, const LineView& v, size_t* sources) {
-  int cols = layOutTextRow(s, v);
+  return textColumnSource(s, v, s.hOffset, -1, sources);
+}
+
+int textColumnSource(ViewerState& s, const LineView& v, long skip, int shown, size_t* sources) {
+  int cols = layOutTextRow(s, v, skip, shown);
   std::memcpy(sources, g_textSources, sizeof(size_t) * size_t(cols));
   return cols;
 }
 
 void paintTextRow(ViewerState& s, int row, int64_t line) {
   if (!showsTextCells(s) || row < s.topRow || row > s.bottomRow || line < 0) return;
+  if (wrapping(s)) {
+    const FoldedRow& f = s.wrap.rows[row - s.topRow];
+    if (f.line == line) paintFoldedTextRow(s, row, f);
+    return;
+  }
   LineView v = lineView(s, line);
   if (!v.data) return;
   int cols = layOutTextRow(s, v);
@@ -136,6 +223,12 @@ void paintTextRow(ViewerState& s, int row, int64_t line) {
 
 void paintTextRows(ViewerState& s, int firstRow, int count) {
   if (!showsTextCells(s)) return;
+  if (wrapping(s)) {
+    for (int row = firstRow; row < firstRow + count; ++row)
+      if (row >= s.topRow && row <= s.bottomRow && s.wrap.rows[row - s.topRow].line >= 0)
+        paintFoldedTextRow(s, row, s.wrap.rows[row - s.topRow]);
+    return;
+  }
   for (int row = firstRow; row < firstRow + count; ++row) {
     int64_t line = s.topLine + (row - s.topRow);
     if (row >= s.topRow && row <= s.bottomRow && line < s.endLine) paintTextRow(s, row, line);
@@ -272,6 +365,7 @@ void drawGutter(ViewerState& s, int screenRow, int64_t line) {
 }
 
 void repaintWindow(ViewerState& s, int64_t first, int64_t end) {
+  if (wrapping(s)) return repaintFolded(s, first, end);
   setGutter(s, end);
   if (s.hexMode) buildRuler(s, s.hOffset + 1, textWidth(s));
   readScreen(s.workScreen);

@@ -25,6 +25,9 @@ void paintTextRow(ViewerState& s, int row, int64_t line);
 // The source byte of each of the row's cells for a line, as the text view
 // lays it out from hOffset; the cells' count.
 int textColumnSource(ViewerState& s, const struct LineView& v, size_t* sources);
+// The same for a row that shows `shown` cells from display column `skip`
+// (a folded row); shown < 0: the window's width.
+int textColumnSource(ViewerState& s, const struct LineView& v, long skip, int shown, size_t* sources);
 
 // --number's gutter: the line's number right-aligned in seven columns, or
 // as many as the frame's largest number needs, and a blank, in the normal

@@ -11,6 +11,7 @@
 #include "viewer/line_access.h"
 #include "viewer/startup.h"
 #include "viewer/viewer_state.h"
+#include "viewer/wrap.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void showCurrent(ViewerState& s) {
   setBaseName(s);
   s.topLine = 0;
   s.hOffset = place.hOffset;
+  setHiddenRows(s, -1, 0);  // rows left above the window were the other file's
   // The place as far as the file still reaches.
   reachLines(s, place.topLine + s.pageLines + 1);
   int64_t known = knownLines(s);

@@ -20,6 +20,8 @@
 #include "viewer/search_keys.h"
 #include "viewer/startup.h"
 #include "viewer/viewer_state.h"
+#include "viewer/wrap.h"
+#include "viewer/wrap_moves.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ bool gutterChanges(const ViewerState& s) { return gutterWidthFor(s, s.endLine) !
 
 void alignBottom(ViewerState& s, bool findAll) {
   if (findAll) reachEnd(s);
+  if (wrapping(s)) return foldedBottom(s);
   s.topLine = greater(0, knownLines(s) - s.pageLines);
   s.endLine = knownLines(s);
   s.hOffset = 0;
@@ -116,6 +119,7 @@ void scrollUpOne(ViewerState& s) {
 }
 
 void downLines(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedDown(s, k);
   if (k == 1) return scrollDownOne(s);
   // The lines the move needs are waited for; those that fill the window below it only if there.
   reachLines(s, greater(s.endLine + 1, s.topLine + k));
@@ -127,6 +131,7 @@ void downLines(ViewerState& s, int64_t k) {
 }
 
 void upLines(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedUp(s, k);
   if (k == 1) return scrollUpOne(s);
   if (s.topLine == 0) return;
   s.topLine = greater(0, s.topLine - k);
@@ -135,6 +140,7 @@ void upLines(ViewerState& s, int64_t k) {
 }
 
 void downPages(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedPageDown(s, k);
   reachLines(s, s.endLine + 1);
   reachAvailable(s, s.topLine + k * greater(1, s.pageLines - 1) + s.pageLines + 1);
   const int64_t count = knownLines(s);
@@ -147,6 +153,7 @@ void downPages(ViewerState& s, int64_t k) {
 }
 
 void upPages(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedPageUp(s, k);
   for (int64_t i = 0; i < k && s.topLine > 0; ++i) s.topLine = greater(0, s.topLine - (s.pageLines - 1));
   setEndLine(s);
   repaint(s);
@@ -154,7 +161,8 @@ void upPages(ViewerState& s, int64_t k) {
 
 }  // namespace
 
-void showFrom(ViewerState& s, int64_t line) {
+void showFrom(ViewerState& s, int64_t line, int64_t hiddenRows) {
+  if (wrapping(s)) return showFoldedFrom(s, line, hiddenRows);
   reachAvailable(s, line + s.pageLines);
   s.topLine = line;
   s.endLine = lesser(knownLines(s), line + s.pageLines);
@@ -162,8 +170,9 @@ void showFrom(ViewerState& s, int64_t line) {
 }
 
 void toTop(ViewerState& s) {
-  if (s.topLine == 0) return;
+  if (s.topLine == 0 && hiddenRows(s, 0) == 0) return;
   s.topLine = 0;
+  setHiddenRows(s, 0, 0);
   s.hOffset = 0;
   setEndLine(s);
   repaint(s);
@@ -173,6 +182,7 @@ namespace {
 
 // Moves hOffset to `to`, kept within 0 to kMostHOffset; repaints when it changed.
 void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {
+  if (wrapping(s)) return;  // every line shows from its start
   if (to < 0) to = 0;
   if (to > kMostHOffset) to = kMostHOffset;
   bool changed = to != s.hOffset;
@@ -181,7 +191,7 @@ void shiftTo(ViewerState& s, long to, bool repaintAlways = false) {
 }
 
 void toLineEnd(ViewerState& s) {
-  if (knownLines(s) == 0) return;
+  if (knownLines(s) == 0 || wrapping(s)) return;
   int n = lineEndLength(s, s.topLine);
   if (showsTextCells(s)) {
     // The columns the line shows; no line-feed mark stands after them.
@@ -194,6 +204,7 @@ void toLineEnd(ViewerState& s) {
 
 void toggleHex(ViewerState& s) {
   s.hexMode = !s.hexMode;
+  setHiddenRows(s, -1, 0);
   if (s.hexMode) {
     s.pageLines = int16_t(s.textRows / 4);
     s.lastTextRow = int16_t(s.topRow + 4 * s.pageLines - 1);
@@ -212,6 +223,20 @@ void help(ViewerState& s) {
   showUsageScreen(s);
   writeScreen(s.workScreen);
   paintTextRows(s, s.topRow, s.textRows);
+}
+
+// Marking stretches a field along one row: while lines fold it works on the
+// unfolded line from its first column, and the folded window comes back after.
+void mark(ViewerState& s) {
+  if (!wrapping(s)) return markField(s, s.topLine, s.endLine);
+  int16_t offset = s.hOffset;
+  s.wrap.held = true;
+  s.hOffset = 0;
+  repaint(s);
+  markField(s, s.topLine, s.endLine);
+  s.wrap.held = false;
+  s.hOffset = offset;
+  repaint(s);
 }
 
 [[noreturn]] void quit(ViewerState& s) {
@@ -274,7 +299,7 @@ constexpr KeyBinding kViewKeys[] = {
      },
      "the line's start"},
     {keycode::kF3, 'H', [](ViewerState& s, int64_t) { toggleHex(s); }, "hex view on or off"},
-    {keycode::kF5, 'M', [](ViewerState& s, int64_t) { markField(s, s.topLine, s.endLine); }, "mark a field"},
+    {keycode::kF5, 'M', [](ViewerState& s, int64_t) { mark(s); }, "mark a field"},
     {keycode::kF1, 0, [](ViewerState& s, int64_t) { help(s); }, "help"},
     {keycode::kF7, '/', [](ViewerState& s, int64_t k) { searchWithPrompt(s, false, k); }, "search forward"},
     {0, '?', [](ViewerState& s, int64_t k) { searchWithPrompt(s, true, k); }, "search backward"},
@@ -297,6 +322,17 @@ constexpr char ctrl(char letter) { return char(letter - 'A' + 1); }
 
 // Half the window's lines, rounded down, and never none.
 int64_t halfWindow(const ViewerState& s) { return greater(1, s.pageLines / 2); }
+
+// While lines fold, half the window's rows: the lines whose rows fit in them.
+void halfDown(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedHalfDown(s, k);
+  downLines(s, k * halfWindow(s));
+}
+
+void halfUp(ViewerState& s, int64_t k) {
+  if (wrapping(s)) return foldedHalfUp(s, k);
+  upLines(s, k * halfWindow(s));
+}
 
 // g and <: the first line, or the line counted.
 void lessFirst(ViewerState& s) {
@@ -340,9 +376,8 @@ constexpr KeyBinding kLessKeys[] = {
     {ctrl('V'), 0, [](ViewerState& s, int64_t k) { downPages(s, k); }, "down a page"},
     {keycode::kPgUp, 'b', [](ViewerState& s, int64_t k) { upPages(s, k); }, "up a page"},
     {ctrl('B'), 0, [](ViewerState& s, int64_t k) { upPages(s, k); }, "up a page"},
-    {ctrl('D'), 'd', [](ViewerState& s, int64_t k) { downLines(s, k * halfWindow(s)); },
-     "down half a window"},
-    {ctrl('U'), 'u', [](ViewerState& s, int64_t k) { upLines(s, k * halfWindow(s)); }, "up half a window"},
+    {ctrl('D'), 'd', [](ViewerState& s, int64_t k) { halfDown(s, k); }, "down half a window"},
+    {ctrl('U'), 'u', [](ViewerState& s, int64_t k) { halfUp(s, k); }, "up half a window"},
     {keycode::kCtrlEnd, 0, [](ViewerState& s, int64_t) { alignBottom(s); }, "the last page"},
     {keycode::kCtrlHome, 0, [](ViewerState& s, int64_t) { toTop(s); }, "the first page"},
     {0, 'g', [](ViewerState& s, int64_t) { lessFirst(s); }, "the first line, or the line counted"},
@@ -369,7 +404,7 @@ constexpr KeyBinding kLessKeys[] = {
      },
      "the line's start"},
     {keycode::kF3, 0, [](ViewerState& s, int64_t) { toggleHex(s); }, "hex view on or off"},
-    {keycode::kF5, 0, [](ViewerState& s, int64_t) { markField(s, s.topLine, s.endLine); }, "mark a field"},
+    {keycode::kF5, 0, [](ViewerState& s, int64_t) { mark(s); }, "mark a field"},
     {keycode::kF1, 'h', [](ViewerState& s, int64_t) { help(s); }, "help"},
     {0, 'H', [](ViewerState& s, int64_t) { help(s); }, "help"},
     {keycode::kF7, '/', [](ViewerState& s, int64_t k) { searchWithPrompt(s, false, k); }, "search forward"},
@@ -415,7 +450,7 @@ void runKeyLoop(ViewerState& s) {
       takePendingResize(s);
       noticeSpoolFailure(s);
       if (!viewerKeyWaiting(s) && !s.keyLoop.statusHeld)
-        refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
+        refreshStatusLine(s, StatusForm::loop, s.topLine + 1, viewColumnFigure(s));
       if (s.keyLoop.heldKey < 0) workWhileIdle(s);
       noticeSpoolFailure(s);
       s.keyWait = KeyWait::view;

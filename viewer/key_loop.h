@@ -18,4 +18,5 @@ void alignBottom(ViewerState& s, bool findAll = true);
 // The first page (^Home), with hOffset 0; nothing when it is shown already.
 void toTop(ViewerState& s);
 // Makes `line` the current line; the window below it may run past the end.
-void showFrom(ViewerState& s, int64_t line);
+// hiddenRows: while lines fold, its rows left above the window.
+void showFrom(ViewerState& s, int64_t line, int64_t hiddenRows = 0);

@@ -3,6 +3,8 @@
 // field number) to the field file for the sort program.
 #include "viewer/marking.h"
 
+#include <utf8proc.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,39 +55,61 @@ int clampMost(long v) { return v > kMostHOffset ? kMostHOffset : int(v); }
 
 int lastColumn(const Marking& m) { return m.fieldStart + m.fieldLength - 1; }
 
-// The text view's characters of a line, as marking counts them: what one
+// The characters of bytes [from, to) of a line as sort -k counts them: in
+// a UTF-8 locale a character's bytes are one, a byte that begins none is
+// one; otherwise each byte is one.
+int sourceCharacters(const uint8_t* bytes, size_t from, size_t to, bool utf8) {
+  if (!utf8) return int(to - from);
+  int n = 0;
+  for (size_t i = from; i < to; ++n) {
+    utf8proc_int32_t c;
+    utf8proc_ssize_t len = utf8proc_iterate(bytes + i, utf8proc_ssize_t(to - i), &c);
+    i += len > 0 ? size_t(len) : 1;
+  }
+  return n;
+}
+
+// The text view's cells of a line, as marking moves over them: what one
 // byte or character of the line shows (a tab's blanks, a stand-in's cells,
-// a wide character's two columns) is one, with its combining marks as
-// characters of their own, as sort -k counts them in a UTF-8 locale. Calls
-// f(first column, column past it, characters) for each until f is false.
+// a wide character's two columns, a letter struck over) is one. Calls
+// f(first column, column past it, characters, characters before) for each
+// until f is false: the characters are those of the cell's bytes as sort -k
+// counts them in a UTF-8 locale (a combining mark is one more, an overstruck
+// a BS a three), and those before are the bytes shown as nothing since the
+// cell before (colour sequences). *rest gets the characters after the last
+// cell.
 template <class F>
-void forEachCharacter(const ViewerState& s, int64_t line, F f) {
+void forEachCharacter(const ViewerState& s, int64_t line, F f, int* rest = nullptr) {
   LineView v = lineView(s, line);
+  if (rest) *rest = 0;
   if (!v.data) return;
   TextLineReader r;
   textLineStart(r, v.data, size_t(v.length), v.lineFeed, s.textOptions);
+  const bool utf8 = s.textOptions.utf8;
   TextCell g;
-  size_t source = 0, groupSource = 0;
+  size_t source = 0, groupSource = 0, groupEnd = 0;
   long start = 0, end = 0;
-  int chars = 0;
+  int lead = 0;
   bool open = false;
   for (;;) {
     long col = r.column;
     bool more = textLineNext(r, g, &source);
     if (open && (!more || source != groupSource)) {
-      if (!f(start, end, chars)) return;
+      if (!f(start, end, sourceCharacters(v.data, groupSource, groupEnd, utf8), lead)) return;
       open = false;
     }
-    if (!more) return;
+    if (!more) break;
     if (!open) {
       open = true;
+      lead = sourceCharacters(v.data, groupEnd, source, utf8);
       groupSource = source;
+      groupEnd = source;
       start = col;
-      chars = 1;
-      for (char32_t mark : g.marks) chars += mark != 0;
     }
+    if (r.pos > groupEnd) groupEnd = r.pos;
     end = col + g.width;
   }
+  if (rest) *rest = sourceCharacters(v.data, groupEnd, size_t(v.length), utf8);
 }
 
 // The field's end (the column past it) moved over k characters, on
@@ -94,13 +118,13 @@ void forEachCharacter(const ViewerState& s, int64_t line, F f) {
 long movedFieldEnd(const ViewerState& s, const Marking& m, long k) {
   const long end = long(m.fieldStart) + m.fieldLength;
   long lineEnd = 0;
-  forEachCharacter(s, m.currentLine, [&](long, long to, int) {
+  forEachCharacter(s, m.currentLine, [&](long, long to, int, int) {
     lineEnd = to;
     return true;
   });
   if (k > 0) {
     long want = -1, left = k;
-    forEachCharacter(s, m.currentLine, [&](long, long to, int) {
+    forEachCharacter(s, m.currentLine, [&](long, long to, int, int) {
       if (to > end && --left == 0) want = to;
       return left > 0;
     });
@@ -114,13 +138,13 @@ long movedFieldEnd(const ViewerState& s, const Marking& m, long k) {
   k -= virtualEnds;
   // Then the ends of the line's characters after the field's start.
   long realEnds = 0;
-  forEachCharacter(s, m.currentLine, [&](long, long to, int) {
+  forEachCharacter(s, m.currentLine, [&](long, long to, int, int) {
     if (to > m.fieldStart && to < end) ++realEnds;
     return to < end;
   });
   long index = realEnds - k, want = m.fieldStart;
   if (index < 0) return want;
-  forEachCharacter(s, m.currentLine, [&](long, long to, int) {
+  forEachCharacter(s, m.currentLine, [&](long, long to, int, int) {
     if (to > m.fieldStart && to < end && index-- == 0) {
       want = to;
       return false;
@@ -134,7 +158,7 @@ long movedFieldEnd(const ViewerState& s, const Marking& m, long k) {
 // field of one character.
 int firstCharacterLength(const ViewerState& s, const Marking& m) {
   long length = 1;
-  forEachCharacter(s, m.currentLine, [&](long from, long to, int) {
+  forEachCharacter(s, m.currentLine, [&](long from, long to, int, int) {
     if (to <= m.fieldStart) return true;
     length = to - (from > m.fieldStart ? from : m.fieldStart);
     return false;
@@ -146,16 +170,26 @@ int firstCharacterLength(const ViewerState& s, const Marking& m) {
 void fieldCharacters(const ViewerState& s, const Marking& m, int* before, int* inside) {
   long end = long(m.fieldStart) + m.fieldLength;
   long lineEnd = 0;
+  bool begun = false;
+  int rest = 0;
   *before = *inside = 0;
-  forEachCharacter(s, m.currentLine, [&](long from, long to, int chars) {
-    lineEnd = to;
-    if (to <= m.fieldStart)
-      *before += chars;
-    else if (from < end)
-      *inside += chars;
-    return true;
-  });
+  forEachCharacter(
+      s, m.currentLine,
+      [&](long from, long to, int chars, int lead) {
+        lineEnd = to;
+        if (to <= m.fieldStart) {
+          *before += lead + chars;
+        } else if (from < end) {
+          // What shows as nothing before the field's first cell is not in it.
+          *(begun ? inside : before) += lead;
+          *inside += chars;
+          begun = true;
+        }
+        return true;
+      },
+      &rest);
   // Past the line's end, each column.
+  if (m.fieldStart >= lineEnd) *before += rest;
   if (m.fieldStart > lineEnd) *before += int(m.fieldStart - lineEnd);
   long from = m.fieldStart > lineEnd ? m.fieldStart : lineEnd;
   if (end > from) *inside += int(end - from);

@@ -83,7 +83,7 @@ const char kUsage[] =
     "  -Fnn           fixed-length records of nn bytes (1 to 4096)\n"
     "  -Wtr,tc,#r,#c  window: corner row tr, column tc (from 0), #r rows, #c columns\n"
     "  -Cn,b,r        colours 0-255: n normal, b high intensity, r reverse video\n"
-    "  --fit          the whole terminal as the screen, following it when resized\n"
+    "  --fit --wrap   the whole terminal as the screen; --wrap folds long lines\n"
     "  --text --ansi  characters, tabs (--tabs=N, 1-32), overstrike; --ansi: colours\n"
     "  --keys=less    the keys of less: j k Space b d u g G p / ? n N F h q r ZZ\n"
     "  --regex        / and ? take PCRE2 regular expressions (^R: one search plain)\n"
@@ -132,6 +132,10 @@ bool applyLongOption(ViewerState& s, const char* option) {
   }
   if (std::strcmp(option, "--keys=less") == 0 || std::strcmp(option, "--keys=kavo") == 0) {
     s.lessKeys = option[7] == 'l';
+    return true;
+  }
+  if (std::strcmp(option, "--wrap") == 0) {
+    s.wrap.on = true;
     return true;
   }
   if (std::strcmp(option, "--regex") == 0) {

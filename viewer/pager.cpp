@@ -23,6 +23,7 @@
 #include "viewer/options.h"
 #include "viewer/system_calls.h"
 #include "viewer/viewer_state.h"
+#include "viewer/wrap.h"
 
 namespace {
 
@@ -134,9 +135,16 @@ bool fitsInWindow(LineIndex& x, const ViewerState& s, int rows, int cols) {
   while (!indexComplete(x) && indexLineCount(x) <= rows && indexPartialBytes(x) <= kViewBytes)
     indexStep(x, rows + 1, kScanBytes, kStreamWaitMs);
   if (!indexComplete(x) || indexLineCount(x) > rows) return false;
+  int64_t rowsUsed = 0;
   for (int64_t line = 0; line < indexLineCount(x); ++line) {
     LineView v = indexLineView(x, line);
     if (v.marker) return false;
+    if (s.wrap.on) {
+      // Folded, a line fits as its rows do.
+      rowsUsed += foldedRowsOf(s, v, cols, rows + 1);
+      if (rowsUsed > rows) return false;
+      continue;
+    }
     long width = s.textView ? textLineColumns(v.data, size_t(v.length), v.lineFeed, s.textOptions) : v.length;
     if (width > cols) return false;
   }

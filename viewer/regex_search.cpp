@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "viewer/line_scan.h"
+#include "viewer/shown_search.h"
 
 namespace {
 
@@ -208,6 +209,7 @@ struct RegexScan {
   const LineSource& src;
   const CompiledRegex& r;
   const ScanWatch& watch;
+  const TextOptions* shownAs = nullptr;  // the text view's lines, searched as they show
   bool stopped = false, tooComplex = false;
 
   bool keepGoing(int64_t line) {
@@ -266,6 +268,49 @@ struct RegexScan {
       p = le < end ? le + 1 : end;
     }
     return true;
+  }
+
+  // textLines for the text view: the lines between those that hold a
+  // backspace (or an ESC) as bytes, those lines each a subject of its own
+  // in the characters it shows.
+  template <typename OnHit>
+  bool shownLines(const uint8_t* p, const uint8_t* end, int64_t line, OnHit&& onHit) {
+    bool halted = false;
+    auto passOn = [&](const LineHit& h) {
+      halted = !onHit(h);
+      return !halted;
+    };
+    while (p < end) {
+      const uint8_t* mark = findShownMark(p, end, shownAs->ansi);
+      const uint8_t* ls = mark ? lineStartOf(p, mark) : end;
+      if (ls > p) {
+        if (!textLines(p, ls, line, passOn)) return false;
+        if (halted || !mark) return true;
+        line += countLineFeeds(p, ls);
+      }
+      if (!keepGoing(line)) return false;
+      const uint8_t* le = lineEndOf(mark, end);
+      ShownText t = shownText(ls, le - ls, *shownAs);
+      int64_t at = 0, mend = 0;
+      Outcome o = matchAt(r, t.bytes, t.length, 0, &at, &mend);
+      if (o == Outcome::tooComplex) {
+        tooComplex = stopped = true;
+        return false;
+      }
+      if (o == Outcome::found) {
+        int64_t source = at < t.length ? int64_t(t.from[at]) : t.sourceLength;
+        int64_t length = mend > at ? shownSourceEnd(t, mend) - source : 0;
+        if (!onHit(LineHit{line, source, length})) return true;
+      }
+      ++line;
+      p = le < end ? le + 1 : end;
+    }
+    return true;
+  }
+
+  template <typename OnHit>
+  bool lines(const uint8_t* p, const uint8_t* end, int64_t line, OnHit&& onHit) {
+    return shownAs ? shownLines(p, end, line, onHit) : textLines(p, end, line, onHit);
   }
 
   template <typename OnHit>
@@ -360,9 +405,9 @@ int64_t findRegexInLine(const CompiledRegex& r, const uint8_t* data, int64_t len
 }
 
 SearchHit scanLinesRegex(const LineSource& src, const CompiledRegex& r, int64_t from, bool backward,
-                         int64_t k, const ScanWatch& watch) {
+                         int64_t k, const ScanWatch& watch, const TextOptions* shownAs) {
   if (k < 1) return SearchHit{};
-  RegexScan sc{src, r, watch};
+  RegexScan sc{src, r, watch, src.recordLength == 0 ? shownAs : nullptr};
   int64_t found = 0;
   SearchHit result;
   LineHit last{-1, 0, 0};  // the last line found, for fewer than k
@@ -390,7 +435,7 @@ SearchHit scanLinesRegex(const LineSource& src, const CompiledRegex& r, int64_t 
         };
         bool ok = src.recordLength > 0
                       ? sc.records(run, line, run.first + run.count - 1, onHit)
-                      : sc.textLines(src.lineStart(src.context, line), run.data + run.bytes, line, onHit);
+                      : sc.lines(src.lineStart(src.context, line), run.data + run.bytes, line, onHit);
         if (!ok) return noHit(true);
         if (result.line >= 0) return result;
       }
@@ -411,7 +456,7 @@ SearchHit scanLinesRegex(const LineSource& src, const CompiledRegex& r, int64_t 
         return true;
       };
       bool ok = src.recordLength > 0 ? sc.records(run, run.first, line, onHit)
-                                     : sc.textLines(run.data, sc.lineEnd(run, line), run.first, onHit);
+                                     : sc.lines(run.data, sc.lineEnd(run, line), run.first, onHit);
       if (!ok) return noHit(true);
       if (found + int64_t(hits.size()) >= k) {
         const LineHit& h = hits[hits.size() - size_t(k - found)];

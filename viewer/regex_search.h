@@ -18,9 +18,11 @@ void freeRegex(CompiledRegex* regex);
 
 // The k-th line holding a match, as scanLines finds it for a fixed pattern.
 // A match never runs past its line (its record). A line on which the match
-// or depth limit is hit stops the search (stopped and tooComplex set).
+// or depth limit is hit stops the search (stopped and tooComplex set). With
+// shownAs, a text line that holds overstrike (or colour sequences) is
+// matched as it shows (viewer/shown_search.h).
 SearchHit scanLinesRegex(const LineSource& src, const CompiledRegex& regex, int64_t from, bool backward,
-                         int64_t k, const ScanWatch& watch);
+                         int64_t k, const ScanWatch& watch, const TextOptions* shownAs = nullptr);
 
 // The first match in one line's bytes at or after `from`: its start, or -1
 // (also when a limit is hit); *matchLength gets its bytes.

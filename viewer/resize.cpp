@@ -12,6 +12,7 @@
 #include "viewer/line_access.h"
 #include "viewer/marking.h"
 #include "viewer/viewer_state.h"
+#include "viewer/wrap.h"
 
 namespace {
 
@@ -79,5 +80,5 @@ void takePendingResize(ViewerState& s) {
   int64_t known = knownLines(s);
   s.endLine = known < s.topLine + s.pageLines ? known : s.topLine + s.pageLines;
   repaintWindow(s, s.topLine, s.endLine);
-  refreshStatusLine(s, StatusForm::loop, s.topLine + 1, s.hOffset + 1);
+  refreshStatusLine(s, StatusForm::loop, s.topLine + 1, viewColumnFigure(s));
 }

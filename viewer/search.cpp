@@ -19,6 +19,7 @@
 #include "viewer/chunk_reader.h"
 #include "viewer/line_scan.h"
 #include "viewer/regex_search.h"
+#include "viewer/shown_search.h"
 #include "viewer/text_search.h"
 #include "viewer/viewer_state.h"
 
@@ -217,6 +218,142 @@ __attribute__((target("avx2"))) int64_t findWide(const uint8_t* hay, int64_t n, 
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
+// The text view's scan looks for the lines that show other than their bytes
+// this much at a time, then runs the byte scan on the same bytes while they
+// are in the cache.
+constexpr int64_t kShownPiece = int64_t(16) << 10;
+
+// firstMatchOrMark in two passes a piece: the marks, then the matches
+// before the first of them.
+int64_t matchOrMarkByPieces(const uint8_t* hay, int64_t n, const SearchPattern& p, bool ansi, bool* isMark) {
+  const int m = p.length;
+  for (int64_t s = 0; s < n; s += kShownPiece) {
+    const int64_t e = n - s > kShownPiece ? s + kShownPiece : n;
+    const uint8_t* mark = findShownMark(hay + s, hay + e, ansi);
+    const int64_t limit = mark ? mark - hay : e;  // the starts tried: [s, limit)
+    const int64_t bytes = limit + m - 1 < n ? limit + m - 1 : n;
+    if (bytes - s >= m) {
+      int64_t at = findPattern(hay + s, bytes - s, p);
+      if (at >= 0) return s + at;
+    }
+    if (mark) {
+      *isMark = true;
+      return limit;
+    }
+  }
+  return -1;
+}
+
+#if defined(KAVO_SEARCH_AVX2)
+// Some byte of `low` is at most 8.
+KAVO_AVX2 bool mayHoldMark(__m256i low) {
+  const __m256i eight = _mm256_set1_epi8(8);
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(low, eight), eight)) != 0;
+}
+
+// findWide that also looks for the marks, in the vectors it loads at the
+// first probe (each step's 128 bytes from probeA on). A byte that may be a
+// mark (at most 8, or under ansi also 0x10 to 0x17 and ESC, which min(x,
+// x ^ 0x13) brings to at most 8) is looked for by the lowest byte seen since
+// the last look: one instruction a vector, two under ansi. The exact look
+// comes where a step holds a match, and every 8 steps.
+template <bool kTwo, bool kOne, bool kAnsi>
+__attribute__((target("avx2"))) int64_t findWideOrMark(const uint8_t* hay, int64_t n, const SearchPattern& p,
+                                                       bool* isMark) {
+  const int m = p.length;
+  const int64_t starts = n - m + 1;
+  const uint8_t first = p.bytes[p.probeA], second = p.bytes[p.probeB];
+  ByteTest f = byteTest(first, p.ignoreCase), l = byteTest(second, p.ignoreCase);
+  if constexpr (kTwo) {
+    if (!f.two) f.other = f.value = first;
+    if (!l.two) l.other = l.value = second;
+  }
+  WideTests t{_mm256_set1_epi8(char(f.bit)),   _mm256_set1_epi8(char(f.value)),
+              _mm256_set1_epi8(char(f.other)), _mm256_set1_epi8(char(l.bit)),
+              _mm256_set1_epi8(char(l.value)), _mm256_set1_epi8(char(l.other))};
+  const __m256i fold = _mm256_set1_epi8(0x13), none = _mm256_set1_epi8(char(0xFF));
+  // The bytes before the first probe's: looked at on their own.
+  if (findShownMark(hay, hay + p.probeA, kAnsi)) return matchOrMarkByPieces(hay, n, p, kAnsi, isMark);
+  int64_t i = 0;
+  int64_t lookedFrom = p.probeA;  // the bytes from here on are not yet looked at exactly
+  auto markBefore = [&](int64_t to, int64_t match) -> int64_t {
+    const uint8_t* mark = findShownMark(hay + lookedFrom, hay + to, kAnsi);
+    return mark && (match < 0 || hay + match > mark) ? mark - hay : -1;
+  };
+  while (i + 128 <= starts) {
+    __m256i low = none;
+    // What low held where a step's starts were tried: the calls there do
+    // not keep vector registers, and low stays in one on the plain steps.
+    bool mayHold = false;
+    const int64_t blockEnd = starts - 127 < i + 1024 ? starts - 127 : i + 1024;
+    for (; i < blockEnd; i += 128) {
+      __m256i e[4], a[4];
+      for (int q = 0; q < 4; ++q) {
+        const uint8_t* at = hay + i + 32 * q;
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.probeA));
+        a[q] = kAnsi ? _mm256_min_epu8(x, _mm256_xor_si256(x, fold)) : x;
+        e[q] = matches<kTwo>(x, t.fb, t.fv, t.fo);
+        if constexpr (!kOne) {
+          __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.probeB));
+          e[q] = _mm256_and_si256(e[q], matches<kTwo>(b, t.lb, t.lv, t.lo));
+        }
+      }
+      low = _mm256_min_epu8(low, _mm256_min_epu8(_mm256_min_epu8(a[0], a[1]), _mm256_min_epu8(a[2], a[3])));
+      __m256i any = _mm256_or_si256(_mm256_or_si256(e[0], e[1]), _mm256_or_si256(e[2], e[3]));
+      if (_mm256_testz_si256(any, any)) continue;
+      mayHold = mayHold || mayHoldMark(low);
+      low = none;
+      uint64_t m0 = uint32_t(_mm256_movemask_epi8(e[0])) | uint64_t(uint32_t(_mm256_movemask_epi8(e[1])))
+                                                               << 32;
+      uint64_t m1 = uint32_t(_mm256_movemask_epi8(e[2])) | uint64_t(uint32_t(_mm256_movemask_epi8(e[3])))
+                                                               << 32;
+      int64_t r = checkStarts(hay, i, m0, p);
+      if (r < 0) r = checkStarts(hay, i + 64, m1, p);
+      if (r < 0) continue;
+      if (mayHold) {
+        if (int64_t mark = markBefore(i + p.probeA + 128, r); mark >= 0) {
+          *isMark = true;
+          return mark;
+        }
+      }
+      return r;
+    }
+    if (mayHold || mayHoldMark(low)) {
+      if (int64_t mark = markBefore(i + p.probeA, -1); mark >= 0) {
+        *isMark = true;
+        return mark;
+      }
+    }
+    lookedFrom = i + p.probeA;
+  }
+  // The rest, whose bytes before i + probeA have been looked at.
+  int64_t r = matchOrMarkByPieces(hay + i, n - i, p, kAnsi, isMark);
+  return r < 0 ? -1 : i + r;
+}
+
+template <bool kAnsi>
+int64_t wideOrMark(const uint8_t* hay, int64_t n, const SearchPattern& p, bool* isMark) {
+  bool two = p.ignoreCase && (byteTest(p.bytes[p.probeA], true).two || byteTest(p.bytes[p.probeB], true).two);
+  if (p.probeA == p.probeB)
+    return two ? findWideOrMark<true, true, kAnsi>(hay, n, p, isMark)
+               : findWideOrMark<false, true, kAnsi>(hay, n, p, isMark);
+  return two ? findWideOrMark<true, false, kAnsi>(hay, n, p, isMark)
+             : findWideOrMark<false, false, kAnsi>(hay, n, p, isMark);
+}
+#endif
+
+// The first place in hay[0, n) where a match starts or a mark stands (a
+// backspace; with ansi an ESC), whichever comes first; *isMark says which.
+// -1: neither. On text without marks it runs close to the byte scan's speed.
+int64_t firstMatchOrMark(const uint8_t* hay, int64_t n, const SearchPattern& p, bool ansi, bool* isMark) {
+  *isMark = false;
+#if defined(KAVO_SEARCH_AVX2)
+  if (kHaveAvx2 && !p.characters && p.length > 1 && n - p.length + 1 >= 128)
+    return ansi ? wideOrMark<true>(hay, n, p, isMark) : wideOrMark<false>(hay, n, p, isMark);
+#endif
+  return matchOrMarkByPieces(hay, n, p, ansi, isMark);
+}
+
 // A scan's place: a byte and the line it lies in, moved only where a match
 // needs its line.
 struct Anchor {
@@ -224,14 +361,89 @@ struct Anchor {
   int64_t line;
 };
 
+// The start of the line that holds `at`, no further back than `lo`, and
+// the end of the line (its line feed), no further on than `hi`.
+const uint8_t* lineStartOf(const uint8_t* lo, const uint8_t* at) {
+  const void* lf = at > lo ? memrchr(lo, '\n', size_t(at - lo)) : nullptr;
+  return lf ? static_cast<const uint8_t*>(lf) + 1 : lo;
+}
+const uint8_t* lineEndOf(const uint8_t* at, const uint8_t* hi) {
+  const void* lf = at < hi ? std::memchr(at, '\n', size_t(hi - at)) : nullptr;
+  return lf ? static_cast<const uint8_t*>(lf) : hi;
+}
+
 struct Scan {
   const LineSource& src;
   const SearchPattern& p;
   const ScanWatch& watch;
   bool stopped = false;
   int64_t piece = watch.pieceBytes < 1 ? 1 : watch.pieceBytes;
+  // The match findIn found last: its first byte, and the bytes it covers
+  // (-1: the pattern's length).
+  const uint8_t* hitAt = nullptr;
+  int64_t hitLength = -1;
+  // Lines searched as they show (text lines of the text view): the run's
+  // bytes [lo, hi) the lines lie in, and the last line so searched that
+  // held no match.
+  const bool shown = p.shown && src.recordLength == 0;
+  const uint8_t *lo = nullptr, *hi = nullptr;
+  const uint8_t *doneFrom = nullptr, *doneTo = nullptr;
 
-  int64_t findIn(const uint8_t* hay, int64_t n) const { return findPattern(hay, n, p); }
+  void startRun(const uint8_t* from, const uint8_t* to) {
+    lo = from;
+    hi = to;
+    doneFrom = doneTo = nullptr;
+  }
+  // The offset of the first match in hay[0, n) (for a line searched as it
+  // shows, a place in its line at or after hay), or -1.
+  int64_t findIn(const uint8_t* hay, int64_t n) {
+    if (shown) return findShownIn(hay, n);
+    int64_t at = findPattern(hay, n, p);
+    if (at >= 0) hitAt = hay + at;
+    hitLength = -1;
+    return at;
+  }
+  // The line [ls, le) searched as it shows; false, and the line noted as
+  // done, when it holds no match.
+  bool shownLine(const uint8_t* ls, const uint8_t* le) {
+    int64_t n = 0;
+    int64_t at = findMatchInLine(ls, le - ls, p, 0, &n, &p.shownOptions);
+    if (at < 0) {
+      doneFrom = ls;
+      doneTo = le < hi ? le + 1 : le;
+      return false;
+    }
+    hitAt = ls + at;
+    hitLength = n;
+    return true;
+  }
+  // The byte scan between the lines that hold a backspace (or an ESC),
+  // those lines as they show. A match the byte scan finds counts only in a
+  // line without them.
+  int64_t findShownIn(const uint8_t* hay, int64_t n) {
+    const int m = p.length;
+    const bool ansi = p.shownOptions.ansi;
+    const uint8_t* stop = hay + n;
+    const uint8_t* q = hay;
+    auto found = [&] { return (hitAt > hay ? hitAt : hay) - hay; };
+    if (doneFrom && doneFrom <= q && q < doneTo) q = doneTo;
+    while (stop - q >= m) {
+      bool isMark = false;
+      int64_t at = firstMatchOrMark(q, stop - q, p, ansi, &isMark);
+      if (at < 0) return -1;
+      const uint8_t* h = q + at;
+      const uint8_t* ls = lineStartOf(lo, h);
+      const uint8_t* le = lineEndOf(h, hi);
+      if (!isMark && !findShownMark(ls, le, ansi)) {
+        hitAt = h;
+        hitLength = -1;
+        return found();
+      }
+      if (shownLine(ls, le)) return found();
+      q = doneTo;
+    }
+    return -1;
+  }
   bool keepGoing(int64_t line) {
     if (watch.keepGoing && !watch.keepGoing(watch.context, line)) stopped = true;
     return !stopped;
@@ -249,6 +461,16 @@ struct Scan {
   int64_t recordOf(const LineRun& run, const uint8_t* at) const {
     return run.first + (at - run.data) / src.recordLength;
   }
+  // The first match of line `line` of `run`: its column, and its length
+  // when the line was searched as it shows (-1 otherwise).
+  void columnOf(const LineRun& run, int64_t line, int64_t& column, int64_t& length) const {
+    const uint8_t* start = src.lineStart(src.context, line);
+    int64_t n = -1;
+    int64_t at =
+        findMatchInLine(start, lineEnd(run, line) - start, p, 0, &n, shown ? &p.shownOptions : nullptr);
+    column = at < 0 ? 0 : at;
+    length = shown && at >= 0 ? n : -1;
+  }
 };
 
 SearchHit forward(Scan& sc, int64_t from, int64_t k) {
@@ -257,8 +479,12 @@ SearchHit forward(Scan& sc, int64_t from, int64_t k) {
   int64_t found = 0;
   SearchHit last;                    // the last line found, its column worked out once its run is left
   const uint8_t* lastHit = nullptr;  // in the run being scanned
+  int64_t lastHitLength = -1;
   auto settleLast = [&] {
-    if (lastHit) last.lastColumn = lastHit - src.lineStart(src.context, last.lastLine);
+    if (lastHit) {
+      last.lastColumn = lastHit - src.lineStart(src.context, last.lastLine);
+      last.lastMatchLength = lastHitLength;
+    }
     lastHit = nullptr;
   };
   auto shortOf = [&](bool stopped) {
@@ -275,6 +501,7 @@ SearchHit forward(Scan& sc, int64_t from, int64_t k) {
     }
     const uint8_t* p = src.lineStart(src.context, line);
     const uint8_t* end = run.data + run.bytes;
+    sc.startRun(run.data, end);
     Anchor anchor{p, line};
     while (end - p >= m) {
       if (!sc.keepGoing(anchor.line)) return shortOf(true);
@@ -301,9 +528,14 @@ SearchHit forward(Scan& sc, int64_t from, int64_t k) {
         next = lf ? static_cast<const uint8_t*>(lf) + 1 : end;
         anchor = Anchor{next, hitLine + 1};
       }
-      if (++found == k) return SearchHit{hitLine, hit - src.lineStart(src.context, hitLine), false};
+      if (++found == k) {
+        SearchHit h{hitLine, sc.hitAt - src.lineStart(src.context, hitLine), false};
+        h.matchLength = sc.hitLength;
+        return h;
+      }
       last.lastLine = hitLine;
-      lastHit = hit;
+      lastHit = sc.hitAt;
+      lastHitLength = sc.hitLength;
       p = next;
     }
     settleLast();
@@ -328,6 +560,7 @@ SearchHit backward(Scan& sc, int64_t from, int64_t k) {
     }
     const uint8_t* lo = run.data;
     const uint8_t* hi = sc.lineEnd(run, line);
+    sc.startRun(lo, hi);
     // The last line may have no line feed: its start is the one sure place.
     Anchor anchor{src.lineStart(src.context, line), line};
     // Pieces from the end: each holds the starts [a, b) and their bytes up to b + m - 1.
@@ -382,18 +615,16 @@ SearchHit backward(Scan& sc, int64_t from, int64_t k) {
           target = l;
           return false;
         });
-        const uint8_t* start = src.lineStart(src.context, target);
-        int64_t column = findInLine(start, sc.lineEnd(run, target) - start, sc.p);
-        return SearchHit{target, column < 0 ? 0 : column, false};
+        SearchHit h{target, 0, false};
+        sc.columnOf(run, target, h.column, h.matchLength);
+        return h;
       }
       found += n;
       if (n > 0) {
         lastCounted = least;
         // The furthest back so far, while its run is at hand.
-        const uint8_t* start = src.lineStart(src.context, least);
-        int64_t column = findInLine(start, sc.lineEnd(run, least) - start, sc.p);
         last.lastLine = least;
-        last.lastColumn = column < 0 ? 0 : column;
+        sc.columnOf(run, least, last.lastColumn, last.lastMatchLength);
       }
       b = a;
     }
@@ -537,6 +768,29 @@ int64_t findPattern(const uint8_t* hay, int64_t n, const SearchPattern& p) {
   return p.ignoreCase ? find<true>(hay, n, p) : find<false>(hay, n, p);
 }
 
+int64_t findMatchInLine(const uint8_t* data, int64_t length, const SearchPattern& p, int64_t from,
+                        int64_t* matchLength, const TextOptions* shownAs) {
+  if (from < 0) from = 0;
+  if (shownAs && findShownMark(data, data + length, shownAs->ansi)) {
+    ShownText t = shownText(data, length, *shownAs);
+    int64_t start = shownIndexOf(t, from), at = -1, n = 0;
+    if (p.regex) {
+      at = findRegexInLine(*p.regex, t.bytes, t.length, start, &n);
+    } else if (start < t.length) {
+      at = findPattern(t.bytes + start, t.length - start, p);
+      if (at >= 0) at += start, n = characterMatchLength(t.bytes + at, t.length - at, p);
+    }
+    if (at < 0) return -1;
+    int64_t source = at < t.length ? int64_t(t.from[at]) : t.sourceLength;
+    *matchLength = n > 0 ? shownSourceEnd(t, at + n) - source : 0;
+    return source;
+  }
+  if (p.regex) return findRegexInLine(*p.regex, data, length, from, matchLength);
+  int64_t at = findInLine(data, length, p, from);
+  if (at >= 0) *matchLength = characterMatchLength(data + at, length - at, p);
+  return at;
+}
+
 int64_t findInLine(const uint8_t* data, int64_t length, const SearchPattern& p, int64_t from) {
   if (p.regex) {
     int64_t n;
@@ -560,7 +814,9 @@ LineSource tableLineSource(const ViewerState& s) {
 
 SearchHit scanLines(const LineSource& src, const SearchPattern& p, int64_t from, bool backward, int64_t k,
                     const ScanWatch& watch) {
-  if (p.regex) return scanLinesRegex(src, *p.regex, from, backward, k, watch);
+  if (p.regex)
+    return scanLinesRegex(src, *p.regex, from, backward, k, watch,
+                          p.shown && src.recordLength == 0 ? &p.shownOptions : nullptr);
   if (p.length == 0 || k < 1) return SearchHit{};
   // A text line's bytes stop before its line feed: a pattern that holds one
   // cannot lie within a line.

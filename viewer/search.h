@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "console/text_decode.h"
+
 struct ViewerState;
 struct LineView;
 struct CompiledRegex;
@@ -38,6 +40,11 @@ struct SearchPattern {
   // A regular expression (viewer/regex_search.h), owned by SearchState;
   // the fields above then go unused.
   const CompiledRegex* regex = nullptr;
+  // The text view's lines of text: one that holds overstrike (or, with
+  // shownOptions.ansi, colour sequences) is searched as it shows
+  // (viewer/shown_search.h), a match then given as the bytes it covers.
+  bool shown = false;
+  TextOptions shownOptions;
 };
 
 // The pattern a user typed. Case is ignored when it holds no capital letter
@@ -106,6 +113,12 @@ SearchHit scanLines(const LineSource& src, const SearchPattern& p, int64_t from,
 
 // The first match in one line's bytes, at or after `from`; -1 when none.
 int64_t findInLine(const uint8_t* data, int64_t length, const SearchPattern& p, int64_t from = 0);
+// The same, with the bytes the match covers: a regular expression's, a
+// pattern of characters', one found as the line shows.
+// With shownAs, a line that holds overstrike (or colour sequences) is
+// searched as it shows; the match is given as the bytes of the line it covers.
+int64_t findMatchInLine(const uint8_t* data, int64_t length, const SearchPattern& p, int64_t from,
+                        int64_t* matchLength, const TextOptions* shownAs = nullptr);
 
 // What the key loop keeps for searching between keys.
 struct SearchState {

@@ -18,8 +18,10 @@
 #include "viewer/long_work.h"
 #include "viewer/regex_search.h"
 #include "viewer/search.h"
+#include "viewer/shown_search.h"
 #include "viewer/text_search.h"
 #include "viewer/viewer_state.h"
+#include "viewer/wrap.h"
 
 namespace {
 
@@ -122,6 +124,12 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, char32_t* chars,
   return end;
 }
 
+// The text view's lines of text are searched as they show: overstrike and,
+// under --ansi, colour sequences give way to the characters seen.
+const TextOptions* shownAs(const ViewerState& s) {
+  return showsTextCells(s) && s.recordLength == 0 ? &s.textOptions : nullptr;
+}
+
 // A search that runs long shows the line it has reached and listens for ESC.
 bool keepSearching(void* context, int64_t line) {
   ProgressWatch& w = *static_cast<ProgressWatch*>(context);
@@ -149,6 +157,12 @@ int64_t matchLengthOf(const ViewerState& s, const SearchHit& hit) {
 
 // Makes `line` the current line, with the match at `column` in the window.
 void showMatch(ViewerState& s, int64_t line, int64_t column, int64_t length) {
+  if (wrapping(s)) {
+    // The match's row in view: a row past the window's height is brought up
+    // to a third of the way down, the line's rows above it left out.
+    int64_t row = foldedRowOfByte(s, lineView(s, line), column);
+    return showFrom(s, line, row < s.textRows ? 0 : row - s.textRows / 3);
+  }
   if (showsTextCells(s)) {
     // The match's display columns: those of the bytes before it, and its own.
     LineView v = lineView(s, line);
@@ -173,6 +187,8 @@ void search(ViewerState& s, bool backward, int64_t k, bool newPattern, int64_t p
   ScanWatch watch{&w, keepSearching};
   int64_t from = backward ? int64_t(s.topLine) - 1 : int64_t(s.topLine) + 1;
   LineSource src = s.index ? indexLineSource(s) : tableLineSource(s);
+  s.search.pattern.shown = shownAs(s) != nullptr;
+  s.search.pattern.shownOptions = s.textOptions;
   SearchHit hit = scanLines(src, s.search.pattern, from, backward, presses > 1 ? presses : k, watch);
   if (hit.line >= 0) return showMatch(s, hit.line, hit.column, matchLengthOf(s, hit));
   if (presses > 1 && hit.lastLine >= 0) {
@@ -191,16 +207,19 @@ void search(ViewerState& s, bool backward, int64_t k, bool newPattern, int64_t p
 
 // A regular expression's matches: each its own length, found over the whole
 // line (they may start before the window and reach into it).
-void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {
-  const CompiledRegex& r = *s.search.pattern.regex;
+void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, long skip, int shown,
+                      int keepFrom, int keepTo) {
   static size_t sources[kMostScreenCols];
   int cols = 0;
   if (showsTextCells(s)) {
-    cols = textColumnSource(s, line, sources);
+    cols = textColumnSource(s, line, skip, shown, sources);
     if (cols == 0) return;
   }
   int64_t n = 0;
-  for (int64_t at = 0; (at = findRegexInLine(r, line.data, line.length, at, &n)) >= 0; at += n > 0 ? n : 1) {
+  const SearchPattern& p = s.search.pattern;
+  const TextOptions* as = shownAs(s);
+  for (int64_t at = 0; (at = findMatchInLine(line.data, line.length, p, at, &n, as)) >= 0;
+       at += n > 0 ? n : 1) {
     if (showsTextCells(s)) {
       if (size_t(at) > sources[cols - 1]) break;
       for (int j = 0; j < cols; ++j)
@@ -208,10 +227,10 @@ void markRegexMatches(ViewerState& s, uint8_t* cells, const LineView& line, int 
           cells[2 * j + 1] = uint8_t(s.reverseAttr);
       continue;
     }
-    if (at >= int64_t(s.hOffset) + textWidth(s)) break;
+    if (at >= skip + shown) break;
     for (int64_t b = at; b < at + n; ++b) {
-      int64_t j = b - s.hOffset;
-      if (j < 0 || j >= textWidth(s) || (j >= keepFrom && j <= keepTo)) continue;
+      int64_t j = b - skip;
+      if (j < 0 || j >= shown || (j >= keepFrom && j <= keepTo)) continue;
       cells[2 * j + 1] = uint8_t(s.reverseAttr);
     }
   }
@@ -292,17 +311,27 @@ void searchAgain(ViewerState& s, int64_t k, int64_t presses, bool reverse) {
 }
 
 void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepFrom, int keepTo) {
+  markMatchesIn(s, cells, line, s.hOffset, textWidth(s), keepFrom, keepTo);
+}
+
+void markMatchesIn(ViewerState& s, uint8_t* cells, const LineView& line, long skip, int shown, int keepFrom,
+                   int keepTo) {
   const SearchPattern& p = s.search.pattern;
   if (!s.search.highlight || !line.data || line.marker || (p.length == 0 && !p.regex)) return;
-  if (p.regex) return markRegexMatches(s, cells, line, keepFrom, keepTo);
+  if (p.regex) return markRegexMatches(s, cells, line, skip, shown, keepFrom, keepTo);
   if (showsTextCells(s)) {
     // By the bytes each cell shows: a match covers the columns of its characters.
     static size_t sources[kMostScreenCols];
-    int cols = textColumnSource(s, line, sources);
+    int cols = textColumnSource(s, line, skip, shown, sources);
     if (cols == 0 || sources[0] >= size_t(line.length)) return;
+    // A match that begins before the window may reach into it: from a
+    // pattern's most bytes back, or in a line shown otherwise than its
+    // bytes (whose match may take many more) from its start.
+    const TextOptions* as = shownAs(s);
     int64_t lo = greater(0, int64_t(sources[0]) - kPatternBytes * 4);
-    for (int64_t at = lo; (at = findInLine(line.data, line.length, p, at)) >= 0; ++at) {
-      int64_t n = characterMatchLength(line.data + at, line.length - at, p);
+    if (as && findShownMark(line.data, line.data + line.length, as->ansi)) lo = 0;
+    int64_t n = 0;
+    for (int64_t at = lo; (at = findMatchInLine(line.data, line.length, p, at, &n, as)) >= 0; ++at) {
       if (n <= 0) n = p.length;
       if (size_t(at) > sources[cols - 1]) break;
       for (int j = 0; j < cols; ++j) {
@@ -314,12 +343,12 @@ void markMatches(ViewerState& s, uint8_t* cells, const LineView& line, int keepF
     return;
   }
   // Only matches that reach into the columns shown.
-  int64_t lo = greater(0, int64_t(s.hOffset) - p.length + 1);
-  int64_t hi = lesser(line.length, int64_t(s.hOffset) + textWidth(s) + p.length - 1);
+  int64_t lo = greater(0, int64_t(skip) - p.length + 1);
+  int64_t hi = lesser(line.length, int64_t(skip) + shown + p.length - 1);
   for (int64_t at = lo; (at = findInLine(line.data, hi, p, at)) >= 0; ++at) {
     for (int64_t b = at; b < at + p.length; ++b) {
-      int64_t j = b - s.hOffset;
-      if (j < 0 || j >= textWidth(s) || (j >= keepFrom && j <= keepTo)) continue;
+      int64_t j = b - skip;
+      if (j < 0 || j >= shown || (j >= keepFrom && j <= keepTo)) continue;
       cells[2 * j + 1] = uint8_t(s.reverseAttr);
     }
   }

@@ -14,6 +14,7 @@
 #include "viewer/key_loop.h"
 #include "viewer/line_table.h"
 #include "viewer/search.h"
+#include "viewer/wrap.h"
 
 struct LineIndex;
 
@@ -87,6 +88,8 @@ struct ViewerState {
   TextOptions textOptions;
   // --keys=less: the key loop reads the less keymap (letters as typed).
   bool lessKeys = false;
+  // --wrap: lines longer than the window fold onto the rows below.
+  WrapState wrap;
   // --quit-if-one-screen: an input that fits in the window is written to
   // standard output instead of shown.
   bool quitIfOneScreen = false;

@@ -1,7 +1,8 @@
 // The text decoder on arbitrary lines, with arbitrary options and window
 // offsets: glyphs are 0 to 2 columns wide and never control characters,
 // the layout fills exactly the cells it is given, its columns agree with
-// the walk's, and the sources stay inside the line.
+// the walk's, the sources stay inside the line, and a layout resumed from a
+// reader on the line is the same as one from the line's start.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (cells[kWidth].ch != 0x12345 || sources[kWidth] != 999) std::abort();
   long want = columns - skip < 0 ? 0 : columns - skip > kWidth ? kWidth : columns - skip;
   if (shown != want) std::abort();
+  // Laid out from a reader already on the line (a folded row's start), the
+  // same cells: the last reader before the glyph that reaches the skip.
+  TextLineReader at;
+  textLineStart(at, line, length, lineFeed, o);
+  for (TextLineReader next = at; next.column < skip && textLineNext(next, g);)
+    if (next.column <= skip) at = next;
+  TextCell resumed[kWidth];
+  size_t resumedSources[kWidth];
+  if (layoutTextFrom(at, skip, resumed, kWidth, resumedSources) != shown) std::abort();
+  for (int i = 0; i < kWidth; ++i)
+    if (!(resumed[i] == cells[i]) || resumedSources[i] != sources[i]) std::abort();
   for (int i = 0; i < kWidth; ++i) {
     if (sources[i] > length) std::abort();
     // A right half only after its left half.

@@ -355,4 +355,61 @@ TEST_F(TextViewTest, MarkingCountsCharacters) {
   EXPECT_EQ(readBytes(kFieldFileName), "1\r\n2\r\n");
 }
 
+// The field file counts the line's characters as sort -k does, whatever
+// the cells show: an overstruck letter (a BS a) is three, a colour
+// sequence under --ansi its own characters (before the field when it comes
+// right before the field's first cell), a mark alone at the line's start one.
+TEST_F(TextViewTest, MarkingCountsOverstrikeAndColourAsSortDoes) {
+  const std::string overstruck = "x\bxy _\bz w\n";     // bold x, y, blank, underlined z
+  const std::string coloured = "\x1b[1mab\x1b[m c\n";  // a and b bold, blank, c
+  struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string line;
+    std::vector<std::string> keys;
+    std::string file;
+  } cases[] = {
+      {"a bold letter is three", {"--text"}, overstruck, {rawkey::kF5, rawkey::kEnter}, "1\r\n3\r\n"},
+      {"and the letter after it",
+       {"--text"},
+       overstruck,
+       {rawkey::kF5, rawkey::kRight, rawkey::kEnter},
+       "1\r\n4\r\n"},
+      {"an underlined letter after them",
+       {"--text"},
+       overstruck,
+       {"3" + rawkey::kRight, rawkey::kF5, rawkey::kEnter},
+       "6\r\n3\r\n"},
+      {"to the line's end",
+       {"--text"},
+       overstruck,
+       {rawkey::kF5, rawkey::kEnd, rawkey::kEnter},
+       "1\r\n10\r\n"},
+      {"a colour sequence before the field",
+       {"--ansi"},
+       coloured,
+       {rawkey::kF5, rawkey::kEnter},
+       "5\r\n1\r\n"},
+      {"one inside it",
+       {"--ansi"},
+       coloured,
+       {rawkey::kF5, "2" + rawkey::kRight, rawkey::kEnter},
+       "5\r\n6\r\n"},
+      {"the blank after one",
+       {"--ansi"},
+       coloured,
+       {"2" + rawkey::kRight, rawkey::kF5, rawkey::kEnter},
+       "10\r\n1\r\n"},
+      {"a mark alone", {"--text"}, "\xCC\x81x\n", {rawkey::kF5, rawkey::kEnter}, "1\r\n1\r\n"},
+  };
+  for (const auto& c : cases) {
+    again();
+    writeFile("f", c.line);
+    std::vector<std::string> args = c.options;
+    args.push_back("f");
+    view(args, c.keys);
+    EXPECT_EQ(readBytes(kFieldFileName), c.file) << c.name;
+  }
+}
+
 }  // namespace
