@@ -5,6 +5,7 @@
 // the default mode F does nothing.
 #include <filesystem>
 
+#include "viewer/line_index.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -169,6 +170,24 @@ TEST_F(ViewerTest, FollowedLinesScrollTheWindowOnAsARepaintShowsIt) {
     }
     mem.onInputWait = nullptr;
   }
+}
+
+// Each line that comes empties the cache block at the data's end; it is
+// read again into the same memory, so a long follow keeps one or two blocks'
+// memory, not one more for every line until the cache is full.
+TEST_F(ViewerTest, FollowingReadsTheGrowingBlockIntoTheSameMemory) {
+  writeFile("f", numberedLines(30));
+  int step = 0;
+  mem.onInputWait = [&](MemoryConsole&) {
+    if (step == 40) return false;
+    append("f", "N" + std::to_string(step++) + "\n");
+    return true;
+  };
+  ASSERT_TRUE(view({"-L", "f"}, {"F", "q"}).keysExhausted);
+  EXPECT_EQ(rowTrimmed(23), "N39\n");
+  int withMemory = 0;
+  for (const CachedBlock& b : st().index->cache.blocks) withMemory += b.data != nullptr;
+  EXPECT_LE(withMemory, 2);
 }
 
 // The default mode reads the file once: F does nothing, and the next key
