@@ -83,6 +83,14 @@ void rotate(const std::string& name) {
   std::ofstream(name, std::ios::binary) << "N1\nN2\n";
 }
 void appendToRotated(const std::string& name) { append(name, "N3\n"); }
+void replaceByRename(const std::string& name) {
+  std::ofstream(name + ".new", std::ios::binary) << "R1\nR2\n";
+  std::filesystem::rename(name + ".new", name);
+}
+void removeAndMakeAgain(const std::string& name) {
+  std::filesystem::remove(name);
+  std::ofstream(name, std::ios::binary) << "U1\nU2\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FollowTest,
@@ -100,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-L"},
                    {{cutToTen, "L1........\n", "<File-Truncated-Bytes>\n"},
                     {appendAfterCut, "L1........\n", "after\n"}}},
-        FollowCase{"Rotated", {"-L"}, {{rotate, "N1\n", "N2\n"}, {appendToRotated, "N1\n", "N3\n"}}}),
+        FollowCase{"Rotated", {"-L"}, {{rotate, "N1\n", "N2\n"}, {appendToRotated, "N1\n", "N3\n"}}},
+        // Another file renamed over the name, or the name made again: the
+        // followed file's links change, and the name is looked at at once.
+        FollowCase{"ReplacedByRename", {"-L"}, {{replaceByRename, "R1\n", "R2\n"}}},
+        FollowCase{"RemovedAndMadeAgain", {"-L"}, {{removeAndMakeAgain, "U1\n", "U2\n"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A few lines after a full window's last one move it on by a scroll of the
