@@ -1,8 +1,9 @@
 // --wrap's costs in-process, on the memory console: a page down over lines
-// of 10,000 columns (each taller than the window), the last page of a file
-// whose last line is such a line, and a plain repaint without folding
-// beside them, in the glyph and the text view. Only the lines in view are
-// laid out, so none of these grows with the file. Measures only.
+// of 10,000 columns (each taller than the window, so paged through by its
+// rows), the last page of a file whose last line is such a line, and a
+// plain repaint without folding beside them, in the glyph and the text
+// view. Only the lines in view are laid out, so none of these grows with
+// the file. Measures only.
 #include <unistd.h>
 
 #include <cstdio>

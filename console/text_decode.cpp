@@ -240,15 +240,37 @@ int layoutTextLine(const uint8_t* bytes, size_t length, bool lineFeed, const Tex
 
 int layoutTextFrom(TextLineReader& r, int skip, TextCell* cells, int width, size_t* sources) {
   if (width <= 0) return 0;
-  std::fill_n(cells, width, TextCell{});
-  if (sources) std::fill_n(sources, width, r.length);
+  // Copied from a blank in memory: a blank made anew for each cell stalls
+  // on its own stores, and costs more than the rest of the layout.
+  static const TextCell kBlank{};
+  const uint8_t* const bytes = r.bytes;
+  const size_t length = r.length;
   TextCell g;
   size_t source = 0;
   int shown = 0;
   const long end = long(skip) + width;
   for (;;) {
     long col = r.column;
-    if (col >= end || !textLineNext(r, g, &source)) break;
+    if (col >= end) break;
+    const size_t at = r.pos;
+    if (r.pendingLength == 0 && at < length && bytes[at] >= 0x20 && bytes[at] < 0x7F &&
+        (at + 1 >= length || (bytes[at + 1] != 0x08 && (bytes[at + 1] < 0x80 || !r.options.utf8)))) {
+      // Printable ASCII with no overstrike or mark after it, as textLineNext
+      // gives it, without its other cases: most of most lines.
+      TextCell& c = cells[col - skip >= 0 ? col - skip : 0];
+      ++r.pos;
+      ++r.column;
+      if (col < skip) continue;
+      c = kBlank;
+      c.ch = bytes[at];
+      c.fg = r.pen.fg;
+      c.bg = r.pen.bg;
+      c.style = r.pen.style;
+      if (sources) sources[col - skip] = at;
+      shown = int(col - skip + 1);
+      continue;
+    }
+    if (!textLineNext(r, g, &source)) break;
     long w = g.width;
     if (col + w <= skip) continue;
     // A wide character cut by an edge: a blank in its visible half.
@@ -276,6 +298,9 @@ int layoutTextFrom(TextLineReader& r, int skip, TextCell* cells, int width, size
     }
     shown = i + int(w);
   }
+  // Every cell before `shown` was written; blanks past the line's end.
+  std::fill_n(cells + shown, width - shown, kBlank);
+  if (sources) std::fill_n(sources + shown, width - shown, length);
   return shown;
 }
 

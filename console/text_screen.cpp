@@ -104,15 +104,16 @@ int VioWrtTextCells(const TextCell* cells, int count, int row, int col) {
   int n = std::min<int>(uint16_t(count), v.rows * v.cols - at);
   for (int i = 0; i < n; ++i) {
     const TextCell& t = cells[i];
-    TextCell kept = t;
-    kept.style &= kStylesShown;
     uint8_t* pair = v.cells + 2 * (at + i);
-    if (textCellIsPlain(kept)) {
-      pair[0] = uint8_t(kept.ch);
-      pair[1] = kept.attr;
+    // Plain ASCII is told before the cell is copied: most of most rows.
+    if (textCellIsPlain(t)) {
+      pair[0] = uint8_t(t.ch);
+      pair[1] = t.attr;
       v.text[at + i] = 0;
       continue;
     }
+    TextCell kept = t;
+    kept.style &= kStylesShown;
     v.anyText = true;
     v.textExtent = std::max(v.textExtent, at + i + 1);
     v.text[at + i] = 0;  // not kept over a renewal of the table

@@ -13,6 +13,7 @@
 #include "viewer/line_access.h"
 #include "viewer/screen_keys.h"
 #include "viewer/search_keys.h"
+#include "viewer/text_rows.h"
 #include "viewer/viewer_state.h"
 #include "viewer/wrap.h"
 
@@ -100,8 +101,9 @@ int layOutTextRow(const ViewerState& s, const LineView& v, long skip, int shown)
     r.bytes = v.data;  // the same line, perhaps read into another view since
     layoutTextFrom(r, int(skip), g_textCells, shown, g_textSources);
   } else {
-    layoutTextLine(v.data, size_t(v.length), v.lineFeed, s.textOptions, int(skip), g_textCells, shown,
-                   g_textSources);
+    // From the layouts kept, when the same line was laid out so before.
+    layoutTextRow(v.data, size_t(v.length), v.lineFeed, s.textOptions, int(skip), g_textCells, shown,
+                  g_textSources);
   }
   for (int j = shown; j < cols; ++j) {
     g_textCells[j] = TextCell{};
@@ -206,10 +208,15 @@ void paintTextRow(ViewerState& s, int row, int64_t line) {
   if (!v.data) return;
   int cols = layOutTextRow(s, v);
   // The attributes the row's byte cells have now: the current line's, a
-  // match's, a marked field's.
+  // match's, a marked field's (read as one row, not cell by cell).
+  static uint8_t shownCells[2 * kMostScreenCols];
+  int length = 2 * cols;
+  VioReadCellStr(shownCells, &length, row, textLeft(s));
   for (int j = 0; j < cols; ++j) {
     TextCell& t = g_textCells[j];
-    t.attr = (t.style & kStyleStandIn) ? uint8_t(s.reverseAttr) : cellAttr(row, textLeft(s) + j);
+    t.attr = (t.style & kStyleStandIn) ? uint8_t(s.reverseAttr)
+             : 2 * j + 1 < length      ? shownCells[2 * j + 1]
+                                       : 0;
   }
   VioWrtTextCells(g_textCells, cols, row, textLeft(s));
 }

@@ -76,13 +76,54 @@ void reachFor(ViewerState& s, int64_t line) {
 }
 
 // To `line` by a counted move: nothing when the end is in view already.
-void countedDownTo(ViewerState& s, int64_t line) {
+void countedDownTo(ViewerState& s, int64_t line, int64_t hidden = 0) {
   reachFor(s, line);
   if (endInView(s)) return;
   s.topLine = lesser(knownLines(s), line);
-  setHiddenRows(s, s.topLine, 0);
+  setHiddenRows(s, s.topLine, s.topLine == line ? hidden : 0);
   s.endLine = lesser(knownLines(s), s.topLine + s.pageLines);
   endCheck(s);
+}
+
+// Where the window begins: a line, and its rows left above the window.
+struct Place {
+  int64_t line, hidden;
+};
+
+// Whether the line is taller than the window: its rows are paged through.
+bool taller(const ViewerState& s, int64_t line) {
+  return foldedRows(s, line, windowRows(s) + 1) > windowRows(s);
+}
+
+// A step of `span` rows on, `keep` of them left in view: the lines whose
+// rows fit in the span, or the next rows of a first line whose rows run on
+// past the window.
+Place stepForward(const ViewerState& s, Place p, int64_t span, int64_t keep) {
+  const int64_t rows = windowRows(s);
+  if (foldedRows(s, p.line, p.hidden + rows + 1) - p.hidden > rows) return {p.line, p.hidden + span - keep};
+  int64_t fit = linesFitting(s, p.line, p.hidden, span);
+  return {p.line + greater(1, fit - keep), 0};
+}
+
+// A step of `span` rows back, `keep` rows of the old first line (all of
+// them when it fits) left in view: the earlier rows of a first line taller
+// than the window, else the lines above that fit; a line above that does
+// not fit shows its last rows when it is taller than the window, else all
+// of them from its start.
+Place stepBack(const ViewerState& s, Place p, int64_t span, int64_t keep) {
+  const int64_t rows = windowRows(s);
+  if (p.hidden > 0 && taller(s, p.line)) return {p.line, greater(0, p.hidden - (span - keep))};
+  if (p.line == 0) return {0, 0};
+  int64_t kept = 0;
+  if (keep > 0) {
+    int64_t own = foldedRows(s, p.line, rows + 1);
+    kept = own >= rows ? keep : own;
+  }
+  int64_t up = linesFittingAbove(s, p.line, kept, span);
+  if (up > 0) return {p.line - up, 0};
+  const int64_t above = p.line - 1;
+  if (!taller(s, above)) return {above, 0};
+  return {above, greater(0, foldedRows(s, above, INT64_MAX) - (span - kept))};
 }
 
 }  // namespace
@@ -134,11 +175,11 @@ void foldedUp(ViewerState& s, int64_t k) {
 void foldedPageDown(ViewerState& s, int64_t k) {
   reachFor(s, s.topLine + windowRows(s));
   if (endInView(s)) return;
+  Place p{s.topLine, hiddenRows(s, s.topLine)};
   for (int64_t i = 0; i < k && !endInView(s); ++i) {
-    // The page's last whole line becomes the first, as pages overlap by a line.
-    int64_t fit = linesFitting(s, s.topLine, hiddenRows(s, s.topLine), windowRows(s));
-    s.topLine = lesser(knownLines(s), s.topLine + greater(1, fit - 1));
-    setHiddenRows(s, s.topLine, 0);
+    p = stepForward(s, p, windowRows(s), 1);
+    s.topLine = lesser(knownLines(s), p.line);
+    setHiddenRows(s, s.topLine, p.hidden);
     reachFor(s, s.topLine + windowRows(s));
   }
   s.endLine = lesser(knownLines(s), s.topLine + s.pageLines);
@@ -146,33 +187,28 @@ void foldedPageDown(ViewerState& s, int64_t k) {
 }
 
 void foldedPageUp(ViewerState& s, int64_t k) {
-  for (int64_t i = 0; i < k && s.topLine > 0; ++i) {
-    // The old first line becomes the page's last.
-    int64_t own = foldedRows(s, s.topLine, windowRows(s) + 1);
-    int64_t up = linesFittingAbove(s, s.topLine, own, windowRows(s));
-    s.topLine = greater(0, s.topLine - greater(1, up));
-  }
-  showAt(s, s.topLine, 0);
+  Place p{s.topLine, hiddenRows(s, s.topLine)};
+  for (int64_t i = 0; i < k && (p.line > 0 || p.hidden > 0); ++i) p = stepBack(s, p, windowRows(s), 1);
+  showAt(s, p.line, p.hidden);
 }
 
 void foldedHalfDown(ViewerState& s, int64_t k) {
   const int64_t half = greater(1, windowRows(s) / 2);
-  int64_t line = s.topLine, hidden = hiddenRows(s, s.topLine);
-  for (int64_t i = 0; i < k && line < knownLines(s); ++i) {
-    reachFor(s, line + half);
-    line += greater(1, linesFitting(s, line, hidden, half));
-    hidden = 0;
+  Place p{s.topLine, hiddenRows(s, s.topLine)};
+  for (int64_t i = 0; i < k && p.line < knownLines(s); ++i) {
+    reachFor(s, p.line + half);
+    p = stepForward(s, p, half, 0);
   }
-  countedDownTo(s, line);
+  countedDownTo(s, p.line, p.hidden);
 }
 
 void foldedHalfUp(ViewerState& s, int64_t k) {
   if (s.topLine == 0 && hiddenRows(s, 0) == 0) return;
   const int64_t half = greater(1, windowRows(s) / 2);
-  int64_t line = s.topLine;
-  for (int64_t i = 0; i < k && line > 0; ++i) line -= greater(1, linesFittingAbove(s, line, 0, half));
-  s.topLine = line;
-  setHiddenRows(s, line, 0);
+  Place p{s.topLine, hiddenRows(s, s.topLine)};
+  for (int64_t i = 0; i < k && (p.line > 0 || p.hidden > 0); ++i) p = stepBack(s, p, half, 0);
+  s.topLine = p.line;
+  setHiddenRows(s, p.line, p.hidden);
   s.endLine = lesser(knownLines(s), s.topLine + s.pageLines);
   endCheck(s);
 }

@@ -1,6 +1,7 @@
 // The key loop's vertical moves while lines fold (--wrap): still by file
-// lines; a page is the lines whose rows fit in the window, and the last page
-// puts the file's last row on the window's last row.
+// lines; a page is the lines whose rows fit in the window (a line taller
+// than the window is paged through by its rows), and the last page puts the
+// file's last row on the window's last row.
 #pragma once
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,74 @@ TEST(TextDecode, ManyMarks) {
   line += "b";
   Row r = layout(line);
   EXPECT_EQ(r.kinds, "..");
+}
+
+// The layout is the walk's glyphs put in their columns: whatever ways the
+// layout takes to ASCII, its cells and sources are those of textLineNext,
+// a wide character cut by an edge a blank, cells past the end blanks. On
+// lines mostly of ASCII with every kind of byte that ends a plain run among
+// it (overstrike, marks, tabs, controls, colour sequences, CR, bytes that are
+// not UTF-8, wide characters), at every skip and under every option.
+void walkLayout(const std::string& line, bool lineFeed, const TextOptions& o, int skip, TextCell* cells,
+                int width, size_t* sources) {
+  std::fill_n(cells, width, TextCell{});
+  std::fill_n(sources, width, line.size());
+  TextLineReader r;
+  textLineStart(r, reinterpret_cast<const uint8_t*>(line.data()), line.size(), lineFeed, o);
+  TextCell g;
+  size_t source = 0;
+  const long end = long(skip) + width;
+  for (long col = r.column; col < end && textLineNext(r, g, &source); col = r.column) {
+    if (col + g.width <= skip) continue;
+    if (col < skip || col + g.width > end) {
+      TextCell blank = g;
+      blank.ch = U' ';
+      std::fill_n(blank.marks, kTextMarks, char32_t(0));
+      blank.width = 1;
+      long at = col < skip ? skip : col;
+      cells[at - skip] = blank;
+      sources[at - skip] = source;
+      continue;
+    }
+    cells[col - skip] = g;
+    sources[col - skip] = source;
+    if (g.width == 2) {
+      TextCell half = g;
+      half.ch = 0;
+      std::fill_n(half.marks, kTextMarks, char32_t(0));
+      half.width = 0;
+      cells[col - skip + 1] = half;
+      sources[col - skip + 1] = source;
+    }
+  }
+}
+
+TEST(TextDecode, LayoutIsTheWalksGlyphs) {
+  const std::vector<std::string> pieces = {
+      "a",    "Z",  " ",    "~",          "\b",      "_\b",  "\xCC\x81",     "\t",       "\x01",
+      "\x7F", "\r", "\x1b", "\x1b[1;31m", "\x1b[0m", "\xFF", "\xE6\x97\xA5", "\xC3\xA9", "\xC2\x85"};
+  std::mt19937 rng(2323);
+  constexpr int kWidth = 24;
+  for (int n = 0; n < 4000; ++n) {
+    std::string line;
+    for (int k = int(rng() % 40); k > 0; --k)
+      line += rng() % 3 ? std::string(1, char('a' + rng() % 26)) : pieces[rng() % pieces.size()];
+    TextOptions o;
+    o.utf8 = rng() % 4 != 0;
+    o.ansi = rng() % 2;
+    o.tabStop = 1 + int(rng() % 9);
+    const bool lineFeed = rng() % 2;
+    const int skip = int(rng() % 12);
+    TextCell got[kWidth], want[kWidth];
+    size_t gotSources[kWidth], wantSources[kWidth];
+    layoutTextLine(reinterpret_cast<const uint8_t*>(line.data()), line.size(), lineFeed, o, skip, got, kWidth,
+                   gotSources);
+    walkLayout(line, lineFeed, o, skip, want, kWidth, wantSources);
+    for (int i = 0; i < kWidth; ++i) {
+      ASSERT_TRUE(got[i] == want[i]) << "line " << n << " cell " << i;
+      ASSERT_EQ(gotSources[i], wantSources[i]) << "line " << n << " cell " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "console/codepage.h"
 #include "console/keydecode.h"
 #include "console/text_screen.h"
+#include "viewer/text_rows.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -115,6 +116,33 @@ TEST_F(TextViewTest, TextCellsExpectedBeforeTheDrawingReserve) {
     view(args);
     EXPECT_EQ(mem.textCellsExpected, c.expected) << (c.options.empty() ? "" : c.options.back());
   }
+}
+
+// A one-line scroll lays out only the line that comes into the window: the
+// rows already shown, the current line's new attribute and its marks come
+// from the layouts kept. The screen is as the window laid out afresh shows it.
+TEST_F(TextViewTest, OneLineScrollsLayOutOnlyTheNewLine) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + " caf\xC3\xA9 \xE6\x97\xA5\n";
+  writeFile("f", text);
+  std::string downs;
+  for (int i = 0; i < 200; ++i) downs += rawkey::kDown;
+  long before = textRowCounts().laidOut;
+  view({"--text", "f"}, {downs});
+  const long laidOut = textRowCounts().laidOut - before;
+  EXPECT_EQ(st().topLine, 200);
+  // The first window's rows, and one line a Down, with room for a few laid
+  // out again (rows whose kept layouts gave way to others'); without the
+  // store each Down lays out three.
+  EXPECT_LE(laidOut, 200 * 5 / 4 + st().textRows);
+  std::vector<std::string> rows;
+  for (int r = 1; r <= st().textRows; ++r) rows.push_back(shown(r));
+  EXPECT_EQ(rows.front(), "line 200 caf\xC3\xA9 \xE6\x97\xA5");
+  again();
+  writeFile("f", text);
+  view({"--text", "f"}, {"201G"});
+  ASSERT_EQ(st().topLine, 200);
+  for (int r = 1; r <= st().textRows; ++r) EXPECT_EQ(shown(r), rows[size_t(r - 1)]) << r;
 }
 
 TEST_F(TextViewTest, TabStops) {

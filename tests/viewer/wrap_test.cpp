@@ -273,6 +273,53 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"LessRightIdle", {"--keys=less"}, {"j", kRight, kEnd}, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A line taller than the window (2,000 characters, 26 rows) between short
+// ones: a page goes through its rows a window at a time, one row kept, and
+// back; half a window (less's d and u) by half the rows; Down and Up by
+// lines.
+std::string tallLines() {
+  std::string text = "a\n" + labelled(2, 2000) + "\n";
+  for (int i = 3; i <= 102; ++i) text += labelled(i, 10) + "\n";
+  return text;
+}
+
+struct TallMoveTest : WrapTest, ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(TallMoveTest, PagesGoThroughTheTallLine) {
+  const MoveCase& c = GetParam();
+  for (bool index : {false, true}) {
+    SCOPED_TRACE(index ? "-L" : "default mode");
+    writeFile("f", tallLines());
+    std::vector<std::string> args = {"--wrap"};
+    for (const std::string& o : c.options) args.push_back(o);
+    if (index) args.push_back("-L");
+    args.push_back("f");
+    ASSERT_TRUE(view(args, c.keys).keysExhausted);
+    EXPECT_EQ(st().topLine, c.topLine);
+    std::string line = c.topLine == 0 ? "a" : labelled(c.topLine + 1, c.topLine == 1 ? 2000 : 10);
+    EXPECT_EQ(areaRow(0), foldRows(line, 80, true)[size_t(c.hidden)]);
+    again();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TallMoveTest,
+    ::testing::Values(MoveCase{"PgDnToTheTallLine", {}, {kPgDn}, 1, 0},
+                      MoveCase{"PgDnIntoIt", {}, {kPgDn, kPgDn}, 1, 22},
+                      MoveCase{"PgDnPastIt", {}, {"3" + kPgDn}, 20, 0},
+                      MoveCase{"PgUpInsideIt", {}, {"2" + kPgDn, kPgUp}, 1, 0},
+                      MoveCase{"PgUpOverTheShortLines", {}, {"3" + kPgDn, kPgUp}, 2, 0},
+                      MoveCase{"PgUpToItsLastRows", {}, {"3" + kPgDn, "2" + kPgUp}, 1, 4},
+                      MoveCase{"PgUpBackToTheTop", {}, {"3" + kPgDn, "4" + kPgUp}, 0, 0},
+                      MoveCase{"DownFromInsideIt", {}, {"2" + kPgDn, kDown}, 2, 0},
+                      MoveCase{"UpFromInsideIt", {}, {"2" + kPgDn, kUp}, 0, 0},
+                      MoveCase{"LessDInsideIt", {"--keys=less"}, {"j", "d"}, 1, 11},
+                      MoveCase{"LessDPastIt", {"--keys=less"}, {"j", "2d"}, 2, 0},
+                      MoveCase{"LessUToItsLastRows", {"--keys=less"}, {"2j", "u"}, 1, 15},
+                      MoveCase{"LessUInsideIt", {"--keys=less"}, {"2j", "u", "u"}, 1, 4},
+                      MoveCase{"LessUBackToTheTop", {"--keys=less"}, {"2j", "4u"}, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The screen is exactly as it was after each horizontal key.
 TEST_F(WrapTest, HorizontalKeysLeaveTheScreen) {
   writeFile("f", mixedLines());
