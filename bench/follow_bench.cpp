@@ -75,7 +75,7 @@ void stop(Child& c) {
 }
 
 struct Figures {
-  double medianMs = -1, worstMs = -1, idleCpuMs = -1;
+  double medianMs = -1, worstMs = -1, lineCpuMs = -1, idleCpuMs = -1;
 };
 
 Figures measure(const char* name, std::vector<std::string> args, const std::string& file, bool sendF,
@@ -87,6 +87,7 @@ Figures measure(const char* name, std::vector<std::string> args, const std::stri
     readUntil(c, "Following", 3000);
   }
   std::vector<double> ms;
+  const double cpuBefore = cpuMs(c.pid);
   for (int i = 0; i < rounds; ++i) {
     std::string mark = "MARK" + std::to_string(i) + "X";
     c.seen.clear();
@@ -100,14 +101,17 @@ Figures measure(const char* name, std::vector<std::string> args, const std::stri
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
   Figures f;
+  if (rounds > 0) f.lineCpuMs = (cpuMs(c.pid) - cpuBefore) / rounds;
   std::sort(ms.begin(), ms.end());
   if (!ms.empty()) f.medianMs = ms[ms.size() / 2], f.worstMs = ms.back();
   double before = cpuMs(c.pid);
   for (int s = 0; s < idleSeconds; ++s) readUntil(c, "\x01never", 1000);
   f.idleCpuMs = cpuMs(c.pid) - before;
   stop(c);
-  std::printf("%-10s latency median %.2f ms, worst %.2f ms (%zu of %d seen); CPU idle %d s: %.2f ms\n", name,
-              f.medianMs, f.worstMs, ms.size(), rounds, idleSeconds, f.idleCpuMs);
+  std::printf(
+      "%-10s latency median %.2f ms, worst %.2f ms (%zu of %d seen); CPU a line %.3f ms; CPU idle %d s: %.2f "
+      "ms\n",
+      name, f.medianMs, f.worstMs, ms.size(), rounds, f.lineCpuMs, idleSeconds, f.idleCpuMs);
   return f;
 }
 

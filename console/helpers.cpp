@@ -29,3 +29,10 @@ void waitForKey() {
   int c = readRawKey();
   if (c == kFunctionPrefix || c == kGreyPrefix) readRawKey();
 }
+
+void awaitAnyKey() {
+  // The wait wakes now and then only to draw what a resize asks for.
+  constexpr int kWakeMs = 1000;
+  while (!consoleBackend().awaitKey(kWakeMs)) {
+  }
+}

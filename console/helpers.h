@@ -20,3 +20,6 @@ void drawBoxFrame(int16_t top, int16_t left, int16_t bottom, int16_t right, uint
 // Every wait for any key: one whole key, discarded (an extended key's prefix
 // and its scan code both).
 void waitForKey();
+// A wait until a key comes, the key left for its reader: a message shown
+// until the next key, which then does its own work.
+void awaitAnyKey();

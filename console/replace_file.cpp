@@ -44,14 +44,16 @@ bool tempName(const ReplaceTarget& t, char* out, size_t size, unsigned attempt) 
   return append(out, size, used, num, n);
 }
 
-// Gives the fresh file fd the old file's owner (when running as root; a
-// change of owner clears the set-id bits, so it comes first) and mode. A
-// step that fails leaves the file its owner-only start, never wider than
-// the old one, so neither is reported.
+// Gives the fresh file fd the old file's owner (when running as root) and
+// mode, without the set-user-ID and set-group-ID bits: the new contents are
+// data, not the program those bits were given to, and root must not hand
+// out a set-id file it never meant to (editors and install tools drop them
+// too). A step that fails leaves the file its owner-only start, never wider
+// than the old one, so neither is reported.
 void keepOwnerAndMode(int fd, const struct stat& old) {
   int failed = 0;
   if (geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) failed = errno;
-  if (fchmod(fd, old.st_mode & 07777) != 0) failed = errno;
+  if (fchmod(fd, old.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) != 0) failed = errno;
   (void)failed;
 }
 

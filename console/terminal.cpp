@@ -83,6 +83,7 @@ struct TerminalConsole : ConsoleBackend {
   int alsoWaitFd = -1;  // awaitKeyOrInput's other input
   void readWaiting();
   void expireEscape();
+  int escapeWait(int timeoutMs);
 };
 
 TerminalConsole* g_console = nullptr;
@@ -211,6 +212,15 @@ void TerminalConsole::readWaiting() {
   }
 }
 
+// A wait of timeoutMs (-1: for ever) cut short where a lone ESC held by the
+// decoder becomes the ESC key: the key is not kept waiting for the rest.
+int TerminalConsole::escapeWait(int timeoutMs) {
+  if (!keyDecoderHolding(decoder)) return timeoutMs;
+  long left = escapeDelayMs - (monotonicMilliseconds() - lastByteMs);
+  int escape = left > 0 ? int(left) : 0;
+  return timeoutMs < 0 || escape < timeoutMs ? escape : timeoutMs;
+}
+
 int TerminalConsole::readKeyByte() {
   for (;;) {
     if (keyDecoderHasKey(decoder)) return keyDecoderPop(decoder);
@@ -218,12 +228,7 @@ int TerminalConsole::readKeyByte() {
     expireEscape();
     if (keyDecoderHasKey(decoder)) continue;
     draw(true);
-    int timeout = -1;
-    if (keyDecoderHolding(decoder)) {
-      long left = escapeDelayMs - (monotonicMilliseconds() - lastByteMs);
-      timeout = left > 0 ? int(left) : 0;
-    }
-    readAvailable(timeout);
+    readAvailable(escapeWait(-1));
   }
 }
 
@@ -237,7 +242,7 @@ bool TerminalConsole::keyWaiting() {
 bool TerminalConsole::awaitKey(int timeoutMs) {
   if (keyWaiting()) return true;
   draw();
-  if (timeoutMs > 0) readAvailable(timeoutMs);
+  if (timeoutMs > 0) readAvailable(escapeWait(timeoutMs));
   return keyWaiting();
 }
 

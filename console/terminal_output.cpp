@@ -9,6 +9,7 @@
 #include "console/terminal_output.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "console/codepage.h"
@@ -564,11 +565,18 @@ void forgetBrokenHalves(ScreenRenderer& r, const VideoBuffer& v, int row, int vi
 void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std::string& out) {
   uint32_t* shown = r.shown + row * kShownStride;
   if (v.anyText || r.anyTextShown) forgetBrokenHalves(r, v, row, visCols);
-  // Where the row's blank tail in one attribute begins.
-  int tail = visCols;
-  while (tail > 0 && isBlank(cellValue(v, row, tail - 1)) &&
-         (cellValue(v, row, tail - 1) >> 8) == (cellValue(v, row, visCols - 1) >> 8))
-    --tail;
+  // Where the row's blank tail in one attribute begins; looked for only
+  // when a cell is to be drawn: most rows of a frame are right already.
+  int tail = -1;
+  auto blankTail = [&] {
+    if (tail < 0) {
+      tail = visCols;
+      const uint32_t last = cellValue(v, row, visCols - 1) >> 8;
+      while (tail > 0 && isBlank(cellValue(v, row, tail - 1)) && (cellValue(v, row, tail - 1) >> 8) == last)
+        --tail;
+    }
+    return tail;
+  };
   bool canErase = r.caps.backColourErase && r.caps.colours != 0 &&
                   (visCols == r.termCols || (r.caps.eraseChars && visCols == v.cols));
   for (int c = 0; c < visCols; ++c) {
@@ -579,7 +587,7 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
       c = drawTextCell(r, v, row, c, want, visCols, out);
       continue;
     }
-    if (c >= tail && canErase && visCols - c > 3) {
+    if (canErase && visCols - c > 3 && c >= blankTail()) {
       moveCursor(r, out, row, c);
       setPen(r, out, penForAttr(r.caps, uint8_t(want >> 8)), true);
       if (visCols == r.termCols) {
@@ -616,7 +624,7 @@ void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std:
     // A run of the same cell (a frame's edge, a rule): the glyph once, then the
     // terminal repeats it. A blank tail is left to the erase above.
     if (r.caps.repeatChar) {
-      int limit = canErase && visCols - tail > 3 ? tail : visCols;
+      int limit = canErase && visCols - blankTail() > 3 ? tail : visCols;
       int end = c + 1;
       while (end < limit && cellValue(v, row, end) == want) ++end;
       // libvterm takes a repeat that stops one short of the last column as if
@@ -654,7 +662,12 @@ void copyState(ScreenRenderer& to, const ScreenRenderer& from, int rows) {
   to.caps = from.caps;
   to.termRows = from.termRows;
   to.termCols = from.termCols;
-  std::memcpy(to.shown, from.shown, sizeof(uint32_t) * size_t(rows) * kShownStride);
+  // Only the columns the terminal shows are ever read: a row of 80 is a
+  // fifth of the stride, and a trial is made several times a frame.
+  const int cols = std::min(from.termCols, kShownStride);
+  for (int row = 0; row < rows; ++row)
+    std::memcpy(to.shown + row * kShownStride, from.shown + row * kShownStride,
+                sizeof(uint32_t) * size_t(cols));
   to.pen = from.pen;
   to.cursorRow = from.cursorRow;
   to.cursorCol = from.cursorCol;
@@ -666,13 +679,19 @@ void copyState(ScreenRenderer& to, const ScreenRenderer& from, int rows) {
 }
 
 // The bytes the rest of a frame would send from the state `r`: every row
-// brought in line by the cell diff, and the cursor placed.
-size_t priceRows(const ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols) {
+// brought in line by the cell diff, and the cursor placed. A price past
+// `limit` only has to lose: the count stops soon after it, still above it,
+// so a frame set against a cheap one costs a row or two, not a whole draw.
+size_t priceRows(const ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols,
+                 size_t limit = SIZE_MAX) {
   ScreenRenderer& trial = g_priceTrial;
   copyState(trial, r, visRows);
   std::string& out = g_priceBytes;
   out.clear();
-  for (int row = 0; row < visRows; ++row) drawRow(trial, v, row, visCols, out);
+  for (int row = 0; row < visRows; ++row) {
+    drawRow(trial, v, row, visCols, out);
+    if (out.size() > limit) return out.size();
+  }
   selectAcs(trial, out, false);
   if (v.cursor.attr != -1 && v.cursorRow < visRows && v.cursorCol < visCols)
     moveCursor(trial, out, v.cursorRow, v.cursorCol);
@@ -682,13 +701,15 @@ size_t priceRows(const ScreenRenderer& r, const VideoBuffer& v, int visRows, int
 // The logged scrolls as terminal scrolls, where they pay: what they send and
 // what the cell diff then has left is set against the cell diff alone.
 void applyLoggedScrolls(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols, std::string& out) {
+  if (v.scrollCount == 0) return;
   ScreenRenderer& trial = g_scrollTrial;
   copyState(trial, r, visRows);
   std::string moves;
   for (int i = 0; i < v.scrollCount && i < VideoBuffer::kMaxScrolls; ++i)
     applyScroll(trial, v, v.scrolls[i], visRows, visCols, moves);
   if (moves.empty()) return;
-  if (moves.size() + priceRows(trial, v, visRows, visCols) >= priceRows(r, v, visRows, visCols)) return;
+  const size_t scrolled = moves.size() + priceRows(trial, v, visRows, visCols);
+  if (scrolled >= priceRows(r, v, visRows, visCols, scrolled)) return;
   copyState(r, trial, visRows);
   out += moves;
 }
@@ -822,17 +843,20 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
     inRegion.bottom = r.regionBottom;
     best[regionCandidates++] = inRegion;
   }
-  size_t cheapest = priceRows(r, v, visRows, visCols);
+  // The first of the cheapest candidates, then the cell diff alone against
+  // it: each is priced only as far as it could still win.
+  size_t cheapest = SIZE_MAX;
   int chosen = -1;
   for (int i = 0; i < regionCandidates; ++i) {
     ScreenRenderer& trial = g_scrollTrial;
     copyState(trial, r, visRows);
     std::string moves;
     terminalScroll(trial, v, best[i].top, best[i].bottom, best[i].lines, best[i].up, visCols, moves);
-    size_t price = moves.size() + priceRows(trial, v, visRows, visCols);
+    if (moves.size() >= cheapest) continue;
+    size_t price = moves.size() + priceRows(trial, v, visRows, visCols, cheapest - 1 - moves.size());
     if (price < cheapest) cheapest = price, chosen = i;
   }
-  if (chosen >= 0) {
+  if (chosen >= 0 && priceRows(r, v, visRows, visCols, cheapest) > cheapest) {
     const Candidate& c = best[chosen];
     terminalScroll(r, v, c.top, c.bottom, c.lines, c.up, visCols, out);
   }

@@ -64,6 +64,19 @@ void showCapacityWarning(SelectorState& s) {
 
 }  // namespace
 
+void showLineEndWarning(SelectorState& s) {
+  // Over the header's rows, which are drawn again after it; the key that
+  // takes the warning away does its own work.
+  static const char* const kLines[3] = {"WARNING--Name has", "a line end: only ", "--print0 takes it"};
+  uint8_t blank[2] = {' ', s.normal};
+  for (int i = 0; i < 3; ++i) {
+    VioWrtNCell(blank, s.win.width, s.win.firstRow + i, s.win.firstCol);
+    VioWrtCharStrAtt(kLines[i], 17, s.win.firstRow + i, s.win.firstCol, s.highlight);
+  }
+  awaitAnyKey();
+  drawListHeader(s);
+}
+
 void showUnreadableWarning(SelectorState& s, int err) {
   // As the capacity warning: 17 columns a line, the reason as long as the
   // window is wide.

@@ -143,7 +143,10 @@ void chooseEntry(SelectorState& s) {
   appendText(s.candidate, sizeof s.candidate, name);
   // Nor can one holding a line end: the result file holds exactly one line,
   // and so does each path of the host form, unless NULs end them.
-  if (!s.nulEnded && std::strpbrk(s.candidate, "\r\n")) return;
+  if (!s.nulEnded && std::strpbrk(s.candidate, "\r\n")) {
+    showLineEndWarning(s);
+    return;
+  }
   if (!fullPath(s.candidate, s.result, sizeof s.result)) copyText(s.result, sizeof s.result, s.candidate);
   takeChosenEntry(s, name);
   classifySelection(s);

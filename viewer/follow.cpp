@@ -15,14 +15,19 @@
 #include "viewer/display.h"
 #include "viewer/index_mode.h"
 #include "viewer/key_loop.h"
+#include "viewer/line_access.h"
 #include "viewer/line_index.h"
 #include "viewer/long_work.h"
 #include "viewer/viewer_state.h"
+#include "viewer/wrap.h"
 
 namespace {
 
 constexpr int kIdleWakeMs = 1000;
 constexpr int64_t kCatchUpBytes = int64_t(8) << 20;
+// Up to this many new lines move a full window on as Down does, a scroll
+// that draws only the rows coming in; more are a repaint.
+constexpr int64_t kMostScrolledLines = 4;
 const char kFollowing[] = "Following the input; any key stops";
 
 // A regular file's changes, while following.
@@ -87,8 +92,34 @@ bool catchUp(ViewerState& s) {
   return x.dataEnd != endBefore || indexLineCount(x) != linesBefore || x.cut != cutBefore;
 }
 
-void showEnd(ViewerState& s) {
-  alignBottom(s, false);
+// The data as the window last showed it.
+struct Shown {
+  int64_t lines = -1, endedLines = -1;
+  bool cut = false;
+};
+
+Shown shownOf(const ViewerState& s) {
+  Shown w;
+  if (!s.index) return w;
+  w.lines = indexLineCount(*s.index);
+  w.endedLines = indexEndedLines(*s.index);
+  w.cut = s.index->cut;
+  return w;
+}
+
+// The end in view. Lines that only came after a full window's last one,
+// itself whole, scroll it on (folded lines are --wrap's to lay out); a cut, another file or a line that grew
+// repaints it (`before.lines` -1: a repaint).
+void showEnd(ViewerState& s, const Shown& before) {
+  const int64_t added = knownLines(s) - before.lines;
+  const bool wholeWindowAtEnd = !s.hexMode && !wrapping(s) && s.hOffset == 0 && before.lines >= s.pageLines &&
+                                s.endLine == before.lines && s.topLine == before.lines - s.pageLines;
+  if (wholeWindowAtEnd && !before.cut && !s.index->cut && before.endedLines == before.lines && added > 0 &&
+      added <= kMostScrolledLines) {
+    for (int64_t i = 0; i < added; ++i) downOneLine(s);
+  } else {
+    alignBottom(s, false);
+  }
   uint8_t attr = uint8_t((s.brightAttr & 0x0F) | (s.reverseAttr & 0xF0));
   writeStatus(s, kFollowing, int(sizeof kFollowing - 1), attr);
 }
@@ -102,12 +133,13 @@ void followInput(ViewerState& s) {
   if (named) watchFile(watch, s.followPath.c_str());
   int64_t cutSize = -1;  // the file's size when it was seen cut
   catchUp(s);
-  showEnd(s);
+  showEnd(s, Shown{});
   for (;;) {
     LineIndex& x = *s.index;
     int waitFd = x.regular ? watch.fd : x.streamFd;
     if (consoleBackend().awaitKeyOrInput(waitFd, kIdleWakeMs)) break;
     drain(watch);
+    Shown before = shownOf(s);
     bool changed = false;
     if (named && renamed(s)) {
       reopen(s);
@@ -120,7 +152,8 @@ void followInput(ViewerState& s) {
       cutSize = -1;
       changed = true;
     }
-    if (catchUp(s) || changed) showEnd(s);
+    if (changed) before = Shown{};
+    if (catchUp(s) || changed) showEnd(s, before);
     if (s.index->cut && cutSize < 0) cutSize = sizeOf(s.index->fd);
   }
   nextViewerKey(s);  // the key that ended following does nothing else

@@ -161,6 +161,8 @@ void upPages(ViewerState& s, int64_t k) {
 
 }  // namespace
 
+void downOneLine(ViewerState& s) { scrollDownOne(s); }
+
 void showFrom(ViewerState& s, int64_t line, int64_t hiddenRows) {
   if (wrapping(s)) return showFoldedFrom(s, line, hiddenRows);
   reachAvailable(s, line + s.pageLines);

@@ -17,6 +17,9 @@ struct KeyLoopState {
 void alignBottom(ViewerState& s, bool findAll = true);
 // The first page (^Home), with hOffset 0; nothing when it is shown already.
 void toTop(ViewerState& s);
+// Down: the window one line on, by a scroll of the text rows that draws only
+// the row coming in.
+void downOneLine(ViewerState& s);
 // Makes `line` the current line; the window below it may run past the end.
 // hiddenRows: while lines fold, its rows left above the window.
 void showFrom(ViewerState& s, int64_t line, int64_t hiddenRows = 0);

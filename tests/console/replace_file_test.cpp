@@ -98,6 +98,11 @@ TEST_F(ReplaceFileTest, TheOldFilesModeIsKeptAndANewFileGetsTheUmasks) {
       {"wider than the umask gives", "echo old > '" + name + "' && chmod 666 '" + name + "'", 077, 0666},
       {"executable file", "echo old > '" + name + "' && chmod 755 '" + name + "'", 022, 0755},
       {"read-only file", "echo old > '" + name + "' && chmod 444 '" + name + "'", 022, 0444},
+      // The set-id bits belong to the program the file was, not to the data it is made.
+      {"set-user-ID file", "echo old > '" + name + "' && chmod 4755 '" + name + "'", 022, 0755},
+      {"set-user-ID and set-group-ID file", "echo old > '" + name + "' && chmod 6750 '" + name + "'", 022,
+       0750},
+      {"sticky file", "echo old > '" + name + "' && chmod 1644 '" + name + "'", 022, 01644},
       {"nothing there, umask 022", "", 022, 0644},
       {"nothing there, umask 077", "", 077, 0600},
       {"link to a private file", "ln -s victim '" + name + "'", 022, 0644},
@@ -138,6 +143,15 @@ TEST_F(ReplaceFileTest, RootKeepsTheOldFilesOwnerAndGroup) {
   EXPECT_EQ(st.st_gid, 23456u);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(slurp(name), "new");
+  // Root replacing another user's set-id program does not give out a
+  // set-id file of that user's: the owner stays, the bits go.
+  ASSERT_EQ(chmod(name.c_str(), 06755), 0);
+  ASSERT_EQ(replace("newer"), 0);
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 12345u);
+  EXPECT_EQ(st.st_gid, 23456u);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_EQ(slurp(name), "newer");
 }
 
 TEST_F(ReplaceFileTest, NamesThatDoNotFitAreRefused) {

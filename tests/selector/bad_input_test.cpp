@@ -378,6 +378,48 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"CarriageReturn", std::string("car\rriage.txt"), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Enter on a name holding a line end, which the one-line result cannot
+// hold, says why over the header until a key; that key is not swallowed but
+// does its own work (here Down, then Enter takes the next file).
+struct LineEndCase {
+  const char* name;
+  bool directory;
+  std::string entry;
+};
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
+struct LineEndEntered : SelectorBadInput, ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(LineEndEntered, SaysWhyAndTheNextKeyActs) {
+  const LineEndCase& c = GetParam();
+  if (c.directory)
+    dir(c.entry);
+  else
+    file(c.entry);
+  file("z.txt");
+  std::string warning[3], header;
+  mem.onWait = [&](MemoryConsole& m) {
+    if (m.waits == 2)
+      for (int r = 0; r < 3; ++r) warning[r] = rowText(kGridRow - 3 + r, kGridCol, 17);
+    if (m.waits == 3) header = rowText(kGridRow - 3, kGridCol, 13);
+  };
+  // <KEY-IT-IN>, <-C->, .., the entry, z.txt.
+  mem.keys(rawkey::kDown + rawkey::kDown + rawkey::kDown + rawkey::kEnter)
+      .keys(rawkey::kDown)
+      .keys(rawkey::kEnter);
+  EXPECT_EQ(run({"*.*"}), 0);
+  EXPECT_EQ(warning[0], "WARNING--Name has");
+  EXPECT_EQ(warning[1], "a line end: only ");
+  EXPECT_EQ(warning[2], "--print0 takes it");
+  EXPECT_EQ(header, "Directory of:");
+  EXPECT_EQ(readFile("MURAVELT.$$$"), upper(cpath("z.txt")) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LineEndEntered,
+                         ::testing::Values(LineEndCase{"FileWithALineFeed", false, "two\nlines.txt"},
+                                           LineEndCase{"FileWithACarriageReturn", false, "car\rriage.txt"},
+                                           LineEndCase{"DirectoryWithALineFeed", true, "two\nlines"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A path typed with a line end in it cannot be the one-line result either:
 // the list comes back, as after ESC in the editor.
 TEST_F(SelectorBadInput, TypedPathWithALineEndIsNotTaken) {

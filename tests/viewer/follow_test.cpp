@@ -102,6 +102,75 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"Rotated", {"-L"}, {{rotate, "N1\n", "N2\n"}, {appendToRotated, "N1\n", "N3\n"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A few lines after a full window's last one move it on by a scroll of the
+// text rows (Down's own), more lines or a grown last line by a repaint;
+// either way each screen, attributes too, is the one F shows on that file
+// from the start.
+TEST_F(ViewerTest, FollowedLinesScrollTheWindowOnAsARepaintShowsIt) {
+  struct Step {
+    const char* added;
+    bool scrolls;
+  };
+  const Step steps[] = {{"A1\n", true},
+                        {"B1\nB2\nB3\n", true},
+                        {"C1\nC2\nC3\nC4\n", true},
+                        {"D1\nD2\nD3\nD4\nD5\n", false},
+                        {"part", true},
+                        {"ial\n", false},
+                        {"E1\n", true}};
+  // Under --wrap the window is laid out anew each time: no scroll is asked for.
+  for (const char* keys : {"", "--keys=less", "--text", "--number", "--wrap"}) {
+    const bool scrollsAtAll = std::string(keys) != "--wrap";
+    resetViewerState();
+    resetVideo();
+    std::string content = numberedLines(30);
+    writeFile("f", content);
+    std::vector<std::string> contents;
+    std::vector<ScreenImage> screens;
+    std::vector<int> scrolls;
+    size_t step = 0;
+    mem.onInputWait = [&](MemoryConsole&) {
+      if (step > 0) {
+        screens.emplace_back();
+        readScreen(screens.back());
+        scrolls.push_back(video().scrollCount);
+      }
+      video().scrollCount = 0;
+      if (step == std::size(steps)) return false;
+      content += steps[step].added;
+      contents.push_back(content);
+      append("f", steps[step++].added);
+      return true;
+    };
+    std::vector<std::string> args = {"-L", "f"};
+    if (*keys) args.insert(args.begin(), keys);
+    ASSERT_TRUE(view(args, {"F", "q"}).keysExhausted) << keys;
+    ASSERT_EQ(screens.size(), std::size(steps)) << keys;
+    for (size_t i = 0; i < screens.size(); ++i) {
+      EXPECT_EQ(scrolls[i] > 0, scrollsAtAll && steps[i].scrolls) << keys << " step " << i;
+      // The same file followed from the start, as its first wait shows it.
+      resetViewerState();
+      resetVideo();
+      writeFile("g", contents[i]);
+      ScreenImage fresh;
+      mem.onInputWait = [&](MemoryConsole&) {
+        readScreen(fresh);
+        return false;
+      };
+      args.back() = "g";
+      view(args, {"F", "q"});
+      for (int row = 0; row < kScreenRows; ++row)
+        EXPECT_EQ(std::memcmp(screens[i].bytes + row * kScreenCols * 2, fresh.bytes + row * kScreenCols * 2,
+                              kScreenCols * 2),
+                  0)
+            << keys << " step " << i << " row " << row << ": " << imageRowText(screens[i], row) << " / "
+            << imageRowText(fresh, row);
+      args.back() = "f";
+    }
+    mem.onInputWait = nullptr;
+  }
+}
+
 // The default mode reads the file once: F does nothing, and the next key
 // does its own work (here q quits).
 TEST_F(ViewerTest, FollowDoesNothingInTheDefaultMode) {

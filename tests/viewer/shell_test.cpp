@@ -80,6 +80,12 @@ TEST(ViewerUsage, NamesTheSearchAndGoToKeys) {
     EXPECT_NE(usage.find(key), std::string::npos) << key;
 }
 
+// F is named beside the other keys; the less keymap's list alone does not
+// say what it does.
+TEST(ViewerUsage, NamesFollow) {
+  EXPECT_NE(std::string(viewerUsageText()).find("F follows"), std::string::npos);
+}
+
 struct InfoCase {
   std::vector<std::string> args;
   const char* text;  // "help", "version" or null
