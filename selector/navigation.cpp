@@ -163,16 +163,20 @@ int16_t readListKey(bool& extended) {
 
 // --multi: Insert or ^T marks the file under the cursor, or takes its mark
 // away, and moves down. A name holding a line end is not marked unless NULs
-// end the paths handed on. True when the key was one of them.
+// end the paths handed on: the warning says so. True when the key was one
+// of them.
 bool markKey(SelectorState& s, int16_t key, bool extended) {
   const bool mark = extended ? key == selectorKeyCode(NamedKey::insert) : key == kCtrlT;
   if (!mark) return false;
   if (entryCount(s) == 0) return true;
+  bool refused = false;
   if (entryKind(s, s.cursorIndex) == EntryKind::File) {
     const char* name = entryName(s, s.cursorIndex);
-    if (s.nulEnded || !std::strpbrk(name, "\r\n")) toggleMark(s, name);
+    refused = !s.nulEnded && std::strpbrk(name, "\r\n");
+    if (!refused) toggleMark(s, name);
   }
   keyDown(s);
+  if (refused) showLineEndWarning(s);
   return true;
 }
 

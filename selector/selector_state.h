@@ -188,7 +188,8 @@ void buildList(SelectorState& s);
 // Tells in the window, until a key, that a directory cannot be read and why
 // (err), then draws the frame and header afresh.
 void showUnreadableWarning(SelectorState& s, int err);
-// Enter on a name holding a line end without --print0: why nothing is chosen.
+// Enter or a mark on a name holding a line end without --print0: why
+// nothing is chosen or marked.
 void showLineEndWarning(SelectorState& s);
 // The cell text for an entry: prefix then the name, cut in the middle with
 // '~' to at most 15 characters.
