@@ -126,6 +126,8 @@ void showEnd(ViewerState& s, const Shown& before) {
 
 }  // namespace
 
+void showFollowedEnd(ViewerState& s) { showEnd(s, Shown{}); }
+
 void followInput(ViewerState& s) {
   if (!s.index) return;
   Watch watch;
@@ -137,7 +139,11 @@ void followInput(ViewerState& s) {
   for (;;) {
     LineIndex& x = *s.index;
     int waitFd = x.regular ? watch.fd : x.streamFd;
-    if (consoleBackend().awaitKeyOrInput(waitFd, kIdleWakeMs)) break;
+    // A resize in the wait lays the window out anew with the end in view.
+    s.keyWait = KeyWait::follow;
+    const bool key = consoleBackend().awaitKeyOrInput(waitFd, kIdleWakeMs);
+    s.keyWait = KeyWait::other;
+    if (key) break;
     drain(watch);
     Shown before = shownOf(s);
     bool changed = false;

@@ -1,7 +1,8 @@
 // Following the terminal's size (--fit): when the screen takes a new size the
-// window is fitted to it and drawn anew with the same top line. The view and
-// marking redraw at once; a resize that comes in any other wait (help, a
-// prompt, a message) is taken when one of them next waits.
+// window is fitted to it and drawn anew with the same top line (following,
+// with the input's end in view). The view, marking and following redraw at
+// once; a resize that comes in any other wait (help, a prompt, a message) is
+// taken when one of them next waits.
 #include "viewer/resize.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "console/console.h"
 #include "viewer/bounds.h"
 #include "viewer/display.h"
+#include "viewer/follow.h"
 #include "viewer/line_access.h"
 #include "viewer/marking.h"
 #include "viewer/viewer_state.h"
@@ -76,6 +78,10 @@ void takePendingResize(ViewerState& s) {
     return;
   }
   refitWindow(s);
+  if (s.keyWait == KeyWait::follow) {
+    showFollowedEnd(s);
+    return;
+  }
   // -L: the taller window shows what has been found; the key loop's idle work finds more.
   int64_t known = knownLines(s);
   s.endLine = known < s.topLine + s.pageLines ? known : s.topLine + s.pageLines;
