@@ -77,7 +77,16 @@ void takePendingResize(ViewerState& s) {
     redrawMarking(s);
     return;
   }
+  // A tall line's later rows at the top (^End, a late match): the row that
+  // holds the same text at the new width stays the top row, not the row
+  // with the same number.
+  int64_t topByte = -1;
+  if (wrapping(s) && hiddenRows(s, s.topLine) > 0 && s.wrap.rows[0].line == s.topLine) {
+    const TextLineReader& at = s.wrap.starts[0];
+    topByte = !s.textView ? s.wrap.rows[0].skip : int64_t(at.pendingLength > 0 ? at.pendingSource : at.pos);
+  }
   refitWindow(s);
+  if (topByte >= 0) setHiddenRows(s, s.topLine, foldedRowOfByte(s, lineView(s, s.topLine), topByte));
   if (s.keyWait == KeyWait::follow) {
     showFollowedEnd(s);
     return;
