@@ -87,17 +87,22 @@ Measure indexRun(const std::string& file, int64_t lines) {
 
 // Patterns the files do not hold, as typed at kavo's prompt and as grep -F
 // takes them: exact case (a capital letter in it), case ignored (none), and
-// hex bytes (typed in the hex view), which grep looks for as their text.
+// hex bytes (typed in the hex view), which grep looks for as their text;
+// and exact case in the text view (--text), which looks at each line's
+// backspaces too.
 struct SearchCase {
   const char* label;
   const char* typed;
   bool hex;
   const char* grepFlag;
   const char* grepPattern;
+  bool textView = false;
 };
-const SearchCase kSearches[] = {{"exact case", "Zq-absent-pattern", false, "-F", "Zq-absent-pattern"},
-                                {"case ignored", "zq-absent-pattern", false, "-iF", "zq-absent-pattern"},
-                                {"hex bytes", "5a 71 2d 61 62 73", true, "-F", "Zq-abs"}};
+const SearchCase kSearches[] = {
+    {"exact case", "Zq-absent-pattern", false, "-F", "Zq-absent-pattern"},
+    {"case ignored", "zq-absent-pattern", false, "-iF", "zq-absent-pattern"},
+    {"hex bytes", "5a 71 2d 61 62 73", true, "-F", "Zq-abs"},
+    {"exact case, text view", "Zq-absent-pattern", false, "-F", "Zq-absent-pattern", true}};
 
 // A search from the first line for a pattern the file does not hold, the
 // index first left to run for `indexMs` (-1: to its end, untimed); the time
@@ -118,6 +123,7 @@ Measure searchRun(const std::string& file, int indexMs, const SearchCase& c = kS
     s.index = x;
     SearchPattern p =
         makePattern(reinterpret_cast<const uint8_t*>(c.typed), int(std::strlen(c.typed)), c.hex);
+    p.shown = c.textView;
     auto t0 = Clock::now();
     SearchHit hit = scanLines(indexLineSource(s), p, 0, false, 1);
     m.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

@@ -245,6 +245,9 @@ struct RegexScan {
       } else {
         o = matchAt(r, p, end - p, 0, &at, &mend);
         if (o == Outcome::none) return true;
+        // An empty match at the very end, after a line feed, lies on none
+        // of these lines (\B and the like match there).
+        if (o == Outcome::found && p + at == end && end[-1] == '\n') return true;
         if (o == Outcome::found) {
           ls = lineStartOf(p, p + at);
           le = lineEndOf(p + at, end);

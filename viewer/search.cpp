@@ -251,6 +251,23 @@ KAVO_AVX2 bool mayHoldMark(__m256i low) {
   return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(low, eight), eight)) != 0;
 }
 
+// The 32 starts from `at` whose first and last bytes are right, as
+// startsAt; *low gets the bytes at the first probe, under ansi each as
+// min(x, x ^ 0x13), for the look for marks.
+template <bool kTwo, bool kOne, bool kAnsi>
+KAVO_AVX2 __m256i startsAndBytes(const uint8_t* at, const SearchPattern& p, const WideTests& t,
+                                 __m256i& low) {
+  __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.probeA));
+  if constexpr (kAnsi)
+    low = _mm256_min_epu8(x, _mm256_xor_si256(x, _mm256_set1_epi8(0x13)));
+  else
+    low = x;
+  __m256i e = matches<kTwo>(x, t.fb, t.fv, t.fo);
+  if constexpr (kOne) return e;
+  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.probeB));
+  return _mm256_and_si256(e, matches<kTwo>(b, t.lb, t.lv, t.lo));
+}
+
 // findWide that also looks for the marks, in the vectors it loads at the
 // first probe (each step's 128 bytes from probeA on). A byte that may be a
 // mark (at most 8, or under ansi also 0x10 to 0x17 and ESC, which min(x,
@@ -271,7 +288,7 @@ __attribute__((target("avx2"))) int64_t findWideOrMark(const uint8_t* hay, int64
   WideTests t{_mm256_set1_epi8(char(f.bit)),   _mm256_set1_epi8(char(f.value)),
               _mm256_set1_epi8(char(f.other)), _mm256_set1_epi8(char(l.bit)),
               _mm256_set1_epi8(char(l.value)), _mm256_set1_epi8(char(l.other))};
-  const __m256i fold = _mm256_set1_epi8(0x13), none = _mm256_set1_epi8(char(0xFF));
+  const __m256i none = _mm256_set1_epi8(char(0xFF));
   // The bytes before the first probe's: looked at on their own.
   if (findShownMark(hay, hay + p.probeA, kAnsi)) return matchOrMarkByPieces(hay, n, p, kAnsi, isMark);
   int64_t i = 0;
@@ -287,26 +304,18 @@ __attribute__((target("avx2"))) int64_t findWideOrMark(const uint8_t* hay, int64
     bool mayHold = false;
     const int64_t blockEnd = starts - 127 < i + 1024 ? starts - 127 : i + 1024;
     for (; i < blockEnd; i += 128) {
-      __m256i e[4], a[4];
-      for (int q = 0; q < 4; ++q) {
-        const uint8_t* at = hay + i + 32 * q;
-        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.probeA));
-        a[q] = kAnsi ? _mm256_min_epu8(x, _mm256_xor_si256(x, fold)) : x;
-        e[q] = matches<kTwo>(x, t.fb, t.fv, t.fo);
-        if constexpr (!kOne) {
-          __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.probeB));
-          e[q] = _mm256_and_si256(e[q], matches<kTwo>(b, t.lb, t.lv, t.lo));
-        }
-      }
-      low = _mm256_min_epu8(low, _mm256_min_epu8(_mm256_min_epu8(a[0], a[1]), _mm256_min_epu8(a[2], a[3])));
-      __m256i any = _mm256_or_si256(_mm256_or_si256(e[0], e[1]), _mm256_or_si256(e[2], e[3]));
+      __m256i a0, a1, a2, a3;
+      __m256i e0 = startsAndBytes<kTwo, kOne, kAnsi>(hay + i, p, t, a0);
+      __m256i e1 = startsAndBytes<kTwo, kOne, kAnsi>(hay + i + 32, p, t, a1);
+      __m256i e2 = startsAndBytes<kTwo, kOne, kAnsi>(hay + i + 64, p, t, a2);
+      __m256i e3 = startsAndBytes<kTwo, kOne, kAnsi>(hay + i + 96, p, t, a3);
+      low = _mm256_min_epu8(low, _mm256_min_epu8(_mm256_min_epu8(a0, a1), _mm256_min_epu8(a2, a3)));
+      __m256i any = _mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3));
       if (_mm256_testz_si256(any, any)) continue;
       mayHold = mayHold || mayHoldMark(low);
       low = none;
-      uint64_t m0 = uint32_t(_mm256_movemask_epi8(e[0])) | uint64_t(uint32_t(_mm256_movemask_epi8(e[1])))
-                                                               << 32;
-      uint64_t m1 = uint32_t(_mm256_movemask_epi8(e[2])) | uint64_t(uint32_t(_mm256_movemask_epi8(e[3])))
-                                                               << 32;
+      uint64_t m0 = uint32_t(_mm256_movemask_epi8(e0)) | uint64_t(uint32_t(_mm256_movemask_epi8(e1))) << 32;
+      uint64_t m1 = uint32_t(_mm256_movemask_epi8(e2)) | uint64_t(uint32_t(_mm256_movemask_epi8(e3))) << 32;
       int64_t r = checkStarts(hay, i, m0, p);
       if (r < 0) r = checkStarts(hay, i + 64, m1, p);
       if (r < 0) continue;

@@ -1,6 +1,7 @@
 // The regular-expression search on arbitrary patterns and text: it reads
 // nothing outside the lines it is given, never hangs, and finds what matching
-// each line alone finds.
+// each line alone finds; also with the text view's lines searched as they
+// show (overstrike, colour sequences).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,8 +19,9 @@ using namespace fuzzlines;
 
 }  // namespace
 
-// Input: a flags byte (record length, UTF-8, run size, count, direction), a
-// byte for the start, the pattern up to a 0xFF byte, then the text.
+// Input: a flags byte (record length, UTF-8, count, direction, lines as
+// they show), a byte for the run size and the start (its top bit: colour
+// sequences too), the pattern up to a 0xFF byte, then the text.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t flags = 0, more = 0;
   std::vector<uint8_t> typed;
@@ -35,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t n = count(&lines);
   int64_t from = int64_t(more >> 3) % (n + 1);
   if (backward && from == n) from = n - 1;
+  TextOptions options;
+  options.ansi = more & 0x80;
+  const TextOptions* shownAs = (flags & 0x80) && lines.recordLength == 0 ? &options : nullptr;
+  SearchPattern pattern;
+  pattern.regex = r;
 
   // Line by line: the bytes before the line feed, or the record, alone.
   int64_t expect = -1, seen = 0, column = -1;
@@ -43,13 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t b = lines.starts[size_t(l)], e = lines.end(l);
     if (lines.recordLength == 0 && e > b && lines.bytes[size_t(e - 1)] == '\n') --e;
     int64_t length = 0;
-    int64_t at = findRegexInLine(*r, lines.bytes.data() + b, e - b, 0, &length);
+    int64_t at = findMatchInLine(lines.bytes.data() + b, e - b, pattern, 0, &length, shownAs);
     if (at >= 0 && ++seen == k) {
       expect = l;
       column = at;
     }
   }
-  SearchHit hit = scanLinesRegex(src, *r, from, backward, k, ScanWatch{});
+  SearchHit hit = scanLinesRegex(src, *r, from, backward, k, ScanWatch{}, shownAs);
   // A line past the limits stops the search; the line-by-line reading cannot tell it from no match.
   limit = hit.tooComplex;
   if (!limit && (hit.line != expect || (expect >= 0 && hit.column != column))) {

@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
             RegexCase{"BackwardCounted", {"--regex"}, {kCtrlEnd, "2?\\d+\r"}, 0, ""},
             RegexCase{"NeverAcrossALineFeed", {"--regex"}, {"/beta\\sgamma\r"}, 0, "Pattern not found"},
             RegexCase{"NotFound", {"--regex"}, {"/zeta\\d\r"}, 0, "Pattern not found"},
+            // Only the empty place after the last line feed is a non-boundary at a line's end.
+            RegexCase{"NothingPastTheLastLine", {"--regex", "--text"}, {"/\\B$\r"}, 0, "Pattern not found"},
             RegexCase{"CtrlRMakesOneSearchPlain",
                       {"--regex"},
                       {std::string("/") + kCtrlR + "a.p\r"},
