@@ -19,7 +19,8 @@ struct ConsoleBackend {
     return keyWaiting();
   }
   // As awaitKey, and returns early (false) when `fd` has data to read or an
-  // event to look at: a followed file or stream and the keys at once.
+  // event to look at: a followed file or stream and the keys at once. A wait
+  // for a key as readKeyByte's: a new screen size runs the resize hook first.
   virtual bool awaitKeyOrInput(int fd, int timeoutMs) {
     (void)fd;
     return awaitKey(timeoutMs);

@@ -248,10 +248,13 @@ bool TerminalConsole::awaitKey(int timeoutMs) {
 }
 
 bool TerminalConsole::awaitKeyOrInput(int fd, int timeoutMs) {
+  if (keyWaiting()) return true;
+  // A wait for a key, with no work between: a resize runs the program's hook.
+  draw(true);
   alsoWaitFd = fd;
-  bool key = awaitKey(timeoutMs);
+  if (timeoutMs > 0) readAvailable(escapeWait(timeoutMs));
   alsoWaitFd = -1;
-  return key;
+  return keyWaiting();
 }
 
 void TerminalConsole::flushKeys() {

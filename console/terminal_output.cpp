@@ -190,7 +190,9 @@ const TextCell& textOf(uint32_t cell) { return textCellByNumber(cell & kTextNumb
 bool isWideLead(uint32_t cell) { return isText(cell) && (cell & kTextValue) && textOf(cell).width == 2; }
 bool isWideTail(uint32_t cell) { return isText(cell) && (cell & kTextValue) && textOf(cell).width == 0; }
 
-uint32_t textValue(const VideoBuffer& v, int i, int col, uint32_t n) {
+// Out of line, so that cellValue (on every cell of every frame tried) stays
+// small enough to be inlined.
+[[gnu::noinline]] uint32_t textValue(const VideoBuffer& v, int i, int col, uint32_t n) {
   const TextCell& t = textCellByNumber(n);
   bool whole = true;
   if (t.width == 2)
@@ -562,8 +564,20 @@ void forgetBrokenHalves(ScreenRenderer& r, const VideoBuffer& v, int row, int vi
   }
 }
 
+// Whether a row of byte cells shows right already, cell for cell: most rows
+// of a frame do, and each frame tried draws every row.
+bool rowShownAlready(const ScreenRenderer& r, const VideoBuffer& v, int row, int visCols) {
+  const uint32_t* shown = r.shown + row * kShownStride;
+  const uint8_t* cells = v.cells + 2 * row * v.cols;
+  uint32_t differ = 0;
+  for (int c = 0; c < visCols; ++c)
+    differ |= shown[c] ^ (uint32_t(cells[2 * c]) | uint32_t(cells[2 * c + 1]) << 8);
+  return differ == 0;
+}
+
 void drawRow(ScreenRenderer& r, const VideoBuffer& v, int row, int visCols, std::string& out) {
   uint32_t* shown = r.shown + row * kShownStride;
+  if (!v.anyText && !r.anyTextShown && rowShownAlready(r, v, row, visCols)) return;
   if (v.anyText || r.anyTextShown) forgetBrokenHalves(r, v, row, visCols);
   // Where the row's blank tail in one attribute begins; looked for only
   // when a cell is to be drawn: most rows of a frame are right already.
@@ -752,6 +766,7 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
   // can match in the middle while the screen around the frame differs.
   uint64_t shownKey[2][kMostScreenRows], wantKey[2][kMostScreenRows];
   const int middle = visCols / 4, middleCols = visCols - 2 * middle;
+  int rowsToDraw = 0;
   for (int row = 0; row < visRows; ++row) {
     still[row] = 0;
     uint32_t* want = g_wantCells + row * visCols;
@@ -759,8 +774,16 @@ void findShift(ScreenRenderer& r, const VideoBuffer& v, int visRows, int visCols
       want[c] = cellValue(v, row, c);
       still[row] += !looksSame(r, r.shown[row * kShownStride + c], want[c]);
     }
-    wantKey[0][row] = rowKey(r, want, visCols);
-    wantKey[1][row] = rowKey(r, want + middle, middleCols);
+    rowsToDraw += still[row] != 0;
+  }
+  // A shift only pays where it saves cells still to draw.
+  if (rowsToDraw == 0) return;
+  for (int row = 0; row < visRows; ++row) {
+    // Only the rows still to be drawn vote, by the rows the terminal shows.
+    if (still[row] != 0) {
+      wantKey[0][row] = rowKey(r, g_wantCells + row * visCols, visCols);
+      wantKey[1][row] = rowKey(r, g_wantCells + row * visCols + middle, middleCols);
+    }
     shownKey[0][row] = rowKey(r, r.shown + row * kShownStride, visCols);
     shownKey[1][row] = rowKey(r, r.shown + row * kShownStride + middle, middleCols);
   }

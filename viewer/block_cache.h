@@ -23,8 +23,9 @@ struct BlockCache {
 
 // The block holding `key`, now the one used last; nullptr when none does.
 CachedBlock* findCachedBlock(BlockCache& c, int64_t key);
-// The block used longest ago, emptied: until keepCachedBlock it holds no
-// key, so a read that fails leaves no key on bytes that are not the key's.
+// An emptied block that has its memory, else the block used longest ago,
+// emptied: until keepCachedBlock it holds no key, so a read that fails
+// leaves no key on bytes that are not the key's.
 CachedBlock& takeOldestBlock(BlockCache& c);
 // The block's data now holds `key`'s `length` bytes; it is the one used last.
 void keepCachedBlock(BlockCache& c, CachedBlock& b, int64_t key, int64_t length);

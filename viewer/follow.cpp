@@ -4,6 +4,7 @@
 // ask whether the name now names another file.
 #include "viewer/follow.h"
 
+#include <limits.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "console/backend.h"
+#include "console/clock.h"
 #include "console/console.h"
 #include "viewer/display.h"
 #include "viewer/index_mode.h"
@@ -42,17 +44,27 @@ void watchFile(Watch& w, const char* path) {
   if (w.fd >= 0) close(w.fd);
   w.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (w.fd < 0) return;  // the one-second look is left
-  if (inotify_add_watch(w.fd, path, IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF | IN_CLOSE_WRITE) <
-      0) {
+  if (inotify_add_watch(w.fd, path, IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF) < 0) {
     close(w.fd);
     w.fd = -1;
   }
 }
 
-void drain(const Watch& w) {
+// The events the watch has, read out; 0 after a wake without any (the
+// one-second look, a key that was not one yet).
+uint32_t drain(const Watch& w) {
   alignas(inotify_event) char buf[4096];
-  while (w.fd >= 0 && read(w.fd, buf, sizeof buf) > 0) {
+  uint32_t events = 0;
+  for (ssize_t n; w.fd >= 0 && (n = read(w.fd, buf, sizeof buf)) > 0;) {
+    for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+      events |= e->mask;
+      at += ssize_t(sizeof(inotify_event) + e->len);
+    }
+    // A read with room for another whole event left nothing behind.
+    if (size_t(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf) break;
   }
+  return events;
 }
 
 // Whether the name now names another file than the one read.
@@ -108,8 +120,8 @@ Shown shownOf(const ViewerState& s) {
 }
 
 // The end in view. Lines that only came after a full window's last one,
-// itself whole, scroll it on (folded lines are --wrap's to lay out); a cut, another file or a line that grew
-// repaints it (`before.lines` -1: a repaint).
+// itself whole, scroll it on (folded lines are --wrap's to lay out); a cut,
+// another file or a line that grew repaints it (`before.lines` -1: a repaint).
 void showEnd(ViewerState& s, const Shown& before) {
   const int64_t added = knownLines(s) - before.lines;
   const bool wholeWindowAtEnd = !s.hexMode && !wrapping(s) && s.hOffset == 0 && before.lines >= s.pageLines &&
@@ -126,22 +138,37 @@ void showEnd(ViewerState& s, const Shown& before) {
 
 }  // namespace
 
+void showFollowedEnd(ViewerState& s) { showEnd(s, Shown{}); }
+
 void followInput(ViewerState& s) {
   if (!s.index) return;
   Watch watch;
   const bool named = s.index->regular && !s.followPath.empty();
   if (named) watchFile(watch, s.followPath.c_str());
-  int64_t cutSize = -1;  // the file's size when it was seen cut
+  int64_t cutSize = -1;                        // the file's size when it was seen cut
+  int64_t lookedMs = monotonicMilliseconds();  // when the name was last looked at
   catchUp(s);
   showEnd(s, Shown{});
   for (;;) {
     LineIndex& x = *s.index;
     int waitFd = x.regular ? watch.fd : x.streamFd;
-    if (consoleBackend().awaitKeyOrInput(waitFd, kIdleWakeMs)) break;
-    drain(watch);
+    // A resize in the wait lays the window out anew with the end in view.
+    s.keyWait = KeyWait::follow;
+    const bool key = consoleBackend().awaitKeyOrInput(waitFd, kIdleWakeMs);
+    s.keyWait = KeyWait::other;
+    if (key) break;
+    const uint32_t events = drain(watch);
     Shown before = shownOf(s);
     bool changed = false;
-    if (named && renamed(s)) {
+    // What the name names is asked again once a second, and at once when
+    // the file was moved, unlinked or replaced (its links change); a line
+    // written, the common wake, is read without that.
+    const int64_t now = monotonicMilliseconds();
+    const bool look = named && (watch.fd < 0 || now - lookedMs >= kIdleWakeMs ||
+                                (events & (IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) != 0 ||
+                                (events & IN_MODIFY) == 0);
+    if (look) lookedMs = now;
+    if (look && renamed(s)) {
       reopen(s);
       watchFile(watch, s.followPath.c_str());
       cutSize = -1;

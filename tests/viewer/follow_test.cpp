@@ -5,6 +5,7 @@
 // the default mode F does nothing.
 #include <filesystem>
 
+#include "viewer/line_index.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -82,6 +83,14 @@ void rotate(const std::string& name) {
   std::ofstream(name, std::ios::binary) << "N1\nN2\n";
 }
 void appendToRotated(const std::string& name) { append(name, "N3\n"); }
+void replaceByRename(const std::string& name) {
+  std::ofstream(name + ".new", std::ios::binary) << "R1\nR2\n";
+  std::filesystem::rename(name + ".new", name);
+}
+void removeAndMakeAgain(const std::string& name) {
+  std::filesystem::remove(name);
+  std::ofstream(name, std::ios::binary) << "U1\nU2\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FollowTest,
@@ -99,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-L"},
                    {{cutToTen, "L1........\n", "<File-Truncated-Bytes>\n"},
                     {appendAfterCut, "L1........\n", "after\n"}}},
-        FollowCase{"Rotated", {"-L"}, {{rotate, "N1\n", "N2\n"}, {appendToRotated, "N1\n", "N3\n"}}}),
+        FollowCase{"Rotated", {"-L"}, {{rotate, "N1\n", "N2\n"}, {appendToRotated, "N1\n", "N3\n"}}},
+        // Another file renamed over the name, or the name made again: the
+        // followed file's links change, and the name is looked at at once.
+        FollowCase{"ReplacedByRename", {"-L"}, {{replaceByRename, "R1\n", "R2\n"}}},
+        FollowCase{"RemovedAndMadeAgain", {"-L"}, {{removeAndMakeAgain, "U1\n", "U2\n"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A few lines after a full window's last one move it on by a scroll of the
@@ -169,6 +182,24 @@ TEST_F(ViewerTest, FollowedLinesScrollTheWindowOnAsARepaintShowsIt) {
     }
     mem.onInputWait = nullptr;
   }
+}
+
+// Each line that comes empties the cache block at the data's end; it is
+// read again into the same memory, so a long follow keeps one or two blocks'
+// memory, not one more for every line until the cache is full.
+TEST_F(ViewerTest, FollowingReadsTheGrowingBlockIntoTheSameMemory) {
+  writeFile("f", numberedLines(30));
+  int step = 0;
+  mem.onInputWait = [&](MemoryConsole&) {
+    if (step == 40) return false;
+    append("f", "N" + std::to_string(step++) + "\n");
+    return true;
+  };
+  ASSERT_TRUE(view({"-L", "f"}, {"F", "q"}).keysExhausted);
+  EXPECT_EQ(rowTrimmed(23), "N39\n");
+  int withMemory = 0;
+  for (const CachedBlock& b : st().index->cache.blocks) withMemory += b.data != nullptr;
+  EXPECT_LE(withMemory, 2);
 }
 
 // The default mode reads the file once: F does nothing, and the next key
