@@ -73,6 +73,7 @@ struct TerminalConsole : ConsoleBackend {
   void handBack() override;
   [[noreturn]] void exitProcess(int code) override;
   void markUncodedCharacters(bool on) override { decoder.markUncoded = on; }
+  void markGlyphCharacters(bool on) override { decoder.markGlyphs = on; }
   char32_t uncodedCharacter() override { return decoder.uncoded; }
 
   bool takeSize();
@@ -247,10 +248,13 @@ bool TerminalConsole::awaitKey(int timeoutMs) {
 }
 
 bool TerminalConsole::awaitKeyOrInput(int fd, int timeoutMs) {
+  if (keyWaiting()) return true;
+  // A wait for a key, with no work between: a resize runs the program's hook.
+  draw(true);
   alsoWaitFd = fd;
-  bool key = awaitKey(timeoutMs);
+  if (timeoutMs > 0) readAvailable(escapeWait(timeoutMs));
   alsoWaitFd = -1;
-  return key;
+  return keyWaiting();
 }
 
 void TerminalConsole::flushKeys() {

@@ -138,6 +138,8 @@ void showEnd(ViewerState& s, const Shown& before) {
 
 }  // namespace
 
+void showFollowedEnd(ViewerState& s) { showEnd(s, Shown{}); }
+
 void followInput(ViewerState& s) {
   if (!s.index) return;
   Watch watch;
@@ -150,7 +152,11 @@ void followInput(ViewerState& s) {
   for (;;) {
     LineIndex& x = *s.index;
     int waitFd = x.regular ? watch.fd : x.streamFd;
-    if (consoleBackend().awaitKeyOrInput(waitFd, kIdleWakeMs)) break;
+    // A resize in the wait lays the window out anew with the end in view.
+    s.keyWait = KeyWait::follow;
+    const bool key = consoleBackend().awaitKeyOrInput(waitFd, kIdleWakeMs);
+    s.keyWait = KeyWait::other;
+    if (key) break;
     const uint32_t events = drain(watch);
     Shown before = shownOf(s);
     bool changed = false;

@@ -9,3 +9,5 @@ struct ViewerState;
 // file the name names anew (rotated) is followed in its new form. The
 // default mode, which reads the file once, does nothing.
 void followInput(ViewerState& s);
+// The input's end shown again in a window laid out anew (a resize while following).
+void showFollowedEnd(ViewerState& s);

@@ -260,7 +260,9 @@ int runWithoutScreen(int argc, char** argv) {
       if (c != 0) code = c;
       if (standardInput) break;
     }
-  } else if (input && s.quitIfOneScreen) {
+  } else if (input && s.quitIfOneScreen && !(s.indexMode && argc - fileArg > 1)) {
+    // Several names (-L a b) are the viewer's to show in turn, as less -F
+    // leaves them: a first one written out would pass the others by.
     bool stream = true;
     int fd = -1;
     if (standardInput) {

@@ -1,7 +1,8 @@
 // Following the terminal's size (--fit): when the screen takes a new size the
-// window is fitted to it and drawn anew with the same top line. The view and
-// marking redraw at once; a resize that comes in any other wait (help, a
-// prompt, a message) is taken when one of them next waits.
+// window is fitted to it and drawn anew with the same top line (following,
+// with the input's end in view). The view, marking and following redraw at
+// once; a resize that comes in any other wait (help, a prompt, a message) is
+// taken when one of them next waits.
 #include "viewer/resize.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "console/console.h"
 #include "viewer/bounds.h"
 #include "viewer/display.h"
+#include "viewer/follow.h"
 #include "viewer/line_access.h"
 #include "viewer/marking.h"
 #include "viewer/viewer_state.h"
@@ -75,7 +77,20 @@ void takePendingResize(ViewerState& s) {
     redrawMarking(s);
     return;
   }
+  // A tall line's later rows at the top (^End, a late match): the row that
+  // holds the same text at the new width stays the top row, not the row
+  // with the same number.
+  int64_t topByte = -1;
+  if (wrapping(s) && hiddenRows(s, s.topLine) > 0 && s.wrap.rows[0].line == s.topLine) {
+    const TextLineReader& at = s.wrap.starts[0];
+    topByte = !s.textView ? s.wrap.rows[0].skip : int64_t(at.pendingLength > 0 ? at.pendingSource : at.pos);
+  }
   refitWindow(s);
+  if (topByte >= 0) setHiddenRows(s, s.topLine, foldedRowOfByte(s, lineView(s, s.topLine), topByte));
+  if (s.keyWait == KeyWait::follow) {
+    showFollowedEnd(s);
+    return;
+  }
   // -L: the taller window shows what has been found; the key loop's idle work finds more.
   int64_t known = knownLines(s);
   s.endLine = known < s.topLine + s.pageLines ? known : s.topLine + s.pageLines;

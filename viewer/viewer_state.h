@@ -22,8 +22,8 @@ constexpr int kLineBufferBytes = 513;
 // The status and key-help texts: as wide as the widest window.
 constexpr int kStatusBytes = kMostScreenCols + 1;
 
-// Where the viewer waits for a key: the two waits a resize redraws at once.
-enum class KeyWait : uint8_t { other, view, marking };
+// Where the viewer waits for a key: the waits a resize redraws at once.
+enum class KeyWait : uint8_t { other, view, marking, follow };
 
 // The text area's last row on the whole screen: the key-help line takes the
 // screen's last row.

@@ -212,6 +212,40 @@ TEST_F(FitTest, ResizeWhileMarking) {
   expectView(5, 1, 250);
 }
 
+// A resize while F follows: the window fitted to the new size at once, the
+// input's end still on its last text row and the status line still saying
+// it follows; the key that stops following leaves the view there.
+TEST_F(FitTest, ResizeWhileFollowingKeepsTheEndInView) {
+  for (const char* option : {"", "--wrap", "--number"}) {
+    resetViewerState();
+    resetVideo();
+    mem = MemoryConsole{};
+    setConsoleBackend(&mem);
+    writeFile("f", numberedLines(300));
+    int waits = 0;
+    std::string status, lastRow, keyHelp;
+    mem.onInputWait = [&](MemoryConsole& m) {
+      if (waits++ == 0) {
+        m.resizeScreen(43, 132);
+        return true;
+      }
+      status = rowTrimmed(0);
+      lastRow = rowTrimmed(41);
+      keyHelp = rowText(42);
+      return false;  // the key comes
+    };
+    std::vector<std::string> args = {"-L", "--fit", "f"};
+    if (*option) args.insert(args.begin(), option);
+    RunResult r = view(args, {"F", "x"});
+    ASSERT_TRUE(r.keysExhausted) << option;
+    ASSERT_EQ(waits, 2) << option;
+    EXPECT_EQ(status, "Following the input; any key stops") << option;
+    EXPECT_EQ(lastRow.substr(lastRow.size() < 11 ? 0 : lastRow.size() - 11), "L300......\n") << option;
+    EXPECT_EQ(keyHelp, keyHelpRow(132)) << option;
+    if (!*option) expectView(260, 1, 10);
+  }
+}
+
 // End on a line longer than the offset can reach: the view stops at the
 // offset's limit and every column of the window shows the line's bytes there,
 // however wide the window; the index mode's view holds as many as the default

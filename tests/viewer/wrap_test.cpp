@@ -493,6 +493,46 @@ TEST_F(WrapTest, HelpAndResizeKeepTheFolding) {
   EXPECT_EQ(shown(4, 0, 60), labelled(2, 5));
 }
 
+// A resize with a tall line's later rows at the top (^End): the top row
+// still begins with the text it showed, folded at the new width, in the
+// glyph display, the text view and with --number's gutter.
+TEST_F(WrapTest, ResizeKeepsTheTextOfATallLinesTopRow) {
+  std::string tall;  // each row's text its own: 00000;00001;...
+  for (int i = 0; i < 500; ++i) {
+    char item[8];
+    std::snprintf(item, sizeof item, "%05d;", i);
+    tall += item;
+  }
+  // The text's width, and the cells the line takes (the glyph display's
+  // line feed one more).
+  struct Case {
+    const char* option;
+    int width, cells;
+  } cases[] = {{"--wrap", 80, 3001}, {"--text", 80, 3000}, {"--number", 72, 3001}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    resetViewerState();
+    resetVideo();
+    mem = MemoryConsole{};
+    setConsoleBackend(&mem);
+    writeFile("f", tall + "\n" + labelled(2, 5) + "\n");
+    const int gutter = 80 - c.width;
+    std::string topBefore;
+    mem.onWait = [&](MemoryConsole& m) {
+      if (m.waits == 2) {
+        topBefore = shown(1, gutter, 12);
+        m.resizeScreen(25, 100);
+      }
+    };
+    view({"--fit", "--wrap", c.option, "f"}, {kCtrlEnd, "x"});
+    // ^End: line 1's last 22 rows above line 2's one.
+    const size_t topByte = size_t((c.cells + c.width - 1) / c.width - 22) * size_t(c.width);
+    ASSERT_EQ(topBefore, tall.substr(topByte, 12));
+    const size_t newWidth = size_t(c.width + 20);
+    EXPECT_EQ(shown(1, gutter, 12), tall.substr(topByte / newWidth * newWidth, 12));
+  }
+}
+
 // F in -L: the end of the growing file, its last row on the window's last
 // row.
 TEST_F(WrapTest, FollowShowsTheLastRow) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "scratch_run.h"
@@ -120,6 +121,32 @@ TEST_P(FitSizes, ResizeWhileViewingKeepsTheTopLine) {
       << run.screen().dump();
   run.settle();
   expectFullScreen(size, 10 + other.rows - 3);
+  run.send("q");
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), 0);
+}
+
+// F in -L through a resize: the window takes the new size at once, with the
+// input's end on its last text row and the following status kept; lines that
+// come later go on at the new size.
+TEST_F(FitRun, ResizeWhileFollowingKeepsTheEndInView) {
+  writeLines("notes.txt", 100, 20);
+  start({"-L", "--fit", "notes.txt"}, Size{25, 80});
+  ASSERT_TRUE(figuresAt(64, "R1      , C1")) << run.screen().dump();
+  run.send("F");
+  ASSERT_TRUE(rowStartsWith(0, "Following the input")) << run.screen().dump();
+  ASSERT_TRUE(rowStartsWith(23, "line 100.")) << run.screen().dump();
+  run.resize(20, 60);
+  ASSERT_TRUE(rowStartsWith(18, "line 100.")) << run.screen().dump();
+  EXPECT_TRUE(rowStartsWith(0, "Following the input")) << run.screen().dump();
+  EXPECT_TRUE(rowStartsWith(19, "End, ^Home-Top")) << run.screen().dump();
+  run.resize(40, 120);
+  ASSERT_TRUE(rowStartsWith(38, "line 100.")) << run.screen().dump();
+  std::ofstream(dir + "/notes.txt", std::ios::app) << "line 101.\n";
+  ASSERT_TRUE(rowStartsWith(38, "line 101.")) << run.screen().dump();
+  EXPECT_TRUE(rowStartsWith(0, "Following the input")) << run.screen().dump();
+  run.send("x");  // ends following and does nothing else
+  ASSERT_TRUE(figuresAt(104, "R64 ")) << run.screen().dump();
   run.send("q");
   ASSERT_TRUE(run.waitExit());
   EXPECT_EQ(run.exitCode(), 0);

@@ -155,6 +155,21 @@ TEST_F(KavoPager, AnInputThatDoesNotFitIsShownAsUsual) {
   }
 }
 
+// Several names (-L a b), each short: none is written out and passed by, the
+// viewer shows them all in turn, as less -F does.
+TEST_F(KavoPager, SeveralShortFilesAreShownAsUsual) {
+  shell(q(prog) + " -L --quit-if-one-screen three.txt colour.txt; echo rc=$?");
+  ASSERT_TRUE(run.waitForText("three.txt (1/2)")) << run.screen().dump();
+  EXPECT_TRUE(run.screen().altScreen());
+  EXPECT_EQ(run.rowText(1).substr(0, 3), "one");
+  run.send("]");
+  ASSERT_TRUE(run.waitForText("colour.txt (2/2)")) << run.screen().dump();
+  run.send(keys::kEsc);
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_TRUE(run.screen().contains("rc=0")) << run.screen().dump();
+  expectGivenBack(run);
+}
+
 TEST_F(KavoPager, APipeWithoutTheIndexModeIsToldOfIt) {
   shell("echo x | " + q(prog) + "; echo rc=$?");
   ASSERT_TRUE(run.waitForText("Usage")) << run.screen().dump();
