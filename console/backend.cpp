@@ -96,6 +96,7 @@ void expectTextCells() { consoleBackend().expectTextCells(); }
 
 int readRawKey() { return consoleBackend().readKeyByte() & 0xFF; }
 void markUncodedCharacters(bool on) { consoleBackend().markUncodedCharacters(on); }
+void markGlyphCharacters(bool on) { consoleBackend().markGlyphCharacters(on); }
 char32_t uncodedCharacter() { return consoleBackend().uncodedCharacter(); }
 bool keyIsWaiting() { return consoleBackend().keyWaiting(); }
 void showScreenNow() { consoleBackend().show(); }

@@ -59,10 +59,14 @@ struct ConsoleBackend {
   // Hands the terminal back and ends the process; never returns. The memory
   // back end throws ProgramExit instead, for the test to catch.
   [[noreturn]] virtual void exitProcess(int code) = 0;
-  // While on, a typed character that has no code-page byte comes as the
+  // While on, a typed character that has no code-page byte, or whose byte
+  // would read as a key (a control-range glyph, alpha), comes as the
   // extended key 0, kUncodedCharacterScan instead of being dropped (for a
   // prompt that must say so); uncodedCharacter() is the last one.
   virtual void markUncodedCharacters(bool on) { (void)on; }
+  // The same for those of them that have a code-page byte alone (a prompt
+  // of code-page bytes, which takes a control-range glyph as its byte).
+  virtual void markGlyphCharacters(bool on) { (void)on; }
   virtual char32_t uncodedCharacter() { return 0; }
 };
 
@@ -111,6 +115,7 @@ int readRawKey();       // one character code 0-255; an extended key gives 0 or 
 bool keyIsWaiting();    // the key-waiting test; never blocks
 void showScreenNow();   // the screen drawn on the terminal now, before work that keeps it from a wait
 void KbdFlushBuffer();  // keys typed ahead are gone
-// The back end's markUncodedCharacters and uncodedCharacter.
+// The back end's markUncodedCharacters, markGlyphCharacters and uncodedCharacter.
 void markUncodedCharacters(bool on);
+void markGlyphCharacters(bool on);
 char32_t uncodedCharacter();

@@ -168,14 +168,15 @@ void utf8Byte(KeyDecoder& d, uint8_t b) {
   bool valid = decodeUtf8(d.pending, u) != 0;  // an overlong form or a surrogate is broken too
   bool drop = d.dropCharacter;
   resetPending(d);
-  if (!valid) return;
+  if (!valid || drop) return;
   int c = unicodeToCp437(u);
   // Control-range glyphs (1-31, 127) would read as keys like Enter or ESC,
-  // and 224 (alpha) as the grey keys' prefix: only characters that are typed
-  // as such get through.
-  if (!drop && c >= 32 && c != 127 && c != 224) push(d, uint8_t(c));
-  if (!drop && c < 0 && d.queueLength <= KeyDecoder::kQueueSize - 2 &&
-      d.uncodedLength < KeyDecoder::kQueueSize / 2) {
+  // and 224 (alpha) as the grey keys' prefix: those go the way of the
+  // characters the code page lacks, as the character itself, so that no
+  // typed character acts as a key.
+  if (c >= 32 && c != 127 && c != 224) {
+    push(d, uint8_t(c));
+  } else if (d.queueLength <= KeyDecoder::kQueueSize - 2 && d.uncodedLength < KeyDecoder::kQueueSize / 2) {
     d.uncodedQueue[(d.uncodedHead + d.uncodedLength++) % (KeyDecoder::kQueueSize / 2)] = u;
     pushExtended(d, 0, kUncodedCharacterScan);
   }
@@ -313,9 +314,19 @@ char32_t takeUncoded(KeyDecoder& d) {
   return u;
 }
 
+// Whether the reader takes the uncoded key of character u.
+bool wanted(const KeyDecoder& d, char32_t u) {
+  return d.markUncoded || (d.markGlyphs && unicodeToCp437(u) > 0);
+}
+
+// The character of the k-th uncoded key queued.
+char32_t uncodedAt(const KeyDecoder& d, int k) {
+  return d.uncodedQueue[(d.uncodedHead + k) % (KeyDecoder::kQueueSize / 2)];
+}
+
 // Drops the uncoded characters' keys at the front while nobody takes them.
 void skipUnwanted(KeyDecoder& d) {
-  while (!d.markUncoded && uncodedAtFront(d)) {
+  while (uncodedAtFront(d) && !wanted(d, uncodedAt(d, 0))) {
     takeByte(d);
     takeByte(d);
     takeUncoded(d);
@@ -328,8 +339,12 @@ bool keyDecoderHasKey(const KeyDecoder& d) {
   // Looked at, not taken: a reader may ask for the uncoded keys before it
   // pops the next one.
   if (d.markUncoded || d.inUncoded) return d.queueLength > 0;
-  for (int i = 0; i < d.queueLength; i += 2)
+  // Every key up to the first one taken is an uncoded key, of the uncoded
+  // characters in order.
+  for (int i = 0; i < d.queueLength; i += 2) {
     if (i + 1 >= d.queueLength || queued(d, i) != 0 || queued(d, i + 1) != kUncodedCharacterScan) return true;
+    if (wanted(d, uncodedAt(d, i / 2))) return true;
+  }
   return false;
 }
 

@@ -12,12 +12,16 @@ struct KeyDecoder {
   int pendingLength = 0;
   int utf8Needed = 0;          // continuation bytes still expected after pending[0]
   bool dropCharacter = false;  // the UTF-8 character held came with Alt: dropped
-  // A character typed that has no code-page byte is queued as the extended
-  // key 0, kUncodedCharacterScan, the character itself kept beside the queue
-  // in order. Taken while markUncoded is on (a prompt that says so); when it
-  // is off as the key comes to the front, the key is dropped as if never
+  // A character typed that has no code-page byte, or whose byte would read
+  // as a key (a control-range glyph such as U+263A for byte 1, or alpha,
+  // byte 224), is queued as the extended key 0, kUncodedCharacterScan, the
+  // character itself kept beside the queue in order. Taken while
+  // markUncoded is on (a prompt that says so), or, for a character that has
+  // a code-page byte, while markGlyphs is on (a prompt of code-page bytes);
+  // otherwise, as the key comes to the front, it is dropped as if never
   // typed. `uncoded` is the character of the one taken last.
   bool markUncoded = false;
+  bool markGlyphs = false;
   char32_t uncoded = 0;
   // Decoded raw key bytes, oldest first; keys typed beyond its size are dropped.
   static constexpr int kQueueSize = 1024;
@@ -36,8 +40,10 @@ struct KeyDecoder {
 // number of milliseconds; anything else keeps the default, and values above
 // a minute are a minute).
 constexpr int kDefaultEscapeDelayMs = 25;
-// The scan code (prefix 0) of a typed character that has no code-page byte,
-// for a reader that asked for it (markUncoded): no key has it.
+// The scan code (prefix 0) of a typed character that has no code-page byte
+// a key could carry, for a reader that asked for it (markUncoded): no key
+// has it. Such a reader finds the character's byte, if any, by
+// unicodeToCp437.
 constexpr uint8_t kUncodedCharacterScan = 240;
 int escapeDelayFrom(const char* text);
 

@@ -73,6 +73,8 @@ struct MemoryConsole : ConsoleBackend {
   char32_t uncoded = 0;
   bool markingUncoded = false;  // what the program last asked for
   void markUncodedCharacters(bool on) override { markingUncoded = on; }
+  bool markingGlyphs = false;
+  void markGlyphCharacters(bool on) override { markingGlyphs = on; }
   bool textCellsExpected = false;  // the program said its frames hold text cells
   void expectTextCells() override { textCellsExpected = true; }
   char32_t uncodedCharacter() override { return uncoded; }

@@ -73,6 +73,7 @@ struct TerminalConsole : ConsoleBackend {
   void handBack() override;
   [[noreturn]] void exitProcess(int code) override;
   void markUncodedCharacters(bool on) override { decoder.markUncoded = on; }
+  void markGlyphCharacters(bool on) override { decoder.markGlyphs = on; }
   char32_t uncodedCharacter() override { return decoder.uncoded; }
 
   bool takeSize();

@@ -338,13 +338,19 @@ void prepareFilterText(FilterWords& words, const char* filter) {
   prepareUnits(words, units, n);
 }
 
-int filterUnitsOf(const char* text, uint32_t* units, int most, bool* uncoded) {
+int filterUnitsOf(const char* text, uint32_t* units, int most, bool* uncoded, int* starts) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   int n = 0;
   *uncoded = false;
   while (*p && n < most) {
+    if (starts) starts[n] = int(p - reinterpret_cast<const unsigned char*>(text));
     char32_t cp = 0;
     int len = *p >= 0x80 ? decodeUtf8(p, cp) : 0;
+    if (len == 0 && (*p < 0x20 || *p == 0x7F)) {
+      units[n++] = kUncodedUnit + *p++;
+      *uncoded = true;
+      continue;
+    }
     if (len == 0) {
       units[n++] = *p++;
       continue;
@@ -358,6 +364,7 @@ int filterUnitsOf(const char* text, uint32_t* units, int most, bool* uncoded) {
       *uncoded = true;
     }
   }
+  if (starts) starts[n] = int(p - reinterpret_cast<const unsigned char*>(text));
   return n;
 }
 

@@ -37,8 +37,12 @@ void prepareFilter(FilterWords& words, const char* filter);
 // taken, and case folds letters beyond the code page too.
 void prepareFilterText(FilterWords& words, const char* filter);
 // The units of zero-ended host text, at most `most` of them; *uncoded tells
-// whether one has no code-page byte. Returns the count.
-int filterUnitsOf(const char* text, uint32_t* units, int most, bool* uncoded);
+// whether one has no code-page byte. A control byte (shown as ^A) is the unit
+// of its code point, not of the glyph its byte has in the code page (U+263A
+// for byte 1): a typed glyph finds only itself. With starts, starts[k] is the
+// offset of unit k's first byte, and starts[count] the offset after the last.
+// Returns the count.
+int filterUnitsOf(const char* text, uint32_t* units, int most, bool* uncoded, int* starts = nullptr);
 // Whether every word's characters appear in `name` in order. If so, *score
 // is the sum of the words' best scores and, when `matched` is not null,
 // matched[k] (for k < length) tells whether byte k is one the words matched.

@@ -22,7 +22,7 @@ struct StoredEntry {
   uint16_t displayLength;
   EntryKind kind;
   bool hidden : 1;   // begins with "." (--all)
-  bool uncoded : 1;  // the name holds a character the code page lacks
+  bool uncoded : 1;  // the name holds a character the code page lacks, or a control
 };
 
 std::vector<StoredEntry> g_entries;  // in the listing's order once sorted
@@ -97,6 +97,31 @@ constexpr const char* kMarkSign = ">";
 
 bool isName(EntryKind kind) { return kind == EntryKind::Directory || kind == EntryKind::File; }
 
+// Under --text: the cell's columns that show characters the filter matched,
+// by the bytes of the name each one shows. False when it does not match.
+bool markedColumns(const StoredEntry& e, const char* prefix, bool* marked) {
+  const char* name = g_text.data() + e.name;
+  uint32_t units[kFilterNameMost];
+  int starts[kFilterNameMost + 1];
+  bool uncoded = false, matched[kFilterNameMost];
+  int score = 0;
+  const int n = filterUnitsOf(name, units, kFilterNameMost, &uncoded, starts);
+  // The code-page form has a byte for each of the units.
+  const bool match = g_textFilter
+                         ? matchFilterUnits(g_words, units, n, &score, matched)
+                         : matchFilter(g_words, reinterpret_cast<const uint8_t*>(g_text.data() + e.display),
+                                       e.displayLength, &score, matched);
+  if (!match) return false;
+  int sources[kShownText - 1];
+  hostCellSources(prefix, name, sources);
+  for (int j = 0; j < kShownText - 1; ++j) {
+    // The unit whose bytes hold the column's byte.
+    int k = int(std::upper_bound(starts, starts + n + 1, sources[j]) - starts) - 1;
+    marked[j] = sources[j] >= 0 && k >= 0 && k < n && matched[k];
+  }
+  return true;
+}
+
 // Draws the letters the filter matched in a cell that shows the display
 // form after `prefix` characters, cut as the cell cuts it.
 void highlightMatches(const SelectorState& s, const StoredEntry& e, const char* cell, int prefix, int row,
@@ -122,12 +147,16 @@ void writeStoredCell(const SelectorState& s, int i, int row, int col, uint8_t at
   ListEntry cell;
   const char* prefix = prefixOf(e.kind);
   makeShown(cell, prefix, isName(e.kind) || e.kind == EntryKind::Drive ? g_text.data() + e.name : "");
+  if (s.textNames) {
+    // The cell's columns follow the host's characters, not the code page's
+    // bytes: a matched character is marked over all of its columns.
+    bool marked[kShownText - 1];
+    const bool any = g_filtered && isName(e.kind) && markedColumns(e, prefix, marked);
+    writeEntryName(s, cell, row, col, attr, any ? marked : nullptr, s.highlight);
+    return;
+  }
   writeEntryName(s, cell, row, col, attr);
-  // Under --text a cell's columns follow the host's characters, not the
-  // code page's bytes: the letters are marked only where the two agree.
-  bool sameCells = !s.textNames || std::strcmp(cell.shown, cell.shownHost) == 0;
-  if (g_filtered && isName(e.kind) && sameCells)
-    highlightMatches(s, e, cell.shown, int(std::strlen(prefix)), row, col);
+  if (g_filtered && isName(e.kind)) highlightMatches(s, e, cell.shown, int(std::strlen(prefix)), row, col);
 }
 
 }  // namespace
@@ -183,9 +212,12 @@ void addFilterListEntry(EntryKind kind, bool hidden, const char* name) {
   int len = toCodePage(name, display, sizeof display);
   e.display = addText(display, size_t(len));
   e.displayLength = uint16_t(len);
-  // Only a name whose code-page form has a '?' can hold such a character.
+  // Only a name whose code-page form has a '?' or a control byte can hold
+  // such a character (a control byte is one under --text: see filterUnitsOf).
   e.uncoded = false;
-  if (std::memchr(display, '?', size_t(len))) {
+  bool control = false;
+  for (int k = 0; k < len && !control; ++k) control = uint8_t(display[k]) < 0x20 || display[k] == 0x7F;
+  if (control || std::memchr(display, '?', size_t(len))) {
     uint32_t units[kFilterNameMost];
     bool uncoded = false;
     filterUnitsOf(name, units, kFilterNameMost, &uncoded);

@@ -166,36 +166,47 @@ int appendCells(char* out, int at, int most, const TextCell* cells, int from, in
   return at;
 }
 
-// The host form of a cell's text, by the code page form's rule counted in
-// columns: the whole name when it fits, else its head, '~' and a tail that
-// keeps the extension; a wide character cut by either shows as a blank.
+// How a name's host form fits `room` columns, by the code page form's rule
+// counted in columns: whole (head = its columns, tail = 0), or its first
+// head columns, '~', and its last tail columns, which keep the extension.
+// Returns the name's columns.
+long hostCut(const char* name, int room, int& head, int& tail) {
+  const TextOptions o = hostTextOptions();
+  long cols = textLineColumns(reinterpret_cast<const uint8_t*>(name), std::strlen(name), false, o);
+  if (cols <= room) {
+    head = int(cols);
+    tail = 0;
+    return cols;
+  }
+  const char* dot = std::strrchr(name, '.');
+  long t = dot && dot != name
+               ? textLineColumns(reinterpret_cast<const uint8_t*>(dot), std::strlen(dot), false, o)
+               : 0;
+  if (t < 2 || t > room / 2) t = room / 3;
+  tail = int(t);
+  head = room - 1 - tail;
+  return cols;
+}
+
+// The host form of a cell's text, cut as hostCut says; a wide character cut
+// by either edge shows as a blank.
 void makeShownHost(ListEntry& e, const char* prefix, const char* name) {
   static TextCell cells[kEntryText * 8];
   const TextOptions o = hostTextOptions();
   const auto* bytes = reinterpret_cast<const uint8_t*>(name);
   const size_t length = std::strlen(name);
   const int prefixCols = int(std::strlen(prefix));
-  const int room = kShownText - 1 - prefixCols;
   char* out = e.shownHost;
   std::memcpy(out, prefix, size_t(prefixCols) + 1);
-  long cols = textLineColumns(bytes, length, false, o);
-  if (cols <= room) {
-    int n = layoutTextLine(bytes, length, false, o, 0, cells, int(cols));
-    appendCells(out, prefixCols, kShownTextBytes, cells, 0, n);
-    return;
-  }
-  const char* dot = std::strrchr(name, '.');
-  long tail = dot && dot != name
-                  ? textLineColumns(reinterpret_cast<const uint8_t*>(dot), std::strlen(dot), false, o)
-                  : 0;
-  if (tail < 2 || tail > room / 2) tail = room / 3;
-  int head = room - 1 - int(tail);
+  int head = 0, tail = 0;
+  long cols = hostCut(name, kShownText - 1 - prefixCols, head, tail);
   int at = prefixCols;
-  layoutTextLine(bytes, length, false, o, 0, cells, head);
-  at = appendCells(out, at, kShownTextBytes, cells, 0, head);
+  int n = layoutTextLine(bytes, length, false, o, 0, cells, head);
+  at = appendCells(out, at, kShownTextBytes, cells, 0, n);
+  if (tail == 0) return;
   if (at + 1 < kShownTextBytes) out[at++] = '~';
-  layoutTextLine(bytes, length, false, o, int(cols - tail), cells, int(tail));
-  appendCells(out, at, kShownTextBytes, cells, 0, int(tail));
+  layoutTextLine(bytes, length, false, o, int(cols - tail), cells, tail);
+  appendCells(out, at, kShownTextBytes, cells, 0, tail);
 }
 
 }  // namespace
@@ -222,6 +233,23 @@ void cellCut(const char* display, int len, int room, int& head, int& tail) {
   tail = (dot && dot != display) ? int(display + len - dot) : 0;
   if (tail < 2 || tail > room / 2) tail = room / 3;
   head = room - 1 - tail;
+}
+
+void hostCellSources(const char* prefix, const char* name, int* sources) {
+  static TextCell cells[kShownText];
+  size_t from[kShownText];
+  const TextOptions o = hostTextOptions();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(name);
+  const size_t length = std::strlen(name);
+  const int prefixCols = int(std::strlen(prefix));
+  std::fill(sources, sources + kShownText - 1, -1);
+  int head = 0, tail = 0;
+  long cols = hostCut(name, kShownText - 1 - prefixCols, head, tail);
+  int n = layoutTextLine(bytes, length, false, o, 0, cells, head, from);
+  for (int j = 0; j < n; ++j) sources[prefixCols + j] = int(from[j]);
+  if (tail == 0) return;
+  layoutTextLine(bytes, length, false, o, int(cols - tail), cells, tail, from);
+  for (int j = 0; j < tail; ++j) sources[prefixCols + head + 1 + j] = int(from[j]);
 }
 
 void makeShown(ListEntry& e, const char* prefix, const char* name) {

@@ -163,16 +163,20 @@ int16_t readListKey(bool& extended) {
 
 // --multi: Insert or ^T marks the file under the cursor, or takes its mark
 // away, and moves down. A name holding a line end is not marked unless NULs
-// end the paths handed on. True when the key was one of them.
+// end the paths handed on: the warning says so. True when the key was one
+// of them.
 bool markKey(SelectorState& s, int16_t key, bool extended) {
   const bool mark = extended ? key == selectorKeyCode(NamedKey::insert) : key == kCtrlT;
   if (!mark) return false;
   if (entryCount(s) == 0) return true;
+  bool refused = false;
   if (entryKind(s, s.cursorIndex) == EntryKind::File) {
     const char* name = entryName(s, s.cursorIndex);
-    if (s.nulEnded || !std::strpbrk(name, "\r\n")) toggleMark(s, name);
+    refused = !s.nulEnded && std::strpbrk(name, "\r\n");
+    if (!refused) toggleMark(s, name);
   }
   keyDown(s);
+  if (refused) showLineEndWarning(s);
   return true;
 }
 
@@ -203,8 +207,13 @@ bool addTextFilterCharacter(SelectorState& s, int16_t key, bool uncoded) {
 // takes those the code page lacks too. True when the key was the filter's.
 bool filterKey(SelectorState& s, int16_t key, bool extended) {
   const bool text = textFilter(s);
-  const bool uncoded = text && extended && key == kUncodedKey;
+  const bool uncoded = extended && key == kUncodedKey;
   if (extended && !uncoded) return false;
+  // A character that came without a key byte: a code-page filter takes the
+  // byte of its glyph (a control-range glyph such as U+263A, or alpha), as
+  // names show that byte so; one the code page lacks is not taken.
+  int glyph = -1;
+  if (uncoded && !text && (glyph = unicodeToCp437(uncodedCharacter())) < 0) return true;
   const bool printable = uncoded || (key >= 32 && key != 127 && key <= 255);
   bool narrowed = false;
   if (printable) {
@@ -212,7 +221,7 @@ bool filterKey(SelectorState& s, int16_t key, bool extended) {
       if (!addTextFilterCharacter(s, key, uncoded)) return true;  // full: the key is dropped
     } else {
       if (s.filterLength >= kFilterStore - 1) return true;  // full: the key is dropped
-      s.filter[s.filterLength++] = char(key);
+      s.filter[s.filterLength++] = char(uncoded ? glyph : key);
     }
     narrowed = true;
   } else if (key == keycode::kBackspace && s.filterLength > 0) {
@@ -428,11 +437,15 @@ void runSelector(SelectorState& s) {
     s.previous = s.cursorIndex;
     s.atListWait = true;
     bool extended = false;
-    // A filter in the host's characters takes those the code page lacks.
+    // The filter takes the characters that come without a key byte: in the
+    // host's characters those the code page lacks too, in code-page bytes
+    // the control-range glyphs and alpha alone.
     const bool uncoded = s.filterMode && textFilter(s);
     if (uncoded) markUncodedCharacters(true);
+    if (s.filterMode && !uncoded) markGlyphCharacters(true);
     int16_t key = readListKey(extended);
     if (uncoded) markUncodedCharacters(false);
+    if (s.filterMode && !uncoded) markGlyphCharacters(false);
     s.atListWait = false;
     if (s.multiSelect && markKey(s, key, extended)) continue;
     if (s.filterMode && filterKey(s, key, extended)) continue;

@@ -6,6 +6,8 @@
 
 #include "console/backend.h"
 #include "console/codepage.h"
+#include "console/keydecode.h"
+#include "console/keys.h"
 #include "console/vio.h"
 #include "selector/result.h"
 #include "selector/selector_state.h"
@@ -49,14 +51,31 @@ void giveUp(SelectorState& s) {
   pageRedraw(s);
 }
 
+// The host's (UTF-8) form of the typed text: code-page bytes as
+// codePageToUtf8 takes them, and a byte typed as a control-range glyph as
+// that glyph (chars[i], 0 for the others). False when it does not fit.
+bool typedToUtf8(const char* text, const char32_t* chars, char* out, int outSize) {
+  int n = 0;
+  for (int i = 0; text[i]; ++i) {
+    char bytes[4];
+    char one[2] = {text[i], 0};
+    int len = chars[i] != 0 ? encodeUtf8(chars[i], bytes) : codePageToUtf8(one, bytes, sizeof bytes);
+    if (len < 0 || n + len > outSize - 1) return false;
+    std::memcpy(out + n, bytes, size_t(len));
+    n += len;
+  }
+  out[n] = 0;
+  return true;
+}
+
 // Enter with n characters typed. False when the text cannot be taken (more
 // than the store holds, or a path longer than the result store): the editor
 // stays open with it, as Enter on a name too long for its store does nothing.
-bool finish(SelectorState& s, int n) {
+bool finish(SelectorState& s, int n, const char32_t* chars) {
   if (n > kMaxTyped) return false;
   // Typed characters arrive as code-page bytes; the host names them in UTF-8.
   char typed[kPathStore * 3];
-  if (codePageToUtf8(s.pattern, typed, sizeof typed) < 0) return false;
+  if (!typedToUtf8(s.pattern, chars, typed, sizeof typed)) return false;
   for (char* p = typed; *p; ++p)
     if (*p == '/') *p = '\\';
   char dir[kPathStore], file[kPathStore];
@@ -96,27 +115,54 @@ void pathEntry(SelectorState& s) {
   fillInputBlanks(s, w.firstCol, w.width);
   VioSetCurPos(w.firstRow + 1, w.firstCol);
   int n = 0;  // characters typed; those past the store are counted, not kept
+  // A character typed as a control-range glyph (U+263A, the glyph of byte
+  // 1) or alpha comes as the key 0, kUncodedCharacterScan: it is the glyph's
+  // byte here, kept with its character so that the path holds the glyph,
+  // where a control key's byte stays the raw byte. One the code page lacks
+  // is not taken (the key decoder drops it).
+  static char32_t chars[kMaxTyped];
+  bool afterPrefix = false;
+  markGlyphCharacters(true);
   for (;;) {
     int c = readRawKey();
+    if (afterPrefix && c == kUncodedCharacterScan) {
+      afterPrefix = false;
+      --n;  // the prefix taken just before
+      int glyph = unicodeToCp437(uncodedCharacter());
+      if (glyph > 0) {
+        if (n < kMaxTyped) {
+          s.pattern[n] = char(glyph);
+          chars[n] = uncodedCharacter();
+        }
+        if (n < kMostCounted) ++n;
+      }
+      showTyped(s, n < kMaxTyped ? n : kMaxTyped);
+      continue;
+    }
+    afterPrefix = c == kFunctionPrefix;
     if (c == 13) {
       if (n == 0) {
         giveUp(s);
-        return;
+        break;
       }
       if (n <= kMaxTyped) s.pattern[n] = 0;
-      if (finish(s, n)) return;
+      if (finish(s, n, chars)) break;
       continue;
     }
     if (c == 9 || c == 27) {
       giveUp(s);
-      return;
+      break;
     }
     if (c == 8) {
       if (n > 0) --n;
     } else {
-      if (n < kMaxTyped) s.pattern[n] = char(c);
+      if (n < kMaxTyped) {
+        s.pattern[n] = char(c);
+        chars[n] = 0;
+      }
       if (n < kMostCounted) ++n;
     }
     showTyped(s, n < kMaxTyped ? n : kMaxTyped);
   }
+  markGlyphCharacters(false);
 }

@@ -188,7 +188,8 @@ void buildList(SelectorState& s);
 // Tells in the window, until a key, that a directory cannot be read and why
 // (err), then draws the frame and header afresh.
 void showUnreadableWarning(SelectorState& s, int err);
-// Enter on a name holding a line end without --print0: why nothing is chosen.
+// Enter or a mark on a name holding a line end without --print0: why
+// nothing is chosen or marked.
 void showLineEndWarning(SelectorState& s);
 // The cell text for an entry: prefix then the name, cut in the middle with
 // '~' to at most 15 characters.
@@ -196,6 +197,9 @@ void makeShown(ListEntry& e, const char* prefix, const char* name);
 // How a display form of len bytes fits `room` cells: whole (head = len, tail
 // = 0), or its first head bytes, '~', and its last tail bytes.
 void cellCut(const char* display, int len, int room, int& head, int& tail);
+// --text: which byte of `name` each of the 15 columns of its host form
+// (shownHost, after `prefix`) shows, -1 for the prefix, '~' and the blanks.
+void hostCellSources(const char* prefix, const char* name, int* sources);
 // --text: entries made from now on keep their host form too (shownHost).
 void setNamesAsText(bool on);
 // The characters of the locale's own: the text options names are read with.
@@ -210,8 +214,10 @@ void setupWindow(SelectorState& s);
 void frameWindow(SelectorState& s);
 void drawListHeader(SelectorState& s);
 // An entry's cell text at (row, col): its code page text, or under --text its
-// host text.
-void writeEntryName(const SelectorState& s, const ListEntry& e, int row, int col, uint8_t attr);
+// host text, where the columns `marked` tells of (when not null) take
+// markAttr instead.
+void writeEntryName(const SelectorState& s, const ListEntry& e, int row, int col, uint8_t attr,
+                    const bool* marked = nullptr, uint8_t markAttr = 0);
 void drawPage(SelectorState& s, int first);
 void entryPosition(const SelectorState& s, int offset, int& row, int& col);
 int pageSize(const SelectorState& s);

@@ -22,13 +22,15 @@ void fillBlanks(int row, int col, int count, uint8_t attr) {
 }
 
 // Writes host text as text cells, at most `most` columns; the columns written.
-int writeHostText(const char* text, int most, int row, int col, uint8_t attr) {
+// The columns `marked` tells of (when not null) take markAttr.
+int writeHostText(const char* text, int most, int row, int col, uint8_t attr, const bool* marked = nullptr,
+                  uint8_t markAttr = 0) {
   TextCell cells[kMostScreenCols];
   if (most > kMostScreenCols) most = kMostScreenCols;
   int n = layoutTextLine(reinterpret_cast<const uint8_t*>(text), std::strlen(text), false, hostTextOptions(),
                          0, cells, most);
   for (int j = 0; j < n; ++j) {
-    cells[j].attr = attr;
+    cells[j].attr = marked && marked[j] ? markAttr : attr;
     cells[j].style &= uint8_t(~kStyleStandIn);
   }
   VioWrtTextCells(cells, n, row, col);
@@ -42,9 +44,10 @@ long hostColumns(const char* text) {
 }  // namespace
 
 // An entry's cell: its code page text, or under --text its host text.
-void writeEntryName(const SelectorState& s, const ListEntry& e, int row, int col, uint8_t attr) {
+void writeEntryName(const SelectorState& s, const ListEntry& e, int row, int col, uint8_t attr,
+                    const bool* marked, uint8_t markAttr) {
   if (s.textNames) {
-    writeHostText(e.shownHost, kShownText - 1, row, col, attr);
+    writeHostText(e.shownHost, kShownText - 1, row, col, attr, marked, markAttr);
     return;
   }
   VioWrtCharStrAtt(e.shown, int(std::strlen(e.shown)), row, col, attr);

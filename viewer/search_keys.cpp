@@ -55,8 +55,9 @@ constexpr uint8_t kUncodedGlyph = 0xFE;
 
 // Reads a pattern on the status line after `lead`, which "R" comes before
 // while *regex holds (^R switches it). Keys other than characters,
-// Backspace, ESC, Enter and ^R are passed over. A character typed
-// that has no code-page byte is refused: the reason stays on the line, and
+// Backspace, ESC, Enter and ^R are passed over; a character whose glyph is
+// a control byte's (U+263A for byte 1) is that byte, never a key. A
+// character typed that has no code-page byte is refused: the reason stays on the line, and
 // the Enter after it only takes the reason away (a pasted pattern is not
 // searched shortened unseen); the next Enter searches what is shown. The
 // text view, whose lines hold such characters, takes it instead: `chars`
@@ -80,11 +81,17 @@ PromptEnd readPattern(ViewerState& s, char lead, uint8_t* text, char32_t* chars,
     int c = readRawKey();
     if (c == kFunctionPrefix || c == kGreyPrefix) {
       if (readRawKey() != kUncodedCharacterScan || c != kFunctionPrefix) continue;
-      if (!showsTextCells(s)) {
-        refused = uncodedCharacter();
+      // A character with no byte a key could carry: one the code page lacks,
+      // or a control-range glyph (U+263A for byte 1) or alpha, which have a
+      // byte. That byte is what the byte views search for, as it is how
+      // they show the file's byte; the text view takes the character itself.
+      const char32_t u = uncodedCharacter();
+      const int glyph = unicodeToCp437(u);
+      if (!showsTextCells(s) && glyph < 0) {
+        refused = u;
       } else if (length < most) {
-        chars[length] = uncodedCharacter();
-        text[length++] = kUncodedGlyph;
+        chars[length] = showsTextCells(s) ? u : 0;
+        text[length++] = glyph > 0 ? uint8_t(glyph) : kUncodedGlyph;
       }
       continue;
     }

@@ -204,6 +204,66 @@ TEST(KeyDecoder, UncodedCharactersComeOnlyToAReaderThatTakesThem) {
   }
 }
 
+// A character whose code-page byte would read as a key (a control-range
+// glyph: U+263A is byte 1, U+266A byte 13 (Enter), U+2190 byte 27 (ESC),
+// U+2302 byte 127 (Backspace); alpha is 224, the grey keys' prefix) comes
+// as an uncoded key with the character, never as that byte: to a reader of
+// all uncoded keys, to one of glyphs alone (markGlyphs: a code-page prompt,
+// which takes it as its byte), and to nobody else; a glyphs' reader still
+// never sees a character the code page lacks.
+TEST(KeyDecoder, ControlGlyphsComeAsCharactersNeverAsKeys) {
+  const std::string kKey = ext(0, kUncodedCharacterScan);
+  struct Case {
+    const char* name;
+    std::string in;
+    bool all, glyphs;  // markUncoded, markGlyphs
+    std::string out;
+    std::u32string characters;
+  } cases[] = {
+      {"smiley", "\xe2\x98\xba", true, false, kKey, U"\u263A"},
+      {"note is no Enter", "\xe2\x99\xaa", true, false, kKey, U"\u266A"},
+      {"left arrow is no ESC",
+       "\xe2\x86\x90"
+       "a",
+       true, false, kKey + "a", U"\u2190"},
+      {"house is no Backspace", "\xe2\x8c\x82", true, false, kKey, U"\u2302"},
+      {"alpha is no prefix", "\xce\xb1" + kE + "[B", true, false, kKey + ext(224, 80), U"\u03B1"},
+      {"glyphs alone",
+       "\xe2\x98\xba\xe2\x82\xac"
+       "a\xe2\x97\x99",
+       false, true, kKey + "a" + kKey, U"\u263A\u25D9"},
+      {"neither",
+       "\xe2\x98\xba"
+       "a\xce\xb1",
+       false, false, "a", U""},
+      {"with Alt dropped",
+       kE + "\xe2\x98\xba"
+            "b",
+       true, true, "b", U""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder d;
+    d.markUncoded = c.all;
+    d.markGlyphs = c.glyphs;
+    // Whole and split at every point.
+    for (size_t split = 0; split <= c.in.size(); ++split) {
+      keyDecoderFeed(d, reinterpret_cast<const uint8_t*>(c.in.data()), split);
+      keyDecoderFeed(d, reinterpret_cast<const uint8_t*>(c.in.data()) + split, c.in.size() - split);
+      EXPECT_EQ(keyDecoderHasKey(d), !c.out.empty()) << split;
+      std::string out;
+      std::u32string characters;
+      for (int b; (b = keyDecoderPop(d)) >= 0;) {
+        out += char(b);
+        if (b == kUncodedCharacterScan && out.size() >= 2 && out[out.size() - 2] == 0)
+          characters += d.uncoded;
+      }
+      EXPECT_EQ(out, c.out) << split;
+      EXPECT_EQ(characters, c.characters) << split;
+    }
+  }
+}
+
 TEST(KeyDecoder, ClearDropsQueueAndHeldBytes) {
   KeyDecoder d;
   std::string s = "abc" + kE + "[";

@@ -1,12 +1,12 @@
 // The terminal key decoder on arbitrary byte streams split at arbitrary
 // points, with escape-delay timeouts in between and the uncoded characters'
-// keys asked for or not: every extended-key prefix is followed by its scan
-// code, an uncoded key comes only to a reader that asked, and nothing
-// overruns the decoder's stores.
+// keys asked for (all, or those with a code-page byte) or not: every extended-key prefix is followed by its
+// scan code, an uncoded key comes only to a reader that asked, and nothing overruns the decoder's stores.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "console/codepage.h"
 #include "console/keydecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int k; (k = keyDecoderPop(d)) >= 0;) {
       if (k > 255) std::abort();
       if (expectScan) {
-        if (k == kUncodedCharacterScan && !d.markUncoded) std::abort();
+        // Asked for: all of them, or those with a code-page byte.
+        if (k == kUncodedCharacterScan && !d.markUncoded && !(d.markGlyphs && unicodeToCp437(d.uncoded) > 0))
+          std::abort();
         expectScan = false;
       } else if (k == 0 || k == 224) {
         expectScan = true;
@@ -36,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ctl & 0x40) drain();
     if (ctl == 0x20) keyDecoderClear(d);
     if ((ctl & 0x60) == 0x60) d.markUncoded = !d.markUncoded;
+    if ((ctl & 0xA0) == 0xA0) d.markGlyphs = !d.markGlyphs;
     if (d.uncodedLength < 0 || d.uncodedLength > KeyDecoder::kQueueSize / 2) std::abort();
     if (d.queueLength < 0 || d.queueLength > KeyDecoder::kQueueSize) std::abort();
     if (d.pendingLength < 0 || d.pendingLength > int(sizeof d.pending)) std::abort();

@@ -173,6 +173,24 @@ TEST_P(Print0Test, WithoutItANameWithALineFeedIsStillRefused) {
   setConsoleBackend(&mem);
 }
 
+// Insert on such a name marks nothing and says why over the header; the
+// cursor has moved on, and the next key does its own work.
+TEST_P(Print0Test, WithoutItMarkingANameWithALineFeedSaysWhy) {
+  file("line\nfeed.txt");
+  file("z.txt");
+  std::string warning, header;
+  mem.onWait = [&](MemoryConsole& m) {
+    const SelectorWindow& w = selectorState().win;
+    if (m.waits == 2) warning = rowText(w.firstRow, w.firstCol, 17) + rowText(w.firstRow + 1, w.firstCol, 17);
+    if (m.waits == 3) header = rowText(w.firstRow, w.firstCol, 13);
+  };
+  mem.keys(downs(3) + kInsert).keys(kInsert).keys(rawkey::kEnter);
+  EXPECT_EQ(runWith({"--multi", "--print", "*.*"}), 0);
+  EXPECT_EQ(warning, "WARNING--Name hasa line end: only ");
+  EXPECT_EQ(header, "Directory of:");
+  EXPECT_EQ(mem.stdoutText, tmp + "/z.txt\n");
+}
+
 TEST_P(Print0Test, WithOutputTheFileGetsNulEndedPaths) {
   file("a.txt");
   std::string out = tmp + ".out";

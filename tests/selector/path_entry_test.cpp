@@ -1,3 +1,4 @@
+#include "console/keydecode.h"
 #include "selector_fixture.h"
 
 namespace {
@@ -231,5 +232,66 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedHostCase{
                           "WiderGlyphs", {}, "\xC9\xCD\xE0.txt", "", "\xE2\x95\x94\xE2\x95\x90\xCE\xB1.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A character typed whose code-page glyph is a control byte's (U+263A for
+// byte 1, U+266A for 13, Enter's) or alpha's comes as the key 0,
+// kUncodedCharacterScan: the line shows its glyph's byte and the path holds
+// the character, never the control byte or the key; Ctrl-A stays the raw
+// byte it always was, and a character the code page lacks is not taken.
+TEST_F(SelectorTest, TypedControlGlyphsAreTheirCharacters) {
+  const std::string kUncoded = std::string(1, '\0') + char(kUncodedCharacterScan);
+  struct {
+    const char* name;
+    char32_t typed;
+    std::string keys;
+    std::string result;  // after the fixture directory's C: form, upper-cased
+    uint8_t glyph;       // the input line's second cell before Enter
+  } cases[] = {
+      {"smiley", U'\u263A', "a" + kUncoded + "b",
+       "\\WORK\\A\xE2\x98\xBA"
+       "B",
+       1},
+      {"note is no Enter", U'\u266A', "a" + kUncoded + "b",
+       "\\WORK\\A\xE2\x99\xAA"
+       "B",
+       13},
+      {"alpha", U'\u03B1', "a" + kUncoded + "b",
+       "\\WORK\\A\xCE\xB1"
+       "B",
+       224},
+      {"Backspace takes it back", U'\u263A', "a" + kUncoded + "\bb", "\\WORK\\AB", 'b'},
+      {"Ctrl-A is the raw byte", 0,
+       "a\x01"
+       "b",
+       "\\WORK\\A\x01"
+       "B",
+       1},
+      {"none in the code page", U'\u65E5', "a" + kUncoded + "b", "\\WORK\\AB", 'b'},
+  };
+  for (const auto& c : cases) {
+    resetVideo();
+    resetSelectorState(selectorState());
+    MemoryConsole con;
+    setConsoleBackend(&con);
+    dir("work");
+    con.uncoded = c.typed;
+    uint8_t glyph = 0;
+    bool glyphs = false, all = true;
+    con.onWait = [&](MemoryConsole& m) {
+      if (m.batchIndex == 1) {
+        glyph = cellChar(selectorState().win.firstRow + 1, selectorState().win.firstCol + 1);
+        glyphs = m.markingGlyphs;
+        all = m.markingUncoded;
+      }
+    };
+    con.keys(rawkey::kTab).keys(c.keys).keys("\r");
+    ASSERT_TRUE(pass(cpath("work") + "\\*.*")) << c.name;
+    EXPECT_EQ(std::string(selectorState().result), upper(cpath()) + c.result) << c.name;
+    EXPECT_EQ(glyph, c.glyph) << c.name;
+    EXPECT_TRUE(glyphs) << c.name;
+    EXPECT_FALSE(all) << c.name;
+    setConsoleBackend(&mem);
+  }
+}
 
 }  // namespace

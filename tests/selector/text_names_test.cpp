@@ -198,4 +198,111 @@ TEST_F(TextNamesTest, WithoutTextTheFilterIsCodePageBytes) {
   EXPECT_EQ(filteredNames(), std::vector<std::string>{"caf\xC3\xA9.txt"});
 }
 
+// A control-range glyph typed (U+263A is byte 1's) comes as the key 0,
+// kUncodedCharacterScan with the character. Under --text the filter holds
+// the character and finds the names that hold it, not one with the control
+// byte itself (shown as ^A); without it the filter holds the glyph's byte,
+// which both names show as, and asks the key decoder for such glyphs alone.
+TEST_F(TextNamesTest, FilterTakesAControlGlyphAsACharacter) {
+  const char* kSmiley =
+      "a\xE2\x98\xBA"
+      "b.txt";  // a☺b.txt
+  const char* kControl =
+      "a\x01"
+      "b.txt";
+  struct {
+    const char* name;
+    bool text;
+    std::string filter;
+    std::vector<std::string> view;
+    bool all, glyphs;  // what the list asked the key decoder for
+  } cases[] = {
+      {"--text", true, "\xE2\x98\xBA", {kSmiley}, true, false},
+      {"code page", false, "\x01", {kControl, kSmiley}, false, true},
+  };
+  for (const auto& c : cases) {
+    resetVideo();
+    resetSelectorState(selectorState());
+    MemoryConsole con;
+    setConsoleBackend(&con);
+    file(kSmiley);
+    file(kControl);
+    con.uncoded = U'\u263A';
+    bool all = !c.all, glyphs = !c.glyphs;
+    con.onWait = [&](MemoryConsole& m) {
+      all = m.markingUncoded;
+      glyphs = m.markingGlyphs;
+    };
+    con.keys(kUncodedKey);
+    run(c.text ? std::vector<std::string>{"--text", "--filter", "*.*"}
+               : std::vector<std::string>{"--filter", "*.*"});
+    const SelectorState& s = selectorState();
+    EXPECT_EQ(std::string(s.filter, size_t(s.filterLength)), c.filter) << c.name;
+    EXPECT_EQ(filteredNames(), c.view) << c.name;
+    EXPECT_EQ(all, c.all) << c.name;
+    EXPECT_EQ(glyphs, c.glyphs) << c.name;
+    // Shown on the filter's row as the glyph.
+    const TextCell* t = textCellAt(kGridRow - 3, kGridCol + 8);
+    EXPECT_EQ(t ? t->ch : cp437ToUnicode(cellChar(kGridRow - 3, kGridCol + 8)), char32_t(0x263A)) << c.name;
+    setConsoleBackend(&mem);
+  }
+}
+
+// --filter --text: the matched characters of any name are in the highlight
+// over all of their columns (both of a wide one's), where the cell shows
+// them: in its head, its tail after '~', or as the blank of a wide one the
+// cut halves. The cursor's entry, the best, is looked at: 'h' the highlight,
+// 'r' the cursor's reverse, 'n' the window's colour past the name.
+TEST_F(TextNamesTest, TextFilterHighlightsMatchedCharactersByColumns) {
+  const char* kLong = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D.txt";
+  struct {
+    const char* name;
+    std::string file;
+    char32_t uncoded;  // what the key 0, kUncodedCharacterScan types
+    std::string keys;
+    std::string shown;  // the cell, as text
+    std::string attrs;  // of its 15 columns
+  } cases[] = {
+      {"an accented letter", "caf\xC3\xA9.txt", 0, "\x82", " caf\xC3\xA9.txt", "rrrrhrrrrnnnnnn"},
+      {"ASCII letters around it", "caf\xC3\xA9.txt", 0, "a\x82t", " caf\xC3\xA9.txt", "rrhrhrhrrnnnnnn"},
+      {"a wide character", "\xE6\x97\xA5\xE6\x9C\xAC.txt", U'\u672C', kUncodedKey,
+       " \xE6\x97\xA5\xE6\x9C\xAC.txt", "rrrhhrrrrnnnnnn"},
+      {"a capital found by its small letter", "\xD0\x96\xD1\x83\xD1\x80.txt", U'\u0436', kUncodedKey,
+       " \xD0\x96\xD1\x83\xD1\x80.txt", "rhrrrrrrnnnnnnn"},
+      {"in the tail", kLong, 0, "x", " \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE ~.txt",
+       "rrrrrrrrrrrrrhr"},
+      {"cut by the '~'", kLong, U'\u540D', kUncodedKey,
+       " \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE ~.txt", "rrrrrrrrrhrrrrr"},
+      {"ASCII as before", "new_tab.txt", 0, "nt", " new_tab.txt", "rhrrrhrrrrrrnnn"},
+  };
+  for (const auto& c : cases) {
+    resetVideo();
+    resetSelectorState(selectorState());
+    MemoryConsole con;
+    setConsoleBackend(&con);
+    file(c.file);
+    con.uncoded = c.uncoded;
+    con.keys(c.keys);
+    run({"--text", "--filter", "*.*"});
+    const SelectorState& s = selectorState();
+    ASSERT_EQ(filteredNames(), std::vector<std::string>{c.file}) << c.name;
+    int row, col;
+    entryPosition(s, 0, row, col);
+    std::string shown, attrs;
+    for (int k = 0; k < 15; ++k) {
+      const TextCell* t = textCellAt(row, col + k);
+      char buf[4];
+      if (!t || t->width != 0)
+        shown.append(buf, size_t(encodeUtf8(t ? t->ch : char32_t(cellChar(row, col + k)), buf)));
+      const uint8_t a = t ? t->attr : cellAttr(row, col + k);
+      attrs += a == s.highlight ? 'h' : a == s.reverse ? 'r' : a == s.normal ? 'n' : '?';
+    }
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(attrs, c.attrs) << c.name;
+    std::filesystem::remove(std::filesystem::path(tmp) / c.file);
+    setConsoleBackend(&mem);
+  }
+}
+
 }  // namespace

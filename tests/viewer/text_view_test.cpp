@@ -316,6 +316,68 @@ TEST_F(TextViewTest, SearchForACharacterTheCodePageLacks) {
   EXPECT_EQ(cellChar(0, 2), 0xFE);
 }
 
+// A character whose code-page glyph is a control byte's (U+263A for byte 1,
+// U+266A for byte 13, Enter's; U+2190 for byte 27, ESC's) or alpha (byte
+// 224, the grey keys' prefix) comes from the key decoder as the character
+// itself, never as that key. The byte views search for its byte, as they
+// show the file's byte so; the text view for the character typed (its
+// UTF-8), not for the control byte it shows as ^A.
+TEST_F(TextViewTest, SearchForAControlGlyphTyped) {
+  const std::string kUncoded = std::string(1, '\0') + char(kUncodedCharacterScan);
+  const std::string file =
+      "top\n"
+      "raw a\x01z\n"                // byte 1: ☺ as a glyph, ^A as text
+      "typed x\xE2\x98\xBAy\n"      // ☺ in UTF-8
+      "raw \x0D ret\n"              // byte 13: ♪ as a glyph
+      "typed \xE2\x99\xAA note\n"   // ♪ in UTF-8
+      "raw \xE0 alpha\n"            // byte 224: α as a glyph
+      "typed \xCE\xB1 alpha\n"      // α in UTF-8
+      "raw \x1B esc\n"              // byte 27: ← as a glyph
+      "typed \xE2\x86\x90 left\n";  // ← in UTF-8
+  struct {
+    const char* name;
+    std::vector<std::string> options;
+    char32_t typed;
+    std::string keys;
+    int line;  // the line found
+  } cases[] = {
+      {"smiley as byte 1", {}, U'\u263A', "/" + kUncoded + "\r", 1},
+      {"smiley as typed", {"--text"}, U'\u263A', "/" + kUncoded + "\r", 2},
+      {"note as byte 13, not Enter", {}, U'\u266A', "/" + kUncoded + " ret\r", 3},
+      {"note as typed", {"--text"}, U'\u266A', "/" + kUncoded + " note\r", 4},
+      {"alpha as byte 224", {}, U'\u03B1', "/" + kUncoded + " al\r", 5},
+      {"alpha as typed", {"--text"}, U'\u03B1', "/" + kUncoded + " al\r", 6},
+      {"left arrow as byte 27, not ESC", {}, U'\u2190', "/" + kUncoded + " esc\r", 7},
+      {"left arrow as typed", {"--text"}, U'\u2190', "/" + kUncoded + " left\r", 8},
+      {"in a regular expression", {}, U'\u263A', "/\x12" + kUncoded + "z\r", 1},
+      {"in a regular expression as typed", {"--text"}, U'\u263A', "/\x12" + kUncoded + "y\r", 2},
+      {"Backspace takes it back", {}, U'\u263A', "/al" + kUncoded + "\bpha\r", 5},
+  };
+  for (const auto& c : cases) {
+    again();
+    writeFile("f", file);
+    mem.uncoded = c.typed;
+    std::vector<std::string> args = c.options;
+    args.push_back("f");
+    view(args, {c.keys});
+    EXPECT_EQ(st().topLine, c.line) << c.name;
+  }
+  // The prompt shows the glyph's byte in either view, and stays open.
+  for (const char* option : {"", "--text"}) {
+    again();
+    writeFile("f", file);
+    mem.uncoded = U'\u266A';
+    std::vector<std::string> args;
+    if (*option) args.push_back(option);
+    args.push_back("f");
+    view(args, {"/a" + kUncoded});
+    EXPECT_EQ(cellChar(0, 0), '/') << option;
+    EXPECT_EQ(cellChar(0, 1), 'a') << option;
+    EXPECT_EQ(cellChar(0, 2), 13) << option;
+    EXPECT_EQ(st().topLine, 0) << option;
+  }
+}
+
 // Marking in the text view moves by characters, and the field file counts
 // them: a tab, a wide character, a stand-in are one character each.
 TEST_F(TextViewTest, MarkingCountsCharacters) {

@@ -106,6 +106,36 @@ TEST_F(TextRun, KavoAsPagerOnAPipe) {
   quit();
 }
 
+// Characters whose code-page glyph is a control byte's, typed in UTF-8 at
+// the search prompt: shown there as typed and never a key (U+266A is byte
+// 13's glyph, Enter's); searched for as the byte they show as without
+// --text, as the character itself with it.
+const std::string kSmiley = "\xE2\x98\xBA", kNote = "\xE2\x99\xAA";
+
+struct GlyphSearchRun : TextRun {
+  void searchAndFind(const std::vector<std::string>& args, const std::string& found) {
+    scratch.write("t.txt", "top\nfiller\nraw a\x01z\ntyped x" + kSmiley + "z\n");
+    start(args);
+    auto row = [&](int r, const std::string& text) {
+      return run.waitFor([&](const e2e::VirtualTerminal& t) { return t.rowText(r) == text; });
+    };
+    run.send("/" + kSmiley);
+    ASSERT_TRUE(row(0, "/" + kSmiley)) << run.screen().dump();
+    run.send(kNote);
+    ASSERT_TRUE(row(0, "/" + kSmiley + kNote)) << run.screen().dump();
+    run.send(keys::kBackspace);
+    ASSERT_TRUE(row(0, "/" + kSmiley)) << run.screen().dump();
+    run.send("z" + keys::kEnter);
+    ASSERT_TRUE(row(1, found)) << run.screen().dump();
+    quit();
+  }
+};
+
+// The line feed shows as its glyph too.
+TEST_F(GlyphSearchRun, AsTheByteTheyShowAs) { searchAndFind({"t.txt"}, "raw a" + kSmiley + "z\xE2\x97\x99"); }
+
+TEST_F(GlyphSearchRun, UnderTextAsTyped) { searchAndFind({"--text", "t.txt"}, "typed x" + kSmiley + "z"); }
+
 // Scrolls and pages over wide and accented characters: every row the
 // terminal shows is its line, whole, after each move.
 TEST_F(TextRun, ScrollsShowEveryRowWhole) {
