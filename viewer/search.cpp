@@ -5,6 +5,7 @@
 // counted only where a match lies.
 #include "viewer/search.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -387,6 +388,10 @@ struct Scan {
   const ScanWatch& watch;
   bool stopped = false;
   int64_t piece = watch.pieceBytes < 1 ? 1 : watch.pieceBytes;
+  // The most bytes a match takes: a character's other case may take more
+  // than the fewest that p.length counts (the sharp s takes 2, its capital
+  // 3), so a piece reads that far past its last start.
+  const int64_t reach = longestMatchLength(p);
   // The match findIn found last: its first byte, and the bytes it covers
   // (-1: the pattern's length).
   const uint8_t* hitAt = nullptr;
@@ -403,11 +408,14 @@ struct Scan {
     hi = to;
     doneFrom = doneTo = nullptr;
   }
-  // The offset of the first match in hay[0, n) (for a line searched as it
-  // shows, a place in its line at or after hay), or -1.
-  int64_t findIn(const uint8_t* hay, int64_t n) {
-    if (shown) return findShownIn(hay, n);
+  // The offset of the first match that begins in hay[0, starts), its bytes
+  // read from hay[0, n) (n: starts + reach - 1, or less at the run's end);
+  // for a line searched as it shows, a place in its line at or after hay.
+  // -1: none.
+  int64_t findIn(const uint8_t* hay, int64_t starts, int64_t n) {
+    if (shown) return findShownIn(hay, starts, n);
     int64_t at = findPattern(hay, n, p);
+    if (at >= starts) at = -1;
     if (at >= 0) hitAt = hay + at;
     hitLength = -1;
     return at;
@@ -429,18 +437,30 @@ struct Scan {
   // The byte scan between the lines that hold a backspace (or an ESC),
   // those lines as they show. A match the byte scan finds counts only in a
   // line without them.
-  int64_t findShownIn(const uint8_t* hay, int64_t n) {
+  // Marks are looked for up to the last start's p.length bytes (a line
+  // whose mark stands in the run's last bytes is seen), matches by all the
+  // bytes they take.
+  int64_t findShownIn(const uint8_t* hay, int64_t starts, int64_t n) {
     const int m = p.length;
     const bool ansi = p.shownOptions.ansi;
     const uint8_t* stop = hay + n;
+    const uint8_t* startsEnd = hay + starts;
+    const uint8_t* markEnd = startsEnd + m - 1 < stop ? startsEnd + m - 1 : stop;
     const uint8_t* q = hay;
     auto found = [&] { return (hitAt > hay ? hitAt : hay) - hay; };
     if (doneFrom && doneFrom <= q && q < doneTo) q = doneTo;
-    while (stop - q >= m) {
+    while (q < startsEnd) {
       bool isMark = false;
       int64_t at = firstMatchOrMark(q, stop - q, p, ansi, &isMark);
       if (at < 0) return -1;
       const uint8_t* h = q + at;
+      if (!isMark && h >= startsEnd) {
+        // A match of the next piece's: a mark before it may still count here.
+        h = findShownMark(h, markEnd, ansi);
+        if (!h) return -1;
+        isMark = true;
+      }
+      if (isMark && h >= markEnd) return -1;
       const uint8_t* ls = lineStartOf(lo, h);
       const uint8_t* le = lineEndOf(h, hi);
       if (!isMark && !findShownMark(ls, le, ansi)) {
@@ -516,9 +536,10 @@ SearchHit forward(Scan& sc, int64_t from, int64_t k) {
       if (!sc.keepGoing(anchor.line)) return shortOf(true);
       int64_t span = end - p;
       if (span > sc.piece + m - 1) span = sc.piece + m - 1;
-      int64_t at = sc.findIn(p, span);
+      const int64_t starts = span - m + 1;
+      int64_t at = sc.findIn(p, starts, std::min(end - p, starts + sc.reach - 1));
       if (at < 0) {
-        p += span - m + 1;
+        p += starts;
         continue;
       }
       const uint8_t* hit = p + at;
@@ -587,7 +608,7 @@ SearchHit backward(Scan& sc, int64_t from, int64_t k) {
         const uint8_t* p = a;
         Anchor walk{nullptr, 0};
         while (p < b) {
-          int64_t at = sc.findIn(p, (b - p) + m - 1);
+          int64_t at = sc.findIn(p, b - p, std::min(hi - p, (b - p) + sc.reach - 1));
           if (at < 0) return;
           const uint8_t* hit = p + at;
           int64_t hitLine;

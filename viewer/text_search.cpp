@@ -206,3 +206,15 @@ int64_t findCharacters(const uint8_t* hay, int64_t n, const SearchPattern& p) {
 int64_t characterMatchLength(const uint8_t* at, int64_t n, const SearchPattern& p) {
   return p.characters ? matchFrom(at, n, p, 0) : (p.length <= n ? p.length : -1);
 }
+
+int64_t longestMatchLength(const SearchPattern& p) {
+  if (!p.characters) return p.length;
+  int64_t n = 0;
+  for (int k = 0; k < p.characterCount; ++k) {
+    int longest = 0;
+    for (int i = 0; i < p.forms[k].count; ++i)
+      if (p.forms[k].lengths[i] > longest) longest = p.forms[k].lengths[i];
+    n += longest;
+  }
+  return n;
+}

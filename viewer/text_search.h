@@ -13,3 +13,5 @@ int64_t findCharacters(const uint8_t* hay, int64_t n, const SearchPattern& p);
 // The bytes the match at `at` takes (a form of another case may be longer
 // or shorter than the pattern), or -1 when none is there.
 int64_t characterMatchLength(const uint8_t* at, int64_t n, const SearchPattern& p);
+// The most bytes a match can take (a pattern of bytes: its length).
+int64_t longestMatchLength(const SearchPattern& p);

@@ -292,4 +292,63 @@ TEST(ShownScan, RunsAgreeWithLines) {
   }
 }
 
+// A character whose other case takes more bytes than the pattern's form
+// (the sharp s: 2, its capital 3; the dotless i: 2, its capital 1) is found
+// when its bytes cross a piece's edge, in lines with marks and without, as
+// they show or as bytes, both ways.
+TEST(ShownScan, LongerFormsCrossPieceEdges) {
+  struct Case {
+    const char* typed;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"\xC3\x9F", "c\b\xC3\xA9\n\xE1\xBA\x9E-\n"},  // after an overstruck line
+      {"\xC3\x9F", "\xE1\xBA\x9E-\n"},
+      {"a\xC3\x9F", "x\nA\xE1\xBA\x9E\nab\n"},
+      {"\xC3\x9Fx", "_\b_ \xE1\xBA\x9Ex\n\xE1\xBA\x9EX\n"},  // the line with the mark itself
+      {"\xC4\xB1", "I\n\xC4\xB1\nz\xC4\xB1\n"},
+  };
+  for (const Case& c : cases) {
+    StringSource text;
+    text.bytes = c.text;
+    for (size_t i = 0; i < text.bytes.size(); ++i)
+      if (i == 0 || text.bytes[i - 1] == '\n') text.starts.push_back(int64_t(i));
+    LineSource src;
+    src.context = &text;
+    src.lineCount = stringLineCount;
+    src.runOf = stringRun;
+    src.lineStart = stringLineStart;
+    for (bool shown : {false, true}) {
+      SearchPattern p = makeTextPattern(reinterpret_cast<const uint8_t*>(c.typed), int(strlen(c.typed)));
+      p.shown = shown;
+      std::vector<int64_t> lines, columns;
+      for (size_t i = 0; i < text.starts.size(); ++i) {
+        const uint8_t* at = stringLineStart(&text, int64_t(i));
+        int64_t end = i + 1 < text.starts.size() ? text.starts[i + 1] - 1 : int64_t(text.bytes.size()) - 1;
+        int64_t n = 0;
+        int64_t col = findMatchInLine(at, end - text.starts[i], p, 0, &n, shown ? &p.shownOptions : nullptr);
+        if (col < 0) continue;
+        lines.push_back(int64_t(i));
+        columns.push_back(col);
+      }
+      ASSERT_FALSE(lines.empty()) << c.text;
+      for (int64_t piece = 1; piece <= 8; ++piece) {
+        ScanWatch watch;
+        watch.pieceBytes = piece;
+        for (size_t j = 0; j < lines.size(); ++j) {
+          SearchHit f = scanLines(src, p, 0, false, int64_t(j) + 1, watch);
+          EXPECT_EQ(f.line, lines[j])
+              << c.text << " shown " << shown << " piece " << piece << " forward " << j;
+          EXPECT_EQ(f.column, columns[j]) << c.text << " forward " << j;
+          size_t back = lines.size() - 1 - j;
+          SearchHit b = scanLines(src, p, int64_t(text.starts.size()) - 1, true, int64_t(j) + 1, watch);
+          EXPECT_EQ(b.line, lines[back])
+              << c.text << " shown " << shown << " piece " << piece << " backward " << j;
+          EXPECT_EQ(b.column, columns[back]) << c.text << " backward " << j;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
