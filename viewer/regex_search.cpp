@@ -85,6 +85,34 @@ bool holdsCapital(const uint8_t* p, int n, bool utf) {
   return false;
 }
 
+// The bytes of the escape at p[i] (a backslash) that a skip over a group or
+// a class passes: \c takes the character after it too, which may be a ] or
+// a parenthesis.
+int escapeBytes(const uint8_t* p, int i, int n) { return i + 1 < n && p[i + 1] == 'c' ? 3 : 2; }
+
+// The end of the class that opens at p[i] (the byte after its ]), or -1
+// where the reading is unsure: a POSIX class ([:alpha:]) other than a name
+// of letters holds a ] that does not end it.
+int classEnd(const uint8_t* p, int i, int n) {
+  int j = i + 1;
+  if (j < n && p[j] == '^') ++j;
+  if (j < n && p[j] == ']') ++j;
+  while (j < n && p[j] != ']') {
+    if (p[j] == '\\') {
+      j += escapeBytes(p, j, n);
+    } else if (p[j] == '[' && j + 1 < n && (p[j + 1] == ':' || p[j + 1] == '.' || p[j + 1] == '=')) {
+      int k = j + 2;
+      if (k < n && p[k] == '^') ++k;
+      while (k < n && ((p[k] | 0x20) >= 'a' && (p[k] | 0x20) <= 'z')) ++k;
+      if (k + 1 >= n || p[k] != p[j + 1] || p[k + 1] != ']') return -1;
+      j = k + 2;
+    } else {
+      ++j;
+    }
+  }
+  return j + 1;
+}
+
 // The longest stretch of literal bytes outside groups and classes that every
 // match holds. Anything the reading is unsure of (inline options, \Q, an
 // alternative at the top) gives none: the literal only saves time.
@@ -123,15 +151,12 @@ int requiredLiteral(const uint8_t* p, int n, bool utf, bool caseless, uint8_t* o
     }
     if (c == '[') {
       endRun();
-      int j = i + 1;
-      if (j < n && p[j] == '^') ++j;
-      if (j < n && p[j] == ']') ++j;
-      while (j < n && p[j] != ']') j += p[j] == '\\' ? 2 : 1;
-      i = j + 1;
+      i = classEnd(p, i, n);
+      if (i < 0) return 0;
       continue;
     }
     if (depth > 0) {
-      i += c == '\\' ? 2 : 1;
+      i += c == '\\' ? escapeBytes(p, i, n) : 1;
       continue;
     }
     if (c == '?' || c == '*' || c == '{') {

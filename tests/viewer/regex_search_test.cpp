@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
             RegexCase{"BackwardCounted", {"--regex"}, {kCtrlEnd, "2?\\d+\r"}, 0, ""},
             RegexCase{"NeverAcrossALineFeed", {"--regex"}, {"/beta\\sgamma\r"}, 0, "Pattern not found"},
             RegexCase{"NotFound", {"--regex"}, {"/zeta\\d\r"}, 0, "Pattern not found"},
+            // The byte scan's literal lies outside the class: \c takes the ], a POSIX class holds one.
+            RegexCase{"ControlEscapeInAClass", {"--regex"}, {"/[\\c]g]amma\r"}, 2, ""},
+            RegexCase{"PosixClass", {"--regex"}, {"/[[:alpha:]]amma 4\r"}, 2, ""},
             // Only the empty place after the last line feed is a non-boundary at a line's end.
             RegexCase{"NothingPastTheLastLine", {"--regex", "--text"}, {"/\\B$\r"}, 0, "Pattern not found"},
             RegexCase{"CtrlRMakesOneSearchPlain",
@@ -225,10 +228,15 @@ TEST(RegexLiteralTest, IsWhatEveryMatchHolds) {
       {"(?i)abc", false, ""},
       {"\\Qa.b\\E", false, ""},
       {"x{2}yz", false, "yz"},
-      {"\\c(ab|cd", false, ""},  // \c takes the ( : the | is the pattern's own
-      {"\\x41bc", false, ""},    // nor a hex escape's digits
-      {"\\012ab", false, ""},    // nor an octal escape's digits
-      {"(*CR)abc", false, ""},   // a verb may change what a line is
+      {"\\c(ab|cd", false, ""},          // \c takes the ( : the | is the pattern's own
+      {"\\x41bc", false, ""},            // nor a hex escape's digits
+      {"\\012ab", false, ""},            // nor an octal escape's digits
+      {"(*CR)abc", false, ""},           // a verb may change what a line is
+      {"[\\c]x]yz", false, "yz"},        // \c takes a ] in a class: the next one ends it
+      {"(\\c)ab(\\c())*x", false, "x"},  // and a parenthesis in a group
+      {"[[:digit:]]ab", false, "ab"},    // a POSIX class's ] leaves the class open
+      {"[^[:alpha:][:digit:]]ab", false, "ab"},
+      {"[[:]x]ab", false, ""},  // no POSIX class: unsure, none
       {"^start$", false, "start"},
       {"caf\xc3\xa9x", true, "caf"},  // UTF-8 is left to the expression
       {"desk", true, "de"},           // s and k have other cases beyond ASCII
