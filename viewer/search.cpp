@@ -485,7 +485,11 @@ struct Scan {
   // A match at `at` of a run of records that does not run into the next record.
   bool withinRecord(const LineRun& run, const uint8_t* at) const {
     int64_t offset = (at - run.data) % src.recordLength;
-    return offset + p.length <= src.recordLength;
+    if (!p.characters) return offset + p.length <= src.recordLength;
+    // The form found may take more bytes than the fewest.
+    int64_t rest = src.recordLength - offset;
+    const int64_t left = run.data + run.bytes - at;
+    return characterMatchLength(at, rest < left ? rest : left, p) >= 0;
   }
   int64_t recordOf(const LineRun& run, const uint8_t* at) const {
     return run.first + (at - run.data) / src.recordLength;

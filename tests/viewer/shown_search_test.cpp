@@ -351,4 +351,33 @@ TEST(ShownScan, LongerFormsCrossPieceEdges) {
   }
 }
 
+// In records, a match in a longer form holds the record only when all its
+// bytes lie in it: record 0 ends in the capital's first two bytes.
+TEST(ShownScan, LongerFormsStayInTheirRecord) {
+  StringSource text;
+  text.bytes =
+      "ac\xE1\xBA"
+      "\x9Ezzz"
+      "c\xE1\xBA\x9E";
+  for (size_t i = 0; i < text.bytes.size(); i += 4) text.starts.push_back(int64_t(i));
+  LineSource src;
+  src.context = &text;
+  src.lineCount = stringLineCount;
+  src.runOf = stringRun;
+  src.lineStart = stringLineStart;
+  src.recordLength = 4;
+  const char typed[] = "c\xC3\x9F";
+  SearchPattern p = makeTextPattern(reinterpret_cast<const uint8_t*>(typed), int(strlen(typed)));
+  for (int64_t piece : {int64_t(1), int64_t(3), int64_t(1) << 20}) {
+    ScanWatch watch;
+    watch.pieceBytes = piece;
+    SearchHit f = scanLines(src, p, 0, false, 1, watch);
+    EXPECT_EQ(f.line, 2) << piece;
+    EXPECT_EQ(f.column, 0) << piece;
+    EXPECT_EQ(scanLines(src, p, 0, false, 2, watch).line, -1) << piece;
+    EXPECT_EQ(scanLines(src, p, 2, true, 1, watch).line, 2) << piece;
+    EXPECT_EQ(scanLines(src, p, 2, true, 2, watch).line, -1) << piece;
+  }
+}
+
 }  // namespace
