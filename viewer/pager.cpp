@@ -295,6 +295,8 @@ int runWithoutScreen(int argc, char** argv) {
             out += number + ' ';
           }
           appendShownLine(out, v.data, size_t(v.length), v.lineFeed, s.textView, s.textOptions);
+          // A record (-F) holds no line end of its own: it ends its row, as in the window.
+          if (s.recordLength > 0) out += '\n';
         }
         writeHeldOutput(false);
         code = 0;

@@ -285,6 +285,11 @@ struct RegexScan {
     };
     while (p < end) {
       const uint8_t* mark = findShownMark(p, end, shownAs->ansi);
+      // A line ending in a CR (CR LF, or the last line's) is a subject of its
+      // own too, without the CR, as findMatchInLine takes it.
+      const uint8_t* cr = static_cast<const uint8_t*>(memmem(p, size_t((mark ? mark : end) - p), "\r\n", 2));
+      if (!cr && !mark && end > p && end[-1] == '\r') cr = end - 1;
+      if (cr) mark = cr;
       const uint8_t* ls = mark ? lineStartOf(p, mark) : end;
       if (ls > p) {
         if (!textLines(p, ls, line, passOn)) return false;
@@ -293,7 +298,7 @@ struct RegexScan {
       }
       if (!keepGoing(line)) return false;
       const uint8_t* le = lineEndOf(mark, end);
-      ShownText t = shownText(ls, le - ls, *shownAs);
+      ShownText t = shownText(ls, lengthAsShown(ls, le - ls), *shownAs);
       int64_t at = 0, mend = 0;
       Outcome o = matchAt(r, t.bytes, t.length, 0, &at, &mend);
       if (o == Outcome::tooComplex) {

@@ -780,6 +780,7 @@ int64_t findPattern(const uint8_t* hay, int64_t n, const SearchPattern& p) {
 int64_t findMatchInLine(const uint8_t* data, int64_t length, const SearchPattern& p, int64_t from,
                         int64_t* matchLength, const TextOptions* shownAs) {
   if (from < 0) from = 0;
+  if (shownAs && p.regex) length = lengthAsShown(data, length);
   if (shownAs && findShownMark(data, data + length, shownAs->ansi)) {
     ShownText t = shownText(data, length, *shownAs);
     int64_t start = shownIndexOf(t, from), at = -1, n = 0;

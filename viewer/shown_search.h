@@ -21,6 +21,12 @@ struct ShownText {
   int64_t sourceLength = 0;
 };
 ShownText shownText(const uint8_t* data, int64_t length, const TextOptions& options);
+// A line's bytes without the carriage return that ends them (CR LF): the text
+// view does not show it, so a regular expression's $ matches before it. The
+// last line's CR, with no line feed after it, is taken the same way.
+inline int64_t lengthAsShown(const uint8_t* data, int64_t length) {
+  return length > 0 && data[length - 1] == '\r' ? length - 1 : length;
+}
 
 // The first shown byte of a cell at or after line offset `source`.
 int64_t shownIndexOf(const ShownText& t, int64_t source);

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "console/codepage.h"
+#include "console/text_screen.h"
 #include "console/vio.h"
 
 // Characters of row `row` from `col`, `count` cells (to the row's end by default).
@@ -10,6 +12,26 @@ inline std::string rowText(int row, int col = 0, int count = -1) {
   std::string s;
   for (int c = col; c < col + count && c < screenCols(); ++c) s += char(cellChar(row, c));
   return s;
+}
+
+// A run of cells as the terminal shows it: text cells' characters (a wide one
+// once, with its combining marks), byte cells' glyphs, blanks at the end dropped.
+inline std::string shownText(int row, int from = 0, int count = -1) {
+  if (count < 0) count = screenCols() - from;
+  std::string out;
+  char buf[4];
+  for (int c = from; c < from + count && c < screenCols(); ++c) {
+    const TextCell* t = textCellAt(row, c);
+    if (t && t->width == 0) continue;
+    char32_t u = t ? t->ch : cp437ToUnicode(cellChar(row, c));
+    if (u == 0) u = U' ';
+    out.append(buf, size_t(encodeUtf8(u, buf)));
+    if (t)
+      for (char32_t m : t->marks)
+        if (m) out.append(buf, size_t(encodeUtf8(m, buf)));
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 // Attributes of a run of cells, one byte each.

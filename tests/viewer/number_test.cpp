@@ -318,28 +318,8 @@ TEST_F(ViewerTest, NumberedMarkingHighlight) {
 }
 
 // --text: the gutter's digits beside characters, wide ones in two columns.
-struct NumberTextTest : ViewerTest {
-  void SetUp() override {
-    ViewerTest::SetUp();
-    setenv("LC_ALL", "C.UTF-8", 1);
-  }
-  void TearDown() override {
-    unsetenv("LC_ALL");
-    ViewerTest::TearDown();
-  }
-  static std::string shown(int row) {
-    std::string out;
-    char buf[4];
-    for (int c = 0; c < screenCols(); ++c) {
-      const TextCell* t = textCellAt(row, c);
-      if (t && t->width == 0) continue;
-      char32_t u = t ? t->ch : cp437ToUnicode(cellChar(row, c));
-      if (u == 0) u = U' ';
-      out.append(buf, size_t(encodeUtf8(u, buf)));
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-  }
+struct NumberTextTest : Utf8ViewerTest {
+  static std::string shown(int row) { return shownText(row); }
 };
 
 TEST_F(NumberTextTest, WideCharactersRightOfTheGutter) {

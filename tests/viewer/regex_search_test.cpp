@@ -164,6 +164,38 @@ TEST_F(ViewerTest, TheLimitsCountOneLinesWork) {
   }
 }
 
+// Lines that end in CR LF: the text view shows no CR there, so $ matches
+// before it and the match is marked; the glyph view shows the CR, and $ is
+// after it. Lines with overstrike or colours the same.
+TEST_F(ViewerTest, RegexLineEndsBeforeAHiddenCarriageReturn) {
+  writeFile("f", "top\r\nxx abc\r\nb\bb abc\r\nlast abc\n");
+  // The line found, and the column its match is marked from (3 columns).
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> keys;
+    int topLine, markedFrom;
+  } cases[] = {
+      {{"--regex", "--text"}, {"/abc$\r"}, 1, 3},      {{"--regex", "--ansi"}, {"/abc$\r"}, 1, 3},
+      {{"--regex", "--text"}, {"/abc$\r", "n"}, 2, 2}, {{"--regex"}, {"/abc$\r"}, 3, 5},
+      {{"--regex", "--text"}, {"/abc\\r\r"}, 0, -1},  // no CR to find where none shows
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"", "-L"}) {
+      SCOPED_TRACE(c.options.back() + " " + c.keys.back() + " " + mode);
+      resetViewerState();
+      std::vector<std::string> args = c.options;
+      if (*mode) args.insert(args.begin(), mode);
+      args.push_back("f");
+      RunResult r = view(args, c.keys);
+      ASSERT_TRUE(r.keysExhausted);
+      EXPECT_EQ(st().topLine, c.topLine) << rowTrimmed(0);
+      if (c.markedFrom < 0) continue;
+      for (int col = 0; col < 10; ++col)
+        EXPECT_EQ(cellAttr(1, col) == 112, col >= c.markedFrom && col < c.markedFrom + 3) << col;
+    }
+  }
+}
+
 TEST_F(ViewerTest, RegexComesFromKavoToo) {
   writeFile("f", regexFile());
   setenv("KAVO", "--regex", 1);

@@ -22,20 +22,7 @@ constexpr int kReverse = 112;
 const std::string kBoldName = "N\bNA\bAM\bME\bE";
 const std::string kUnderlinedFile = "_\bf_\bi_\bl_\be";
 
-struct ShownSearchTest : ViewerTest {
-  void SetUp() override {
-    ViewerTest::SetUp();
-    setenv("LC_ALL", "C.UTF-8", 1);
-  }
-  void TearDown() override {
-    unsetenv("LC_ALL");
-    ViewerTest::TearDown();
-  }
-  void again() {
-    resetViewerState();
-    resetVideo();
-    mem = MemoryConsole();
-  }
+struct ShownSearchTest : Utf8ViewerTest {
   // The columns of row 1 in the reverse attribute, as a string of x and .
   static std::string reversed(int count = 24) {
     std::string s;

@@ -13,24 +13,7 @@
 
 namespace {
 
-// A row as the terminal would show it: text cells' characters (a wide one
-// once), byte cells' glyphs.
-std::string shown(int row, int from = 0, int count = 80) {
-  std::string out;
-  char buf[4];
-  for (int c = from; c < from + count; ++c) {
-    const TextCell* t = textCellAt(row, c);
-    if (t && t->width == 0) continue;
-    char32_t u = t ? t->ch : cp437ToUnicode(cellChar(row, c));
-    if (u == 0) u = U' ';
-    out.append(buf, size_t(encodeUtf8(u, buf)));
-    if (t)
-      for (char32_t m : t->marks)
-        if (m) out.append(buf, size_t(encodeUtf8(m, buf)));
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
+std::string shown(int row, int from = 0, int count = 80) { return shownText(row, from, count); }
 
 // The width of the text cell at (row, col), or -1 for a byte cell.
 int widthAt(int row, int col) {
@@ -46,22 +29,7 @@ TextCell textAt(int row, int col) {
   return t ? *t : none;
 }
 
-struct TextViewTest : ViewerTest {
-  void SetUp() override {
-    ViewerTest::SetUp();
-    setenv("LC_ALL", "C.UTF-8", 1);
-  }
-  void TearDown() override {
-    unsetenv("LC_ALL");
-    ViewerTest::TearDown();
-  }
-  // Makes ready for another run in the same test.
-  void again() {
-    resetViewerState();
-    resetVideo();
-    mem = MemoryConsole();
-  }
-};
+struct TextViewTest : Utf8ViewerTest {};
 
 const std::string kSample =
     "caf\xC3\xA9\t\xE6\x97\xA5\xE6\x9C\xAC\r\n"

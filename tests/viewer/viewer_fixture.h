@@ -92,6 +92,24 @@ struct ViewerTest : ::testing::Test {
   }
 };
 
+// The viewer under a UTF-8 locale, for the text view; again() makes ready for
+// another run in the same test.
+struct Utf8ViewerTest : ViewerTest {
+  void SetUp() override {
+    ViewerTest::SetUp();
+    setenv("LC_ALL", "C.UTF-8", 1);
+  }
+  void TearDown() override {
+    unsetenv("LC_ALL");
+    ViewerTest::TearDown();
+  }
+  void again() {
+    resetViewerState();
+    resetVideo();
+    mem = MemoryConsole();
+  }
+};
+
 // `count` lines of seven digits and a line feed.
 inline std::string eightByteLines(int count) {
   std::string s;

@@ -40,38 +40,14 @@ std::string areaRow(int i) {
   return rowText(s.topRow + i, s.leftCol, s.textCols);
 }
 
-// A row as the terminal shows it: text cells' characters (a wide one once),
-// byte cells' glyphs, blanks at the end dropped.
-std::string shown(int row, int from = 0, int count = 80) {
-  std::string out;
-  char buf[4];
-  for (int c = from; c < from + count; ++c) {
-    const TextCell* t = textCellAt(row, c);
-    if (t && t->width == 0) continue;
-    char32_t u = t ? t->ch : cp437ToUnicode(cellChar(row, c));
-    if (u == 0) u = U' ';
-    out.append(buf, size_t(encodeUtf8(u, buf)));
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
+std::string shown(int row, int from = 0, int count = 80) { return shownText(row, from, count); }
 
-struct WrapTest : ViewerTest {
-  void SetUp() override {
-    ViewerTest::SetUp();
-    setenv("LC_ALL", "C.UTF-8", 1);
-  }
+struct WrapTest : Utf8ViewerTest {
   void TearDown() override {
-    unsetenv("LC_ALL");
     unsetenv("KAVO");
-    ViewerTest::TearDown();
+    Utf8ViewerTest::TearDown();
     setScreenResizeHook(nullptr);
     resetVideo();
-  }
-  void again() {
-    resetViewerState();
-    resetVideo();
-    mem = MemoryConsole();
   }
   // Every row of the text area as the lines fold from the first one.
   void expectFolded(const std::vector<std::string>& lines, bool glyphs) {

@@ -155,6 +155,29 @@ TEST_F(KavoPager, AnInputThatDoesNotFitIsShownAsUsual) {
   }
 }
 
+// Fixed-length records (-F): each written on a row of its own, as the window
+// shows them, its line feeds as the view shows them; the shell's next line
+// begins on a row of its own.
+TEST_F(KavoPager, RecordsAreWrittenOneARow) {
+  struct Case {
+    const char* options;
+    const char* rows[4];
+  } cases[] = {
+      {" -F4", {"one\u25d9", "two\u25d9", "thre", "e\u25d9"}},
+      {" -L -F4", {"one\u25d9", "two\u25d9", "thre", "e\u25d9"}},
+      {" -F4 --text", {"one^J", "two^J", "thre", "e^J"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    e2e::PtyRun r;
+    ASSERT_TRUE(r.start(
+        {"/bin/sh", "-c", q(prog) + c.options + " --quit-if-one-screen three.txt; echo rc=$?"}, here()));
+    ASSERT_TRUE(r.waitExit());
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(r.rowText(row), c.rows[row]) << r.screen().dump();
+    EXPECT_EQ(r.rowText(4), "rc=0") << r.screen().dump();
+  }
+}
+
 // Several names (-L a b), each short: none is written out and passed by, the
 // viewer shows them all in turn, as less -F does.
 TEST_F(KavoPager, SeveralShortFilesAreShownAsUsual) {
