@@ -3,7 +3,8 @@
 # fixtures, runs the pseudo-terminal benchmark against the peers and the loader
 # and listing benchmarks, and prints the tables (also kept in build-bench/results.md).
 # RUNS=n sets the rounds (at least 5 for a figure worth quoting); DUMP=1 keeps the
-# bytes of the first round in build-bench/dump/ for a look at what goes out.
+# bytes of the first round in build-bench/dump/ for a look at what goes out;
+# FOLLOW_IDLE=s the seconds kavo's F and tail -f sit idle in each follow round (10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,7 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DKQ_BENCH=ON >/dev/null
-targets=(make_fixtures term_bench)
+targets=(make_fixtures term_bench follow_bench)
 available=$(cmake --build "$out" --target help)
 for t in kavo quorvane loader_bench search_bench text_bench wrap_bench listing_bench; do
   grep -q "^\.\.\. $t\$" <<<"$available" && targets+=("$t")
@@ -91,6 +92,12 @@ dumpArgs=()
   echo "### Terminal (bench/term_bench, $runs rounds)"
   echo
   "$out/term_bench" --scenarios "$out/scenarios.txt" --runs "$runs" --cwd "$scratch" "${dumpArgs[@]}"
+  echo
+  echo "### Following a file (bench/follow_bench, $runs rounds of 30 lines each, kavo then tail -f)"
+  echo
+  echo '```'
+  for ((i = 0; i < runs; ++i)); do "$out/follow_bench" "$kavo" 30 "${FOLLOW_IDLE:-10}"; done
+  echo '```'
   for b in loader_bench search_bench text_bench wrap_bench listing_bench; do
     [ -x "$out/$b" ] || continue
     echo

@@ -1041,6 +1041,7 @@ void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
           r.shown[row * kShownStride + c] = ScreenRenderer::kUnknown;
   }
   bool cleared = r.clearFirst;
+  const bool sure = v.scrollsSure && !v.scrollOverflow && v.scrollCount > 0 && r.caps.scrollRegion;
   if (r.clearFirst) {
     // The terminal's own colours outside the screen.
     out += "\x1b[0m\x1b[r\x1b[2J";  // the whole screen scrolls again; home
@@ -1050,12 +1051,17 @@ void renderScreen(ScreenRenderer& r, VideoBuffer& v, std::string& out) {
     if (r.caps.colours != 0) r.pen = -1;  // default colours are no PC colour
     r.cursorRow = r.cursorCol = 0;
     r.clearFirst = false;
+  } else if (sure) {
+    // applyScroll still leaves out a scroll that would not bring rows right.
+    for (int i = 0; i < v.scrollCount && i < VideoBuffer::kMaxScrolls; ++i)
+      applyScroll(r, v, v.scrolls[i], visRows, visCols, out);
   } else if (!v.scrollOverflow && r.caps.scrollRegion) {
     applyLoggedScrolls(r, v, visRows, visCols, out);
   }
-  if (!cleared && r.caps.scrollRegion) findShift(r, v, visRows, visCols, out);
+  if (!cleared && r.caps.scrollRegion && !sure) findShift(r, v, visRows, visCols, out);
   v.scrollCount = 0;
   v.scrollOverflow = false;
+  v.scrollsSure = false;
   for (int row = 0; row < visRows; ++row) drawRow(r, v, row, visCols, out);
   selectAcs(r, out, false);
   bool visible = v.cursor.attr != -1 && v.cursorRow < visRows && v.cursorCol < visCols;

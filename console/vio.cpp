@@ -148,6 +148,7 @@ void setScreenSize(int rows, int cols) {
   // Logged scrolls were of the old rows.
   g_video.scrollCount = 0;
   g_video.scrollOverflow = true;
+  g_video.scrollsSure = false;
   touched();
 }
 
@@ -207,6 +208,7 @@ void resetVideo() {
   g_video.cursor = CursorType{};
   g_video.scrollCount = 0;
   g_video.scrollOverflow = false;
+  g_video.scrollsSure = false;
   touched();
 }
 

@@ -71,7 +71,12 @@ struct VideoBuffer {
   ScrollOp scrolls[kMaxScrolls];
   int scrollCount = 0;
   bool scrollOverflow = false;  // more scrolls than logged: redraw by diff alone
-  uint32_t generation = 0;      // bumped by every change, so a back end can skip idle draws
+  // Set by a caller whose window moved on by the logged scrolls and nothing
+  // else but a row or two (a followed file's new lines): they go out unpriced
+  // and no other shift is looked for, a frame's trials being most of its
+  // time on a cold cache. Cleared with the log.
+  bool scrollsSure = false;
+  uint32_t generation = 0;  // bumped by every change, so a back end can skip idle draws
 };
 
 // The one screen of the process.

@@ -14,6 +14,7 @@
 #include "console/backend.h"
 #include "console/clock.h"
 #include "console/console.h"
+#include "console/vio.h"
 #include "viewer/display.h"
 #include "viewer/index_mode.h"
 #include "viewer/key_loop.h"
@@ -128,7 +129,12 @@ void showEnd(ViewerState& s, const Shown& before) {
                                 s.endLine == before.lines && s.topLine == before.lines - s.pageLines;
   if (wholeWindowAtEnd && !before.cut && !s.index->cut && before.endedLines == before.lines && added > 0 &&
       added <= kMostScrolledLines) {
+    const int logged = video().scrollCount;
     for (int64_t i = 0; i < added; ++i) downOneLine(s);
+    // The window moved on by a scroll a line, the new lines drawn below
+    // (not repainted, as a widened line-number gutter is): those scrolls
+    // pay, and pricing them was most of the frame's time.
+    if (video().scrollCount == logged + added) video().scrollsSure = true;
   } else {
     alignBottom(s, false);
   }

@@ -359,6 +359,98 @@ TEST(Renderer, OneLineScrollCostsAScrollAndANewLine) {
   EXPECT_LT(plain / 10, 160u);
 }
 
+// Scrolls marked sure (a followed file's new lines) go out unpriced and no
+// other shift is looked for: the terminal must still show the buffer after
+// every frame, whatever else changed beside the scrolls, on each kind of
+// terminal; and the frame a followed line makes sends what the priced one
+// does.
+TEST(Renderer, SureScrollsShowWhatTheBufferHolds) {
+  struct Kind {
+    const char* label;
+    bool scrollRegion, scrollLines, bce;
+    int colours;
+  };
+  const Kind kinds[] = {
+      {"regions and SU/SD", true, true, true, 16},  {"regions, line feeds only", true, false, true, 16},
+      {"no scroll region", false, false, true, 16}, {"8 colours, no erase in colour", true, true, false, 8},
+      {"monochrome", true, false, true, 0},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.label);
+    TerminalCaps caps;
+    caps.scrollRegion = k.scrollRegion;
+    caps.scrollLines = k.scrollLines;
+    caps.backColourErase = k.bce;
+    caps.colours = k.colours;
+    std::mt19937 rng(777u + unsigned(k.colours) + (k.scrollLines ? 1u : 0u));
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    viewerScreen();
+    Frame f(25, 80, caps);
+    f.draw();
+    for (int frame = 0; frame < 300 && !HasFailure(); ++frame) {
+      // A window of rows moved on by 1-4 lines, by one scroll or a scroll a
+      // line; some frames a window narrower than the screen, or moved back.
+      const bool narrow = pick(0, 4) == 0, up = pick(0, 5) != 0;
+      const int top = pick(1, 8), bottom = pick(top + 2, 23), lines = pick(1, 4);
+      const int left = narrow ? pick(0, 30) : 0, right = narrow ? pick(left + 5, 79) : 79;
+      const uint8_t blank[2] = {' ', uint8_t(pick(0, 3) == 0 ? pick(0, 255) : 0x07)};
+      const int calls = pick(0, 1) ? 1 : lines;
+      for (int i = 0; i < calls; ++i) {
+        const int n = calls == 1 ? lines : 1;
+        if (up)
+          VioScrollUp(top, left, bottom, right, n, blank);
+        else
+          VioScrollDn(top, left, bottom, right, n, blank);
+      }
+      // The rows scrolled in get text, the status line its figures, and now
+      // and then anything else changes too (a highlight, a run of text).
+      for (int i = 0; i < lines && i <= bottom - top; ++i) {
+        char line[81];
+        std::snprintf(line, sizeof line, "%05d  new text %d %s", frame * 10 + i, pick(0, 99999),
+                      pick(0, 1) ? "dolor sit amet, consectetur adipiscing" : "");
+        const int row = up ? bottom - i : top + i;
+        VioWrtCharStrAtt(line, right - left + 1, row, left, 0x07);
+      }
+      char status[16];
+      std::snprintf(status, sizeof status, "Line %5d", frame);
+      VioWrtCharStrAtt(status, 10, 0, 60, 0x70);
+      if (pick(0, 3) == 0) randomChange(rng);
+      video().scrollsSure = true;
+      EXPECT_LE(f.draw(), frameBytesBound(caps));
+      EXPECT_FALSE(video().scrollsSure);
+      expectShowsBuffer(f, ("frame " + std::to_string(frame)).c_str());
+    }
+  }
+  // A followed line: a one-line scroll of the text rows, the new line at the
+  // bottom and the status line's figures, with and without the mark.
+  viewerScreen();
+  Frame sure(25, 80, TerminalCaps{}), priced(25, 80, TerminalCaps{});
+  sure.draw();
+  priced.draw();
+  const uint8_t blank[2] = {' ', 0x07};
+  for (int i = 0; i < 10; ++i) {
+    char line[81];
+    std::snprintf(line, sizeof line, "MARK%dX a line of the log", i);
+    VioScrollUp(1, 0, 23, 79, 1, blank);
+    VioWrtCharStrAtt(line, 80, 23, 0, 0x07);
+    char status[16];
+    std::snprintf(status, sizeof status, "Line %5d", 100 + i);
+    VioWrtCharStrAtt(status, 10, 0, 60, 0x70);
+    VideoBuffer* copy = new VideoBuffer(video());
+    std::string pricedOut;
+    renderScreen(priced.renderer, *copy, pricedOut);
+    priced.term.feed(pricedOut);
+    delete copy;
+    video().scrollsSure = true;
+    std::string sureOut;
+    renderScreen(sure.renderer, video(), sureOut);
+    sure.term.feed(sureOut);
+    EXPECT_EQ(sureOut, pricedOut) << "line " << i;
+    expectShowsBuffer(sure, "followed line");
+  }
+  resetVideo();
+}
+
 // A framed window as the viewer's -W draws it: blanks around a double frame.
 // Its one-line scroll has still sides, so it is a terminal scroll too.
 TEST(Renderer, FramedWindowScrollIsATerminalScroll) {
