@@ -6,31 +6,14 @@
 
 #include <string>
 
-#include "scratch_run.h"
+#include "viewer_run.h"
 
 namespace {
 
 namespace keys = e2e::keys;
 
-struct NumberRun : e2e::ScratchRun {
-  NumberRun() : ScratchRun("kavo_number_e2e") {}
-  void start(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
-    std::vector<std::string> argv{e2e::buildPath("kavo")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_TRUE(run.start(argv, here(std::move(env))));
-    ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
-      return t.rowText(0).find("R1") != std::string::npos;
-    })) << run.screen().dump();
-  }
-  bool waitStatus(const std::string& figure) {
-    return run.waitFor(
-        [&](const e2e::VirtualTerminal& t) { return t.rowText(0).find(figure) != std::string::npos; });
-  }
-  void quit() {
-    run.send(keys::kEsc);
-    ASSERT_TRUE(run.waitExit());
-    EXPECT_EQ(run.stty(), run.sttyAtStart());
-  }
+struct NumberRun : e2e::ViewerRun {
+  NumberRun() : ViewerRun("kavo_number_e2e") {}
 };
 
 const std::string kFile = "first line\nsecond line\nthird,line\n";

@@ -6,27 +6,14 @@
 
 #include <string>
 
-#include "scratch_run.h"
+#include "viewer_run.h"
 
 namespace {
 
 namespace keys = e2e::keys;
 
-struct TextRun : e2e::ScratchRun {
-  TextRun() : ScratchRun("kavo_text_e2e") {}
-  void start(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
-    std::vector<std::string> argv{e2e::buildPath("kavo")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_TRUE(run.start(argv, here(std::move(env))));
-    ASSERT_TRUE(run.waitFor([](const e2e::VirtualTerminal& t) {
-      return t.rowText(0).find("R1") != std::string::npos;
-    })) << run.screen().dump();
-  }
-  void quit() {
-    run.send(keys::kEsc);
-    ASSERT_TRUE(run.waitExit());
-    EXPECT_EQ(run.stty(), run.sttyAtStart());
-  }
+struct TextRun : e2e::ViewerRun {
+  TextRun() : ViewerRun("kavo_text_e2e") {}
 };
 
 const std::string kFile =

@@ -7,31 +7,18 @@
 
 #include <string>
 
-#include "scratch_run.h"
+#include "viewer_run.h"
 
 namespace {
 
 namespace keys = e2e::keys;
 
-struct WrapRun : e2e::ScratchRun {
-  WrapRun() : ScratchRun("kavo_wrap_e2e") {}
-  void start(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
-    std::vector<std::string> argv{e2e::buildPath("kavo")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_TRUE(run.start(argv, here(std::move(env))));
-    waitStatus("R1 ");
-  }
+struct WrapRun : e2e::ViewerRun {
+  WrapRun() : ViewerRun("kavo_wrap_e2e") {}
+  // The status figure, then the rest of the frame.
   void waitStatus(const std::string& figure) {
-    ASSERT_TRUE(run.waitFor([&](const e2e::VirtualTerminal& t) {
-      return t.rowText(0).find(figure) != std::string::npos;
-    })) << run.screen().dump();
+    ASSERT_TRUE(ViewerRun::waitStatus(figure)) << run.screen().dump();
     run.settle();
-  }
-  void quit() {
-    run.send(keys::kEsc);
-    ASSERT_TRUE(run.waitExit());
-    EXPECT_EQ(run.stty(), run.sttyAtStart());
-    EXPECT_FALSE(run.screen().altScreen());
   }
 };
 
