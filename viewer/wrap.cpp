@@ -17,13 +17,17 @@ int64_t glyphCells(const ViewerState& s, const LineView& v) {
 
 // Walks the text view's glyphs row by row: onRow(row, first column, cells,
 // the reader where the row begins) for each, until it returns false or the
-// line ends.
-template <typename OnRow>
-void foldText(const ViewerState& s, const LineView& v, int width, OnRow&& onRow) {
+// line ends; onGlyph(row, the byte it shows) for each glyph, likewise. The
+// column a wide character leaves blank at a row's end counts as the row's:
+// the columns go on as the rows show them, and a tab after it stops where
+// it does on the screen.
+template <typename OnRow, typename OnGlyph>
+void foldText(const ViewerState& s, const LineView& v, int width, OnRow&& onRow, OnGlyph&& onGlyph) {
   TextLineReader r;
   textLineStart(r, v.data, size_t(v.length), v.lineFeed, s.textOptions);
   TextLineReader rowStart = r, before;
   TextCell g;
+  size_t source = 0;
   long start = 0;
   int64_t row = 0;
   for (;;) {
@@ -31,16 +35,25 @@ void foldText(const ViewerState& s, const LineView& v, int width, OnRow&& onRow)
     // Only a glyph in the row's last two columns can begin the next row.
     const bool nearTheEnd = col + 2 > start + width;
     if (nearTheEnd) before = r;
-    if (!textLineNext(r, g)) break;
+    if (!textLineNext(r, g, &source)) break;
     // A glyph that would cross the row's end begins the next row.
     if (col + g.width > start + width) {
       if (!onRow(row, start, int(col - start), rowStart)) return;
       ++row;
-      start = col;
+      const long gap = g.width <= width ? start + width - col : 0;
+      r.column += gap;
+      before.column += gap;
+      start = col + gap;
       rowStart = before;
     }
+    if (!onGlyph(row, source)) return;
   }
   onRow(row, start, int(r.column - start), rowStart);
+}
+
+template <typename OnRow>
+void foldText(const ViewerState& s, const LineView& v, int width, OnRow&& onRow) {
+  foldText(s, v, width, onRow, [](int64_t, size_t) { return true; });
 }
 
 }  // namespace
@@ -99,15 +112,21 @@ int64_t foldedRowOfByte(const ViewerState& s, const LineView& v, int64_t at) {
   if (!v.data || at <= 0) return 0;
   const int width = foldWidth(s);
   if (!s.textView) return at / width;
-  // The display column the byte stands at, and the row that holds it.
-  long column = textLineColumns(v.data, size_t(lesser(at, v.length)), false, s.textOptions);
-  int64_t found = 0;
-  foldText(s, v, width, [&](int64_t row, long start, int, const TextLineReader&) {
-    if (start > column) return false;
-    found = row;
-    return true;
-  });
-  return found;
+  // The row of the first glyph the byte or a later one shows; past the
+  // line's glyphs, its last row.
+  int64_t found = -1, last = 0;
+  foldText(
+      s, v, width,
+      [&](int64_t row, long, int, const TextLineReader&) {
+        last = row;
+        return true;
+      },
+      [&](int64_t row, size_t source) {
+        if (source < size_t(at)) return true;
+        found = row;
+        return false;
+      });
+  return found >= 0 ? found : last;
 }
 
 int64_t hiddenRows(const ViewerState& s, int64_t first) {

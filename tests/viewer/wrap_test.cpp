@@ -170,6 +170,80 @@ TEST_F(WrapTest, TabsAndStandInsFoldByColumns) {
   EXPECT_EQ(cellAttr(2, 1), 112);
 }
 
+// A tab after a wide character that moved to the next row stops where the
+// rows show it: the column the character left blank at the row's end
+// counts, as it does in less.
+struct TabAfterTheFoldCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string line;
+  int row;  // the screen row to read
+  std::string shown;
+};
+void PrintTo(const TabAfterTheFoldCase& c, std::ostream* os) { *os << c.name; }
+
+struct TabAfterTheFoldTest : WrapTest, ::testing::WithParamInterface<TabAfterTheFoldCase> {};
+
+TEST_P(TabAfterTheFoldTest, TheStopCountsTheBlankLeft) {
+  const TabAfterTheFoldCase& c = GetParam();
+  for (bool index : {false, true}) {
+    SCOPED_TRACE(index ? "-L" : "default mode");
+    writeFile("f", c.line + "\nnext\n");
+    std::vector<std::string> args = {"--wrap", "--text"};
+    for (const std::string& o : c.options) args.push_back(o);
+    if (index) args.push_back("-L");
+    args.push_back("f");
+    ASSERT_TRUE(view(args).keysExhausted);
+    EXPECT_EQ(shown(c.row), c.shown);
+    EXPECT_EQ(shown(c.row + 1), "next");
+    again();
+  }
+}
+
+const std::string kSun = "\xE6\x97\xA5", kBook = "\xE6\x9C\xAC";  // 日 本, two columns each
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TabAfterTheFoldTest,
+    ::testing::Values(
+        // 日 moves on from column 79: the tab after 本 is at the row's column 4.
+        TabAfterTheFoldCase{"OneBlankLeft", {}, std::string(79, 'b') + kSun + kBook + "\tX", 2, "日本    X"},
+        // 日 fits in columns 78 and 79: nothing left blank.
+        TabAfterTheFoldCase{"NothingLeft", {}, std::string(78, 'b') + kSun + kBook + "\tX", 2, "本      X"},
+        // The blank pushes the tab onto a stop: a whole stop more, not one blank.
+        TabAfterTheFoldCase{
+            "TheBlankReachesAStop", {}, std::string(79, 'b') + kSun + "cccccc\tX", 2, "日cccccc        X"},
+        // Two rows that each begin with a moved character: both blanks count.
+        TabAfterTheFoldCase{"TwoBlanksLeft",
+                            {},
+                            std::string(79, 'b') + kSun + std::string(77, 'c') + kBook + "\t\tX\tY",
+                            3,
+                            "本" + std::string(14, ' ') + "X" + std::string(7, ' ') + "Y"},
+        TabAfterTheFoldCase{
+            "OtherStops", {"--tabs=3"}, std::string(79, 'b') + kSun + kBook + "\tX", 2, "日本   X"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A match past a moved wide character and a tab on a late row: the row the
+// match is on is found as the rows are laid out, blank and stop counted.
+TEST_F(WrapTest, AMatchAfterABlankLeftIsOnItsRow) {
+  // Row 1 of the line: 日cccccc, the tab to column 16, x to the row's end;
+  // 23 rows of x; on row 25, two x and the match.
+  const std::string line = std::string(79, 'b') + kSun + "cccccc\t" + std::string(64 + 80 * 23 + 2, 'x') +
+                           "NEEDLE" + std::string(100, 'y');
+  for (bool index : {false, true}) {
+    SCOPED_TRACE(index ? "-L" : "default mode");
+    writeFile("f", "first\n" + line + "\nlast\n");
+    std::vector<std::string> args = {"--wrap", "--text"};
+    if (index) args.push_back("-L");
+    args.push_back("f");
+    ASSERT_TRUE(view(args, {"/NEEDLE\r"}).keysExhausted);
+    EXPECT_EQ(st().topLine, 1);
+    // Row 25 a third of the way down the window: its seventh row.
+    EXPECT_EQ(shown(8, 0, 8), "xxNEEDLE");
+    for (int i = 2; i < 8; ++i) EXPECT_EQ(cellAttr(8, i), 112) << "cell " << i;
+    again();
+  }
+}
+
 // 60 lines: every third one (the second of each three) 200 characters, 3
 // rows; the others 10, one row.
 std::string mixedLines() {
