@@ -23,7 +23,8 @@ struct ViewerRun : ScratchRun {
     run.settle();
   }
   bool waitStatus(const std::string& figure) {
-    return run.waitFor([&](const VirtualTerminal& t) { return t.rowText(0).find(figure) != std::string::npos; });
+    return run.waitFor(
+        [&](const VirtualTerminal& t) { return t.rowText(0).find(figure) != std::string::npos; });
   }
   void quit() {
     run.send(keys::kEsc);
