@@ -44,11 +44,13 @@ void showCurrent(ViewerState& s) {
   setBaseName(s);
   s.topLine = 0;
   s.hOffset = place.hOffset;
-  setHiddenRows(s, -1, 0);  // rows left above the window were the other file's
-  // The place as far as the file still reaches.
+  // The place as far as the file still reaches; the rows of its top line
+  // above the window (--wrap) with it, the folded rows laid out anew.
   reachLines(s, place.topLine + s.pageLines + 1);
   int64_t known = knownLines(s);
   s.topLine = place.topLine < known ? place.topLine : (known > 0 ? known - 1 : 0);
+  setHiddenRows(s, s.topLine, s.topLine == place.topLine ? place.hiddenRows : 0);
+  s.wrap.rows[0].line = -1;
   s.endLine = known < s.topLine + s.pageLines ? known : s.topLine + s.pageLines;
   repaintWindow(s, s.topLine, s.endLine);
 }
@@ -82,6 +84,7 @@ void stepFile(ViewerState& s, int step) {
   FilePlace& here = s.places[size_t(s.currentFile)];
   here.topLine = s.topLine;
   here.hOffset = s.hOffset;
+  here.hiddenRows = hiddenRows(s, s.topLine);
   for (int i = s.currentFile + step; i >= 0 && i < s.fileCount; i += step) {
     LineIndex* kept = s.index;
     s.index = nullptr;

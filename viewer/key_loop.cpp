@@ -205,8 +205,9 @@ void toLineEnd(ViewerState& s) {
 }
 
 void toggleHex(ViewerState& s) {
+  // The rows of the top line left above the folded window stay for its
+  // return: the hex view does not fold, and a move in it drops them.
   s.hexMode = !s.hexMode;
-  setHiddenRows(s, -1, 0);
   if (s.hexMode) {
     s.pageLines = int16_t(s.textRows / 4);
     s.lastTextRow = int16_t(s.topRow + 4 * s.pageLines - 1);
@@ -437,7 +438,12 @@ const KeyBinding* bindingOf(const KeyBinding (&keymap)[N], int16_t key, bool fol
 
 void dispatch(ViewerState& s, int16_t key, int64_t k) {
   const KeyBinding* b = s.lessKeys ? bindingOf(kLessKeys, key, false) : bindingOf(kViewKeys, key, true);
+  const int64_t top = s.topLine;
+  const int file = s.currentFile;
   if (b) b->action(s, k);
+  // The hex view's moves are by whole lines: the folded rows kept for the
+  // line it left are not brought back by a return to it.
+  if (s.hexMode && s.topLine != top && s.currentFile == file) setHiddenRows(s, -1, 0);
 }
 
 }  // namespace

@@ -79,9 +79,10 @@ void takePendingResize(ViewerState& s) {
   }
   // A tall line's later rows at the top (^End, a late match): the row that
   // holds the same text at the new width stays the top row, not the row
-  // with the same number.
+  // with the same number; in the hex view too, for the folded window it
+  // goes back to (the rows laid out last are still that window's).
   int64_t topByte = -1;
-  if (wrapping(s) && hiddenRows(s, s.topLine) > 0 && s.wrap.rows[0].line == s.topLine) {
+  if (s.wrap.on && !s.wrap.held && hiddenRows(s, s.topLine) > 0 && s.wrap.rows[0].line == s.topLine) {
     const TextLineReader& at = s.wrap.starts[0];
     topByte = !s.textView ? s.wrap.rows[0].skip : int64_t(at.pendingLength > 0 ? at.pendingSource : at.pos);
   }

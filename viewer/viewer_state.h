@@ -33,6 +33,7 @@ inline int fullTextBottomRow() { return screenLastRow() - 1; }
 struct FilePlace {
   int64_t topLine = 0;
   int16_t hOffset = 0;
+  int64_t hiddenRows = 0;  // --wrap: the top line's rows above the window
 };
 
 struct ViewerState {

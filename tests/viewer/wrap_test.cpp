@@ -370,6 +370,66 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"LessUBackToTheTop", {"--keys=less"}, {"2j", "4u"}, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A line taller than the window (4,000 characters: 51 rows, 50 in the text
+// view) before a short last one: the rows of it left above the window
+// (^End, a page into it) stay across F3 there and back, and across the
+// files of -L, each file keeping its own; a move in the hex view drops them.
+struct KeptRowsCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::vector<std::string> keys;  // one batch each
+  int topLine;
+  int hidden;
+};
+void PrintTo(const KeptRowsCase& c, std::ostream* os) { *os << c.name; }
+
+struct KeptRowsTest : WrapTest, ::testing::WithParamInterface<KeptRowsCase> {};
+
+TEST_P(KeptRowsTest, TheRowsAboveTheWindowStay) {
+  const KeptRowsCase& c = GetParam();
+  const std::string tall = labelled(2, 4000);
+  bool glyphs = true;
+  for (const std::string& o : c.options) glyphs = glyphs && o != "--text";
+  // The file keys are -L's, with two files.
+  bool fileKeys = false;
+  for (const std::string& k : c.keys) fileKeys = fileKeys || k == "]" || k == "[" || k[0] == ':';
+  for (bool index : {false, true}) {
+    if (fileKeys && !index) continue;
+    SCOPED_TRACE(index ? "-L" : "default mode");
+    writeFile("f", "a\n" + tall + "\nz\n");
+    writeFile("g", "a\n" + tall + "\nz\n");
+    std::vector<std::string> args = {"--wrap"};
+    for (const std::string& o : c.options) args.push_back(o);
+    if (index) args.push_back("-L");
+    args.push_back("f");
+    if (index) args.push_back("g");
+    ASSERT_TRUE(view(args, c.keys).keysExhausted);
+    EXPECT_EQ(st().topLine, c.topLine);
+    std::string line = c.topLine == 0 ? "a" : c.topLine == 1 ? tall : "z";
+    EXPECT_EQ(areaRow(0), foldRows(line, 80, glyphs)[size_t(c.hidden)]);
+    again();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeptRowsTest,
+    ::testing::Values(KeptRowsCase{"CtrlEnd", {}, {kCtrlEnd}, 1, 30},
+                      KeptRowsCase{"CtrlEndHexAndBack", {}, {kCtrlEnd, kF3, kF3}, 1, 30},
+                      KeptRowsCase{"CtrlEndHexTwiceAndBack", {}, {kCtrlEnd, kF3, kF3, kF3, kF3}, 1, 30},
+                      KeptRowsCase{"TextCtrlEndHexAndBack", {"--text"}, {kCtrlEnd, kF3, kF3}, 1, 29},
+                      KeptRowsCase{"APageInHexAndBack", {}, {kDown, kPgDn, kF3, kF3}, 1, 21},
+                      KeptRowsCase{"HexRightAndBack", {}, {kCtrlEnd, kF3, "5" + kRight, kF3}, 1, 30},
+                      KeptRowsCase{"HexDownAndBack", {}, {kCtrlEnd, kF3, kDown, kF3}, 2, 0},
+                      KeptRowsCase{"HexDownUpAndBack", {}, {kCtrlEnd, kF3, kDown, kUp, kF3}, 1, 0},
+                      KeptRowsCase{"NextFileAndBack", {}, {kCtrlEnd, "]", "["}, 1, 30},
+                      KeptRowsCase{"LessNextFileAndBack", {"--keys=less"}, {kCtrlEnd, ":n", ":p"}, 1, 30},
+                      KeptRowsCase{"EachFileItsOwn", {}, {kCtrlEnd, "]", kDown, kPgDn, "[", "]"}, 1, 21},
+                      KeptRowsCase{
+                          "EachFileItsOwnBack", {}, {kCtrlEnd, "]", kDown, kPgDn, "[", "]", "["}, 1, 30},
+                      KeptRowsCase{"TheNextFileFromItsStart", {}, {kCtrlEnd, "]"}, 0, 0},
+                      KeptRowsCase{"FilesInHex", {}, {kCtrlEnd, kF3, "]", "[", kF3}, 1, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The screen is exactly as it was after each horizontal key.
 TEST_F(WrapTest, HorizontalKeysLeaveTheScreen) {
   writeFile("f", mixedLines());
