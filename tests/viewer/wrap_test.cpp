@@ -49,6 +49,16 @@ struct WrapTest : Utf8ViewerTest {
     setScreenResizeHook(nullptr);
     resetVideo();
   }
+  // --wrap, the case's options, -L in the index mode, then the files (the
+  // second one only in the index mode, the default mode taking one file).
+  static std::vector<std::string> wrapArgs(const std::vector<std::string>& options, bool index,
+                                           const std::vector<std::string>& files = {"f"}) {
+    std::vector<std::string> args = {"--wrap"};
+    args.insert(args.end(), options.begin(), options.end());
+    if (index) args.push_back("-L");
+    for (size_t i = 0; i < files.size() && (i == 0 || index); ++i) args.push_back(files[i]);
+    return args;
+  }
   // Every row of the text area as the lines fold from the first one.
   void expectFolded(const std::vector<std::string>& lines, bool glyphs) {
     const ViewerState& s = st();
@@ -268,10 +278,7 @@ TEST_P(FoldedMoveTest, MovesByFileLines) {
   for (bool index : {false, true}) {
     SCOPED_TRACE(index ? "-L" : "default mode");
     writeFile("f", mixedLines());
-    std::vector<std::string> args = {"--wrap"};
-    for (const std::string& o : c.options) args.push_back(o);
-    if (index) args.push_back("-L");
-    args.push_back("f");
+    std::vector<std::string> args = wrapArgs(c.options, index);
     ASSERT_TRUE(view(args, c.keys).keysExhausted);
     EXPECT_EQ(st().topLine, c.topLine);
     EXPECT_EQ(st().hOffset, 0);
@@ -340,10 +347,7 @@ TEST_P(TallMoveTest, PagesGoThroughTheTallLine) {
   for (bool index : {false, true}) {
     SCOPED_TRACE(index ? "-L" : "default mode");
     writeFile("f", tallLines());
-    std::vector<std::string> args = {"--wrap"};
-    for (const std::string& o : c.options) args.push_back(o);
-    if (index) args.push_back("-L");
-    args.push_back("f");
+    std::vector<std::string> args = wrapArgs(c.options, index);
     ASSERT_TRUE(view(args, c.keys).keysExhausted);
     EXPECT_EQ(st().topLine, c.topLine);
     std::string line = c.topLine == 0 ? "a" : labelled(c.topLine + 1, c.topLine == 1 ? 2000 : 10);
@@ -398,11 +402,7 @@ TEST_P(KeptRowsTest, TheRowsAboveTheWindowStay) {
     SCOPED_TRACE(index ? "-L" : "default mode");
     writeFile("f", "a\n" + tall + "\nz\n");
     writeFile("g", "a\n" + tall + "\nz\n");
-    std::vector<std::string> args = {"--wrap"};
-    for (const std::string& o : c.options) args.push_back(o);
-    if (index) args.push_back("-L");
-    args.push_back("f");
-    if (index) args.push_back("g");
+    std::vector<std::string> args = wrapArgs(c.options, index, {"f", "g"});
     ASSERT_TRUE(view(args, c.keys).keysExhausted);
     EXPECT_EQ(st().topLine, c.topLine);
     std::string line = c.topLine == 0 ? "a" : c.topLine == 1 ? tall : "z";
@@ -504,10 +504,7 @@ TEST_P(FoldedSearchTest, TheMatchIsShownOnItsRow) {
     SCOPED_TRACE(index ? "-L" : "default mode");
     writeFile("f", "first\nsecond\n" + std::string(size_t(c.before), 'x') + "NEEDLE" + std::string(300, 'y') +
                        "\nlast\n");
-    std::vector<std::string> args = {"--wrap"};
-    for (const std::string& o : c.options) args.push_back(o);
-    if (index) args.push_back("-L");
-    args.push_back("f");
+    std::vector<std::string> args = wrapArgs(c.options, index);
     ASSERT_TRUE(view(args, {"/NEEDLE\r"}).keysExhausted);
     EXPECT_EQ(st().topLine, c.topLine);
     const int row = st().topRow + c.matchRow;
